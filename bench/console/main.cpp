@@ -1,0 +1,2 @@
+// tormola-console (placeholder until the console lands).
+int main() { return 0; }

@@ -1,0 +1,1 @@
+// The bench object (placeholder until the bench lands).

@@ -1,0 +1,89 @@
+// TController: the automatic driver of one vehicle (and, through the control
+// couplings, of its train): its order programme, the orders it takes from
+// the vehicle's command slot, its driving rules and its own log.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "mctools.h"
+#include "mover.h"
+#include "mtable.h"
+
+// Order codes of the order table.
+enum TOrders : std::uint8_t {
+    Wait_for_orders = 0,
+    Prepare_engine = 1,
+    Shunt = 2,
+    Change_direction = 3,
+    Obey_train = 4,
+    Release_engine = 5,
+    Restart_orders = 6,
+};
+
+constexpr int MaxOrders = 16;  // order table entries 0..16
+
+// Switches the driver log on; off by default.
+extern bool DriverLogEnabled;
+
+// Moves the vehicle's reverser one step towards Direction (-1 or 1): the
+// direction when the control acted, 0 when it refused; any other Direction
+// is returned unchanged.
+std::int32_t SetReverser(std::int32_t Direction, TMoverParameters& Vehicle);
+
+// Receives the texts of input/output errors of the driver log (the bench's
+// message sink); may be empty.
+using TMessageSink = void (*)(void* Context, const std::string& Text);
+
+class TController {
+public:
+    TLocation Loc;
+    std::uint8_t Temper = 0;
+    double ReactionTime = 0.0;   // s
+    double LogTimer = 0.0;       // s
+    double ElapsedTime = 0.0;    // s
+    double LogInterval = 0.0;    // s
+    double ReactionTimer = 0.0;  // s
+    bool AutoDriveOn = false;
+    TMoverParameters* Vehicle = nullptr;           // not owned
+    TTrainParameters* TrainParams = nullptr;       // not owned
+    double AccPreferred = 0.0;   // m/s2
+    double AccDesired = 0.0;     // m/s2
+    double VelDesired = 0.0;     // km/h
+    double VelActual = 0.0;      // km/h; negative = no limit
+    double VelNext = 0.0;        // km/h; negative = none
+    double ProximityDist = 0.0;  // m
+    TLocation PointLocation;
+    std::array<std::uint8_t, MaxOrders + 1> OrderTable{};
+    std::uint8_t OrderIndex = 0;
+    TTextWriter LogFile;
+    std::string Name;
+    std::int32_t DirectionWanted = 0;
+    std::int32_t DirectionOrder = 0;
+    std::int32_t TroubleCount = 0;
+
+    // Where input/output errors of the log are reported.
+    TMessageSink MessageSink = nullptr;
+    void* MessageContext = nullptr;
+
+    // -- set-up and log --
+    void Init(const TLocation& LocInitial, const TLocation& RotInitial, bool AI,
+              TMoverParameters* NewVehicle, TTrainParameters* NewTrainParams,
+              std::uint8_t InitialTemper);
+    void CloseLog();
+
+    // -- orders --
+    void PutOrder(std::uint8_t NewOrder);
+    void AdvanceOrder();
+    void RewindOrders();
+    std::uint8_t CurrentOrder() const;
+    void SetVelocity(double NewVel, double NewVelNext);
+    bool TakeOrder();
+
+    // -- driving --
+    bool DriveStep(double dt);
+    void SetDriverStyle();
+    bool PrepareEngine();
+    bool ReleaseEngine();
+};

@@ -1,0 +1,2 @@
+// Text and number tools (placeholder until the implementation lands).
+#include "mctools.h"

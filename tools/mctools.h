@@ -1,0 +1,185 @@
+// Text and number tools shared by the whole bench: conversions with error
+// positions, key=value helpers for characteristics files, flag helpers, the
+// process-wide random source, and a small text-file layer with the line rules
+// of characteristics files and the fixed exponent form of the logs.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Globals of the module.
+
+// Error code of the last failing checked conversion (1-based position of the
+// first bad character) or of the characteristics reader (its own codes).
+extern std::int32_t ParseError;
+// Lines read by the characteristics reader from the current file.
+extern std::int32_t LineNo;
+// When set, RandomChance never fires. Nothing in the bench sets it; the
+// console's "failures off" does.
+extern bool RandomFailuresOff;
+
+// ---------------------------------------------------------------------------
+// Number to text.
+
+// Low 8 bits of Value, right-aligned in 2 characters.
+std::string ByteToStr2(std::int32_t Value);
+// Value right-aligned in at least 3 characters.
+std::string IntToStr3(std::int32_t Value);
+// Value in a field of Width characters (at least 8): exponent form for
+// magnitudes up to 0.0001, one decimal from 100 up, otherwise a number of
+// decimals that keeps about Width/2 significant places.
+std::string RealToStr(double Value, std::uint8_t Width);
+// The fixed exponent form of the logs: sign character, one digit, '.', 14
+// digits, 'E', exponent sign and 4 exponent digits (23 characters).
+std::string RealToExp23(double Value);
+// Exponent form with Digits significant digits (2..18): sign character, first
+// digit, '.', the other digits, 'E', sign, 4 exponent digits.
+std::string RealToExp(double Value, int Digits);
+
+// ---------------------------------------------------------------------------
+// Text to number. The checked forms set ParseError to the position of the
+// first bad character and return 0; they never reset ParseError.
+
+std::uint8_t StrToByteQuiet(const std::string& Text);
+std::int32_t StrToIntQuiet(const std::string& Text);
+double StrToRealQuiet(const std::string& Text);
+std::int32_t StrToIntChecked(const std::string& Text);
+double StrToRealChecked(const std::string& Text);
+
+// Plain parsers behind the conversions: return 0 on success, otherwise the
+// 1-based position of the first character that breaks the syntax.
+int ParseInt32(const std::string& Text, std::int32_t& Value);
+int ParseReal(const std::string& Text, double& Value);
+
+// ---------------------------------------------------------------------------
+// Reals and flags.
+
+double MaxReal(double A, double B);
+double MinReal(double A, double B);
+int SignOf(double X);
+bool HasFlags(std::int32_t Flags, std::int32_t Mask);
+// Sets the bits of a positive Change when none of them is set yet, clears
+// the bits of a negative Change when all of them are set; true when Flags
+// changed.
+bool ChangeFlag(std::uint8_t& Flags, std::int32_t Change);
+
+// ---------------------------------------------------------------------------
+// Random source: seed := seed * 134775813 + 1 (mod 2^32), draw := seed / 2^32.
+// One sequence for the whole process, starting from seed 0.
+
+double RandomDraw();
+// Puts the generator back to a given seed (tests and batch runs only).
+void ResetRandomSource(std::uint32_t Seed = 0);
+std::uint32_t RandomSeedNow();
+
+// True when Value > Threshold and a draw falls below
+// Threshold * Probability / Value; draws only when Value > Threshold.
+bool RandomChance(double Value, double Threshold, double Probability);
+// The same, ignoring RandomFailuresOff.
+bool RandomChanceAlways(double Value, double Threshold, double Probability);
+
+// ---------------------------------------------------------------------------
+// Line and token helpers of characteristics files.
+
+// The word of Line that starts where Key first occurs (up to the next space);
+// empty when Key does not begin within the first 255 characters.
+std::string KeyWordOf(const std::string& Line, const std::string& Key);
+// Everything after the first '=' of Word; Word itself when it has none.
+std::string ValueAfterEquals(const std::string& Word);
+// Removes leading (-1), trailing (1) or both (0) spaces.
+std::string StripSpaces(const std::string& Text, int Mode);
+
+// ---------------------------------------------------------------------------
+// Text-file layer.
+
+// Result codes of file operations.
+enum TFileResult : int {
+    FileOk = 0,
+    FileNotFound = 2,
+    FileAccessDenied = 5,
+    FileNotOpen = 103,
+    FileBadNumber = 106,  // a number in free format could not be read
+    FileWriteFailed = 101,
+    FileCloseFailed = 104,
+};
+
+// A text file read whole into memory. A line ends at CR (a following LF is
+// part of the line end); a lone LF is an ordinary character; character 26
+// marks the end of the file.
+class TTextReader {
+public:
+    TTextReader() = default;
+    TTextReader(const TTextReader&) = delete;
+    TTextReader& operator=(const TTextReader&) = delete;
+
+    // Opens and reads the file; FileOk or an error code.
+    int Open(const std::string& FileName);
+    // Uses Text as the file's contents (tests and fuzzing).
+    void OpenText(const std::string& Text);
+    void Close();
+    bool IsOpen() const { return Opened; }
+
+    // At the physical end or at the end-of-file mark.
+    bool Eof() const;
+    // At a CR, at the end-of-file mark or at the end.
+    bool Eoln() const;
+    // Next character without consuming it; -1 at the end of the file.
+    int Peek() const;
+    // Next character, consumed; -1 at the end of the file.
+    int ReadChar();
+    // The rest of the current line, then moves past its line end.
+    std::string ReadLine();
+    // Moves past the current line end (CR, and LF after it), if at one.
+    void SkipLineEnd();
+    // Skips blanks, tabs and line ends, then reads one word and converts it.
+    // False (and LastError = FileBadNumber) when the word is not a number.
+    bool ReadInt(std::int32_t& Value);
+    bool ReadReal(double& Value);
+    // Result of the last operation (FileOk or an error code).
+    int LastError() const { return Error; }
+    std::size_t Position() const { return Pos; }
+
+private:
+    std::string ReadWord();
+
+    std::string Data;
+    std::size_t Pos = 0;
+    bool Opened = false;
+    int Error = FileOk;
+};
+
+// The next token of the current line: characters of the token set
+// * - . 0-9 : = ? A-Z a-z \ _ are kept, all others dropped; a blank or tab
+// after a non-empty token ends it and is consumed; the line end is never
+// consumed.
+std::string ReadToken(TTextReader& File);
+
+// A text file written from the start. Every operation returns FileOk or an
+// error code; once an operation fails, later ones fail too.
+class TTextWriter {
+public:
+    TTextWriter() = default;
+    ~TTextWriter();
+    TTextWriter(const TTextWriter&) = delete;
+    TTextWriter& operator=(const TTextWriter&) = delete;
+
+    // Creates the file, or empties it when it exists.
+    int Create(const std::string& FileName);
+    int WriteText(const std::string& Text);
+    int WriteInt(std::int64_t Value);
+    // A real in the width-23 exponent form.
+    int WriteReal(double Value);
+    // CR LF.
+    int WriteLineEnd();
+    // Pushes buffered text to the file.
+    int Flush();
+    int Close();
+    bool IsOpen() const { return Handle != nullptr; }
+
+private:
+    std::FILE* Handle = nullptr;
+    int Error = FileOk;
+};

@@ -1,0 +1,473 @@
+// TMoverParameters: one rail vehicle, the parameters read from its
+// characteristics file and its whole running state, with the record types it
+// is made of. The behaviour is split by concern over the source files of this
+// folder (init, chk_reader, check, controls, commands, couplers, brakes,
+// traction, motion).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "mctools.h"
+
+// An array indexed Lo..Hi, as the record's tables are numbered. An index
+// outside the range reaches a spare element that is emptied on every such
+// access, so a bad position in a file or a command can never touch memory
+// outside the table: reads see an empty row, writes are lost.
+template <typename T, int Lo, int Hi>
+class TIndexedArray {
+public:
+    static constexpr int Low = Lo;
+    static constexpr int High = Hi;
+    static constexpr bool InRange(int Index) { return Index >= Lo && Index <= Hi; }
+
+    T& operator[](int Index) {
+        if (InRange(Index)) return Items[static_cast<std::size_t>(Index - Lo)];
+        Spare = T{};
+        return Spare;
+    }
+    const T& operator[](int Index) const {
+        if (InRange(Index)) return Items[static_cast<std::size_t>(Index - Lo)];
+        return Empty;
+    }
+
+private:
+    std::array<T, static_cast<std::size_t>(Hi - Lo + 1)> Items{};
+    T Spare{};
+    static inline const T Empty{};
+};
+
+// ---------------------------------------------------------------------------
+// Enumerations (stored in byte fields; the names are the file's keywords).
+
+enum TEngineType : std::uint8_t {
+    NoEngine = 0,
+    Dumb = 1,
+    WheelsDriven = 2,
+    ElectricSeriesMotor = 3,
+    DieselEngine = 4,
+    SteamEngine = 5,
+};
+
+enum TPowerSourceType : std::uint8_t {
+    NotDefined = 0,
+    InternalSource = 1,
+    Transducer = 2,
+    Generator = 3,
+    Accumulator = 4,
+    CurrentCollector = 5,
+    PowerCable = 6,
+    Heater = 7,
+};
+
+enum TPowerKind : std::uint8_t {
+    NoPower = 0,
+    BioPower = 1,
+    MechPower = 2,
+    ElectricPower = 3,
+    SteamPower = 4,
+};
+
+// Coupler types (TCoupler::CType).
+enum TCouplerType : std::uint8_t {
+    ctNone = 0,
+    ctArticulated = 1,
+    ctBare = 2,
+    ctChain = 3,
+    ctScrew = 4,
+    ctAutomatic = 5,
+};
+
+// Bits of TCoupler::CouplerFlag.
+constexpr std::uint8_t ctrain_coupler = 1;    // mechanical coupling
+constexpr std::uint8_t ctrain_pneumatic = 2;  // brake pipe joined
+constexpr std::uint8_t ctrain_controll = 4;   // control connection
+
+// Bits of DamageFlag read or written by the model.
+constexpr std::uint8_t dtrain_wheelwear = 4;  // raises running resistance
+constexpr std::uint8_t dtrain_coupling = 8;   // coupling broken
+constexpr std::uint8_t dtrain_engine = 32;    // motors damaged
+constexpr std::uint8_t dtrain_out = 128;      // derailed
+
+// Bits of BrakeStatus.
+constexpr std::uint8_t b_on = 1;       // train brake applied by the handle
+constexpr std::uint8_t b_dmg = 2;      // brake blocked
+constexpr std::uint8_t b_release = 4;  // releaser operated
+
+// Bits of SoundFlags.
+constexpr std::uint8_t s_alarm = 1;
+constexpr std::uint8_t s_relay = 16;
+
+// ---------------------------------------------------------------------------
+// Small records.
+
+struct TLocation {
+    double X = 0.0;
+    double Y = 0.0;
+    double Z = 0.0;
+};
+
+struct TPowerSource {
+    double MaxVoltage = 0.0;  // V
+    double MaxCurrent = 0.0;  // A
+    double IntR = 0.0;        // ohm
+    std::uint8_t SourceType = NotDefined;
+    // Kind-dependent members; only those of SourceType are meaningful.
+    std::uint8_t PowerType = NoPower;         // NotDefined
+    std::uint8_t GeneratorEngine = NoEngine;  // Generator
+    std::uint8_t CollectorsNo = 0;            // CurrentCollector
+    std::uint8_t PowerTrans = NoPower;        // PowerCable
+    double TransducerInputV = 0.0;            // Transducer, V
+    double Cap = 0.0;                         // Accumulator
+    double MinH = 0.0;                        // CurrentCollector, m
+    double SteamPress = 0.0;                  // PowerCable
+    std::uint8_t RechargeSource = NotDefined; // Accumulator
+    double MaxH = 0.0;                        // CurrentCollector, m
+    double CSW = 0.0;                         // CurrentCollector
+};
+
+struct TDimensions {
+    double Width = 0.0;   // m
+    double Length = 0.0;  // m
+    double Height = 0.0;  // m
+};
+
+struct TBrakePosition {
+    double PipePressTarget = 0.0;  // MPa; -1 = no pneumatic action
+    double CylPressTarget = 0.0;   // MPa; -1 = no action
+    double FlowRate = 0.0;
+    std::uint8_t Mode = 0;         // 1 Pneumatic, 2 ElectroPneumatic
+};
+
+struct TResistorStep {
+    std::uint8_t Position = 0;      // main controller position served
+    double Resistance = 0.0;        // ohm; 0 = no starting resistance
+    std::uint8_t Branches = 0;      // parallel branches; 0 = disconnected
+    std::uint8_t SeriesMotors = 0;  // motors in series per branch
+    std::uint8_t RelayByCurrent = 0;
+};
+
+struct TMotorParams {
+    double MomentFactor = 0.0;
+    double MomentSatCurrent = 0.0;
+    double EmfFactor = 0.0;
+    double EmfSatCurrent = 0.0;
+    std::uint8_t RelayByCurrent = 0;
+};
+
+class TMoverParameters;
+
+struct TCoupler {
+    double kB = 0.0;     // N/m
+    double kC = 0.0;     // N/m
+    double beta = 0.0;
+    double DmaxB = 0.0;  // m
+    double FmaxB = 0.0;  // N
+    double DmaxC = 0.0;  // m
+    double FmaxC = 0.0;  // N
+    std::uint8_t CType = ctNone;
+    std::uint8_t CouplerFlag = 0;
+    // The neighbouring vehicle, not owned; either side may empty it.
+    TMoverParameters* NeighbourVehicle = nullptr;
+    double Force = 0.0;  // N, positive towards coupler 1's side
+    double CDist = 0.0;  // m
+    bool CollisionPending = false;
+};
+
+struct TCommand {
+    std::string Command;
+    double Value1 = 0.0;
+    double Value2 = 0.0;
+    TLocation Location;
+};
+
+struct TTrackGeometry {
+    double Radius = 0.0;      // m, signed; |R| <= 0.01 is straight
+    double Length = 0.0;      // m, > 0
+    double HeightDiff = 0.0;  // m over Length
+    double Cant = 0.0;        // m
+};
+
+struct TTrackCondition {
+    double Gauge = 0.0;    // m
+    double Friction = 0.0;
+    std::uint8_t Categories = 0;
+    std::uint8_t Quality = 0;
+    std::uint8_t Damage = 0;
+    double SpeedLimit = 0.0;  // km/h
+};
+
+struct TSupply {
+    double Voltage = 0.0;  // V
+};
+
+// Where a characteristics file went wrong, kept beside ParseError so that a
+// linter can tell the modeller what to fix. The bench shows only ParseError
+// and LineNo.
+struct TLoadDiagnostic {
+    std::string Key;       // key, marker or table that failed ("M=", "RList:")
+    std::int32_t Line = 0; // line of the file where reading stopped
+    std::string Message;   // one sentence for the modeller
+};
+
+// ---------------------------------------------------------------------------
+// Helpers (free functions).
+
+std::uint8_t PoweredAxleCount(const std::string& AxleArrangement);
+std::uint8_t UnpoweredAxleCount(const std::string& AxleArrangement);
+TEngineType EngineTypeOf(const std::string& Text);
+TPowerSourceType PowerSourceTypeOf(const std::string& Text);
+TPowerKind PowerKindOf(const std::string& Text);
+// Reads the keys of one power source from a characteristics line; the keys
+// carry Prefix ("L", "AlterL", "H", "AlterH" or none).
+void ReadPowerSource(const std::string& Line, const std::string& Prefix, TPowerSource& Source);
+
+double Distance(const TLocation& Loc1, const TLocation& Loc2, const TDimensions& Dim1,
+                const TDimensions& Dim2);
+std::uint8_t FacingCouplerNr(std::uint8_t CouplerN, std::uint8_t Default);
+double CouplerSign(std::uint8_t CouplerN);
+double CollisionVelocities(double& V1, double& V2, bool Uncoupled, double M1, double M2, double k);
+
+// ---------------------------------------------------------------------------
+
+class TMoverParameters {
+public:
+    // -- parameters (characteristics file) --
+    std::string ChkFileName;
+    std::uint8_t CategoryFlag = 0;
+    std::string TypeName;
+    std::uint8_t EngineType = 0;
+    TPowerSource EnginePowerSource;
+    TPowerSource SystemPowerSource;
+    TPowerSource HeatingPowerSource;
+    TPowerSource AlterHeatingPowerSource;
+    TPowerSource LightPowerSource;
+    TPowerSource AlterLightPowerSource;
+    double Vmax = 0.0;  // m/s
+    double Mass = 0.0;  // kg
+    double PWR = 0.0;   // kW
+    double HeatingP = 0.0;
+    double LightP = 0.0;
+    TDimensions Dim;    // Width, Length, Height
+    double Cx = 0.0;
+    double WheelDiameter = 0.0;
+    double TrackWidth = 0.0;
+    double AIM = 0.0;
+    std::string AxleArrangement;
+    std::uint8_t NPoweredAxles = 0;
+    std::uint8_t NAxles = 0;
+    std::uint8_t BearingType = 0;
+    double Ad = 0.0;
+    double Bd = 0.0;
+    std::uint8_t NBpA = 0;
+    std::int32_t SandCap = 0;
+    std::uint8_t BrakeSystem = 0;
+    std::uint8_t BrakeType = 0;
+    std::uint8_t LocalBrake = 0;
+    TIndexedArray<TBrakePosition, -1, 10> BrakePosTable;
+    std::uint8_t ASB = 0;
+    double MBF = 0.0;
+    double MaxBP = 0.0;
+    double BrakeCylForceFactor = 0.0;
+    double HiPP = 0.0;
+    double LoPP = 0.0;
+    double DeltaPP = 0.0;
+    double BrakeCylVolume = 0.0;
+    double Vv = 0.0;
+    std::int32_t BCN = 0;
+    double BCR = 0.0;
+    double BCD = 0.0;
+    double BCM = 0.0;
+    double MinCP = 0.0;
+    double MaxCP = 0.0;
+    double CompressorSpeed = 0.0;
+    TIndexedArray<double, 1, 4> BDelay;
+    std::uint8_t BCPN = 0;
+    std::uint8_t MCPN = 0;
+    std::uint8_t SCPN = 0;
+    TIndexedArray<TResistorStep, 0, 64> RList;
+    std::int32_t RListSize = 0;
+    TIndexedArray<TMotorParams, 0, 8> MotorParamTable;
+    std::uint8_t PinionTeeth = 0;
+    std::uint8_t GearTeeth = 0;
+    double Transmission = 0.0;
+    double Volt = 0.0;
+    double WindingRes = 0.0;
+    double CircuitRes = 0.0;
+    std::int32_t IminLo = 0;
+    std::int32_t IminHi = 0;
+    std::int32_t ImaxLo = 0;
+    std::int32_t ImaxHi = 0;
+    double nmax = 0.0;  // rev/s
+    double IniCDelay = 0.0;
+    double SCDelay = 0.0;
+    std::uint8_t AutoRelay = 0;
+    std::uint8_t CoupledCtrl = 0;
+    std::uint8_t DynamicBrakeType = 0;
+    std::uint8_t RVent = 0;
+    double RVentnmax = 0.0;  // rev/s
+    double RVentCutOff = 0.0;
+    double Ftmax = 0.0;
+    std::int32_t MaxLoad = 0;
+    std::string LoadAccepted;
+    std::string LoadQ;
+    double OverLoadFactor = 0.0;
+    double LoadSpeed = 0.0;
+    double UnLoadSpeed = 0.0;
+
+    // -- running state --
+    TLocation Loc;
+    TLocation Rot;
+    std::string Name;
+    TIndexedArray<TCoupler, 1, 2> Couplers;
+    std::uint8_t AlarmFlag = 0;
+    std::uint8_t SoundFlags = 0;
+    double Odometer = 0.0;      // km
+    double Velocity = 0.0;      // m/s, signed
+    double SpeedKmh = 0.0;      // km/h, absolute
+    double Acceleration = 0.0;  // m/s2
+    double LateralAcc = 0.0;    // m/s2
+    double WheelRevs = 0.0;     // 1/s
+    double MotorPower = 0.0;    // W
+    double StepDistance = 0.0;  // m
+    double BrakeForce = 0.0;    // N
+    double FrictionForce = 0.0; // N
+    double DriveForce = 0.0;    // N
+    double OpposingForce = 0.0; // N
+    double NetForce = 0.0;      // N
+    double BlockForce = 0.0;    // N
+    bool SlipFlag = false;
+    bool SandFlag = false;
+    double Sand = 0.0;
+    double dpBrake = 0.0;
+    double dpPipe = 0.0;
+    double dpMainValve = 0.0;
+    double dpLocalValve = 0.0;
+    double BrakePress = 0.0;        // MPa
+    double PipePress = 0.0;         // MPa
+    double AuxVolume = 0.0;         // pressure x volume x 10
+    double MainReservoirAir = 0.0;  // pressure x volume x 10
+    double Compressor = 0.0;        // MPa, main reservoir pressure
+    bool CompressorRunning = false;
+    std::int32_t BrakeCtrlPos = 0;
+    std::uint8_t LocalBrakePos = 0;
+    std::uint8_t BrakeStatus = 0;
+    bool EmergencyBrakeFlag = false;
+    std::uint8_t BrakeDelayFlag = 0;
+    bool BrakesApplied = false;
+    std::uint8_t DamageFlag = 0;
+    TCommand PendingCommand;
+    bool Mains = false;
+    std::uint8_t MainCtrlPos = 0;
+    std::uint8_t ScndCtrlPos = 0;
+    std::int32_t Reverser = 0;
+    std::int32_t ActiveCab = 0;
+    double MainsTimer = 0.0;
+    TTrackGeometry TrackGeometry;
+    TTrackCondition TrackCondition;
+    double LineVoltage = 0.0;
+    double MotorRevs = 0.0;
+    double MotorCurrent = 0.0;
+    double TotalCurrent = 0.0;
+    double MotorMoment = 0.0;
+    double WheelMoment = 0.0;
+    double AxleForce = 0.0;
+    double TractionForce = 0.0;
+    std::int32_t Imin = 0;
+    std::int32_t Imax = 0;
+    double MotorVoltage = 0.0;
+    std::uint8_t MainCtrlActualPos = 0;
+    std::uint8_t ScndCtrlActualPos = 0;
+    bool StartDelayFlag = false;
+    double RelayTimer = 0.0;
+    bool AutoRelayFlag = false;
+    bool FuseFlag = false;
+    bool ResistorsFlag = false;
+    double VentilatorRevs = 0.0;
+    std::int32_t Load = 0;
+    std::string LoadType;
+    std::int32_t LoadStatus = 0;
+    double LoadTimer = 0.0;
+
+    // -- beside the record: diagnostics of the last LoadCharacteristics --
+    TLoadDiagnostic LoadDiagnostic;
+
+    // -- record and initialiser (init.cpp) --
+    TMoverParameters& InitVehicle(const TLocation& LocInitial, const TLocation& RotInitial,
+                                  double VelInitial, const std::string& TypeNameInitial,
+                                  const std::string& NameInitial, std::int32_t LoadInitial,
+                                  const std::string& LoadTypeInitial, std::int32_t Cab);
+
+    // -- characteristics file (chk_reader.cpp) --
+    bool LoadCharacteristics(const std::string& Directory);
+
+    // -- parameter check (check.cpp) --
+    bool CheckVehicleParameters(bool Ready);
+
+    // -- driver controls (controls.cpp) --
+    bool MainCtrlUp(std::uint8_t CtrlSpeed);
+    bool MainCtrlDown(std::uint8_t CtrlSpeed);
+    bool ScndCtrlUp(std::uint8_t CtrlSpeed);
+    bool ScndCtrlDown(std::uint8_t CtrlSpeed);
+    bool DirectionForward();
+    bool DirectionBackward();
+    bool SwitchMains(bool State);
+    bool SandOn();
+    bool BrakeLevelUp();
+    bool BrakeLevelDown();
+    bool LocalBrakeUp(std::uint8_t CtrlSpeed);
+    bool LocalBrakeDown(std::uint8_t CtrlSpeed);
+    bool EmergencyBrakeSwitch(bool Switch);
+    bool AntiSlipBrake();
+    bool AntiSlipButton();
+    bool ReleaseBrakes();
+    bool ResetFuse();
+    bool ToggleAutoRelay();
+
+    // -- commands between vehicles (commands.cpp) --
+    bool BroadcastCommand(const std::string& Command, double Value);
+    bool PassCommandOn(const std::string& Command, double Value1, double Value2);
+    bool SetCommand(const std::string& Command, double Value1, double Value2);
+    bool RunCommand(const std::string& Command, double Value1, double Value2);
+    bool RunPendingCommand();
+    void PostCommand(const std::string& Command, double Value1, double Value2,
+                     const TLocation& Location);
+    bool LoadStep(const std::string& LoadName, double Speed);
+
+    // -- couplers (couplers.cpp) --
+    bool CoupleTo(std::uint8_t CouplerN, TMoverParameters& Neighbour, std::uint8_t Flags);
+    double CouplerForce(std::uint8_t CouplerN, double dt);
+    void CouplerCollision(std::uint8_t CouplerN, double dt);
+
+    // -- brakes and compressor (brakes.cpp) --
+    double LocalBrakeRatio() const;
+    double PipeBrakeRatio() const;
+    double AuxReservoirPressure() const;
+    bool RaiseBrakeCylinder(double Step, double Limit);
+    bool LowerBrakeCylinder(double Step, double Limit);
+    void UpdateCompressor(double dt);
+    void UpdateBrakeCylinder(double dt);
+    void UpdateBrakePipe(double dt);
+    double CalcBrakeForce(const TTrackCondition& Condition);
+
+    // -- electric traction (traction.cpp) --
+    void TripFuse();
+    std::int32_t AmmeterReading(std::uint8_t AmmeterN) const;
+    double CalcMotorCurrent(double n, double U);
+    double CalcMotorMoment(double I) const;
+    bool AutoRelayStep();
+    double CalcTractionForce(double dt);
+
+    // -- motion step (motion.cpp) --
+    void StepForces(double dt);
+    double StepMotion(const TTrackGeometry& Geometry, const TTrackCondition& Condition, double dt,
+                      const TSupply& Supply, const TLocation& NewLoc, TLocation& NewRot);
+    double MotionResistance();
+    double Adhesion(double Friction) const;
+    double WheelRevolutions();
+    double WheelSpinStep(double F, double dt, double Revs) const;
+    double GroupForce(std::uint8_t Side) const;
+    double GroupMass(std::uint8_t Side) const;
+    void ShareMotion(std::uint8_t Side, double Distance, double Vel, double LatAcc, double Acc);
+};
