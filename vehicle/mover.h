@@ -202,6 +202,13 @@ struct TSupply {
     double Voltage = 0.0;  // V
 };
 
+// Error codes of our own for files the tables cannot hold or read (the
+// reader's other codes are its documented ones).
+constexpr std::int32_t peBadTableNumber = -20;    // a table number that is no number
+constexpr std::int32_t peBrakePosRange = -21;     // brake position outside -1..10
+constexpr std::int32_t peTooManyBrakePos = -22;   // BCPN above 10
+constexpr std::int32_t peTooManyScndPos = -23;    // SCPN above 8
+
 // Where a characteristics file went wrong, kept beside ParseError so that a
 // linter can tell the modeller what to fix. The bench shows only ParseError
 // and LineNo.
