@@ -1,1 +1,86 @@
-// The bench object (placeholder until the bench lands).
+// The bench object: its state, start-up, Start and Close, and the message
+// sink through which the window shows its message boxes.
+#include "unit1.h"
+
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr const char* BenchLogName = "log.dat";
+
+}  // namespace
+
+TForm1::TForm1(TMessageSink MessageSink) : Sink(std::move(MessageSink))
+{
+    ResetWidgets();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::Message(const std::string& Text)
+{
+    if (Sink) Sink(Text);
+}
+
+void TForm1::ReportLogError(int Result)
+{
+    LogUsable = false;
+    if (LogErrorReported) return;
+    LogErrorReported = true;
+    Message(std::string(BenchLogName) + ": input/output error " + std::to_string(Result));
+}
+
+void TForm1::FormCreate()
+{
+    W(TWidgetId::Timer1).Enabled = false;
+    VehicleCount = 0;
+
+    // Without a log the bench still runs; the error is shown once.
+    const int Created = LogFile.Create(BenchLogName);
+    LogUsable = Created == FileOk;
+    if (!LogUsable) ReportLogError(Created);
+
+    SimTime = 0.0;
+    Vehicles[0] = std::make_unique<TMoverParameters>();
+    BenchGeometry = TTrackGeometry{0.0, 10000.0, 0.0, 0.0};
+    BenchCondition = TTrackCondition{1.435, 0.15, 3, 25, 0, 120.0};
+    BenchSupply = TSupply{3000.0};
+    Locations.fill(TLocation{});
+    Rotations.fill(TLocation{});
+    Energy = 0.0;
+}
+
+void TForm1::BStartClick()
+{
+    if (Closed || !IsEnabled(TWidgetId::BStart)) return;
+    // From now on the train is fixed.
+    W(TWidgetId::Button1).Enabled = false;
+    W(TWidgetId::Edit1).Enabled = false;
+    W(TWidgetId::Timer1).Enabled = true;
+    SetUpDriver();
+    W(TWidgetId::BStart).Enabled = false;
+    W(TWidgetId::Button14).Enabled = true;
+    W(TWidgetId::Button15).Enabled = true;
+}
+
+void TForm1::Button2Click()
+{
+    if (Closed) return;
+    // Before Start the log was never written and stays as created.
+    if (IsEnabled(TWidgetId::Timer1)) {
+        W(TWidgetId::Timer1).Enabled = false;
+        if (LogFile.IsOpen()) {
+            const int Result = LogFile.Close();
+            if (Result != FileOk) ReportLogError(Result);
+        }
+        LogUsable = false;
+    }
+    if (Driver) {
+        Driver->CloseLog();
+        Driver.reset();
+    }
+    // Every vehicle goes, also one left in its slot by a failed Load.
+    for (auto& Vehicle : Vehicles) Vehicle.reset();
+    Closed = true;
+}

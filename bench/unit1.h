@@ -25,7 +25,33 @@ struct TWidgetState {
     bool Enabled = true;
     bool Checked = false;
     bool Visible = true;
+    std::string Hint;  // shown over the control (Edit1: "CouplerFlag")
 };
+
+// Caption of the bench window and title of the application.
+inline constexpr const char* FormCaption = "Tormola";
+inline constexpr const char* ApplicationTitle = "Tormola TEST";
+
+// Every control and display label of the bench window, named as in the form.
+// The display model keeps one TWidgetState per entry, indexed by this enum,
+// so that the tick writes its fields without looking names up.
+enum class TWidgetId : std::uint8_t {
+    // controls
+    Button1, Button2, BStart, Button15, Button14,
+    Button3, Button4, BSInc, BSDec, Button9, Button10, BMains, Button11,
+    Button5, Button6, Button7, Button8, Button16, Button12, Button13,
+    GroupBox1, CheckBox1, Edit1, Panel1, Label1, Label49, Label50,
+    Timer1, OpenDialog1,
+    // display labels of the tick
+    Label2, Label3, Label13, Label18, Label20, Label21,
+    Label4, Label5, Label6, Label9, Label10, Label11, Label12, Label14,
+    Label15, Label16, Label17, Label19, Label22, Label23, Label24, Label25,
+    Label28, Label29, Label30, Label31, Label32, Label33, Label34, Label35,
+    Label36, Label37, Label38, Label39, Label40, Label41, Label42, Label43,
+    Label44, Label45, Label46, Label47, Label48, Label51, Label52, lczas,
+    Count
+};
+constexpr std::size_t WidgetCount = static_cast<std::size_t>(TWidgetId::Count);
 
 // A control button of the bench: its caption, its control name and the
 // operation it triggers.
@@ -42,6 +68,8 @@ public:
     // Edit1, input/output errors of the logs).
     using TMessageSink = std::function<void(const std::string&)>;
 
+    // Sets up the widgets as the form designs them; FormCreate (the window's
+    // start-up) must run once before any other operation.
     explicit TForm1(TMessageSink Sink = {});
     ~TForm1();
     TForm1(const TForm1&) = delete;
@@ -118,13 +146,51 @@ public:
     std::string FieldText(const std::string& FieldName) const;
     // Every display field, in the order the console's show lists them.
     static const std::vector<std::string>& FieldNames();
+    // Every control and label of the window, in the order of TWidgetId.
+    static const std::vector<std::string>& WidgetNames();
+    // The widget by its id (what a window front end copies after an event).
+    const TWidgetState& Widget(TWidgetId Id) const;
 
 private:
-    TWidgetState& W(const std::string& ControlName);
+    // A display text written by the tick and put into words only when it is
+    // read: the tick stores the numbers, the caption is formatted on demand.
+    enum class TTextFormat : std::uint8_t {
+        Ready,    // Caption holds the text
+        Real,     // RealToStr(Value, 0) + Unit
+        Integer,  // decimal Number
+        Current,  // "I" + decimal Number + "=" + RealToStr(Value, 0) + " A"
+        Energy,   // IntToStr3(Number) + " kWh"
+    };
+    struct TPendingText {
+        TTextFormat Format = TTextFormat::Ready;
+        const char* Unit = "";
+        double Value = 0.0;
+        std::int64_t Number = 0;
+    };
+
+    TWidgetState& W(TWidgetId Id) { return Widgets[static_cast<std::size_t>(Id)]; }
+    bool IsEnabled(TWidgetId Id) const { return Widgets[static_cast<std::size_t>(Id)].Enabled; }
+    void SetText(TWidgetId Id, const std::string& Text);
+    void SetText(TWidgetId Id, const char* Text);
+    void SetReal(TWidgetId Id, double Value, const char* Unit);
+    void SetInteger(TWidgetId Id, std::int64_t Value);
+    void SetCurrent(TWidgetId Id, std::int64_t Index, double Current);
+    void SetEnergy(TWidgetId Id, std::int64_t WholeKWh);
+    void ResetWidgets();
+
     void Message(const std::string& Text);
+    void ReportLogError(int Result);
+    void SetUpDriver();
+    void DriverTurn(double dt);
+    void SpeedCommands();
+    void ShowTick(double dt);
+    void ShowDriverTargets();  // Label42, Label43
+    void ShowDriverOrders();   // Label46, Label47
     void WriteLogLine();
 
     TMessageSink Sink;
-    std::vector<std::pair<std::string, TWidgetState>> Widgets;
-    bool LogWriteFailed = false;
+    mutable std::array<TWidgetState, WidgetCount> Widgets;
+    mutable std::array<TPendingText, WidgetCount> Pending{};
+    bool LogUsable = false;          // log.dat is open and has not failed
+    bool LogErrorReported = false;   // an input/output error of log.dat was shown
 };

@@ -24,6 +24,9 @@ enum TOrders : std::uint8_t {
 
 constexpr int MaxOrders = 16;  // order table entries 0..16
 
+// The far end when measuring the distance to the point of the next limit.
+inline constexpr TDimensions UnitDimensions{1.0, 1.0, 1.0};
+
 // Switches the driver log on; off by default.
 extern bool DriverLogEnabled;
 
@@ -86,4 +89,16 @@ public:
     void SetDriverStyle();
     bool PrepareEngine();
     bool ReleaseEngine();
+
+private:
+    // One tick of the log; false when writing failed on this tick.
+    bool LogStep(double dt);
+    // Reports an input/output error of the log once and stops the log.
+    void LogFailure(const std::string& What);
+    // The orders 2, 3 and 4 at one reaction.
+    void Drive();
+    // Counts one fuse reset or wheel slip and calms the driver down.
+    void TroubleRule();
+
+    bool LogBroken = false;  // the log failed and is no longer written
 };

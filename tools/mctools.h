@@ -100,6 +100,7 @@ enum TFileResult : int {
     FileOk = 0,
     FileNotFound = 2,
     FileAccessDenied = 5,
+    FileReadFailed = 100,
     FileNotOpen = 103,
     FileBadNumber = 106,  // a number in free format could not be read
     FileWriteFailed = 101,
@@ -134,11 +135,15 @@ public:
     std::string ReadLine();
     // Moves past the current line end (CR, and LF after it), if at one.
     void SkipLineEnd();
-    // Skips blanks, tabs and line ends, then reads one word and converts it.
-    // False (and LastError = FileBadNumber) when the word is not a number.
+    // Skips blanks, tabs and line ends, then reads one word (up to the next
+    // blank, tab, CR, LF or the end) and converts it with the integer or
+    // real syntax above. False (and LastError = FileBadNumber) when the word
+    // is not a number, also when the file ends before a number; the read
+    // position then stays after the word.
     bool ReadInt(std::int32_t& Value);
     bool ReadReal(double& Value);
-    // Result of the last operation (FileOk or an error code).
+    // Result of Open and of the last number read (FileOk or an error code);
+    // FileNotOpen after reading from a reader that is not open.
     int LastError() const { return Error; }
     std::size_t Position() const { return Pos; }
 

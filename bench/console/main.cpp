@@ -1,2 +1,117 @@
-// tormola-console (placeholder until the console lands).
-int main() { return 0; }
+// tormola-console: drives the bench from a script or the keyboard.
+//
+//   tormola-console [SCRIPT]
+//   tormola-console --check FILE.chk ...
+//
+// Exit status: 0 after a complete run, 2 for a script error, 1 when SCRIPT
+// cannot be read (or, with --check, when a file does not read).
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "analysis.h"
+#include "script_runner.h"
+#include "unit1.h"
+
+#if __has_include("chk_lint.h")
+#include "chk_lint.h"
+#define TORMOLA_HAS_CHK_LINT 1
+#endif
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: tormola-console [SCRIPT]\n"
+    "       tormola-console --check FILE.chk ...\n";
+
+int CheckFiles(int argc, char** argv)
+{
+#ifdef TORMOLA_HAS_CHK_LINT
+    int Status = 0;
+    for (int I = 2; I < argc; ++I) {
+        std::string Report;
+        if (CheckCharacteristicsFile(argv[I], Report) != 0) Status = 1;
+        std::cout << argv[I] << ": " << Report << '\n';
+    }
+    return Status;
+#else
+    (void)argc;
+    (void)argv;
+    std::cerr << "tormola-console: --check is not available\n";
+    return 1;
+#endif
+}
+
+// One line of the input without its line end (LF, or CR LF).
+bool ReadScriptLine(std::istream& In, std::string& Line)
+{
+    if (!std::getline(In, Line)) return false;
+    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    return true;
+}
+
+int RunScript(std::istream& In, bool Prompt)
+{
+    TForm1 Bench([](const std::string& Text) {
+        std::cerr << "message: " << Text << '\n';
+        std::cerr.flush();
+    });
+    TAnalysis Analysis;
+    TScriptRunner Runner(Bench, Analysis, std::cout, std::cerr);
+    Runner.StartUp();
+
+    int Status = 0;
+    std::string Line;
+    for (int LineNumber = 1;; ++LineNumber) {
+        if (Prompt) std::cout << "> " << std::flush;
+        if (!ReadScriptLine(In, Line)) break;
+        if (!Runner.RunLine(Line, LineNumber)) {
+            Status = 2;
+            break;
+        }
+    }
+    if (Prompt && Status == 0) std::cout << '\n';
+    Runner.Finish();
+    return Status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string First = argc > 1 ? argv[1] : "";
+    if (First == "--help" || First == "-h") {
+        std::cout << Usage;
+        return 0;
+    }
+    if (First == "--check") {
+        if (argc < 3) {
+            std::cerr << Usage;
+            return 2;
+        }
+        return CheckFiles(argc, argv);
+    }
+    if (argc > 2) {
+        std::cerr << Usage;
+        return 2;
+    }
+    if (argc == 1) return RunScript(std::cin, isatty(STDIN_FILENO) != 0);
+
+    // The whole script is read before start-up, so a script that cannot be
+    // read leaves no log behind.
+    std::error_code Ec;
+    const bool Directory = std::filesystem::is_directory(First, Ec);
+    std::ifstream File(First, std::ios::binary);
+    std::ostringstream Text;
+    if (File && !Directory) Text << File.rdbuf();
+    if (Directory || !File || File.bad()) {
+        std::cerr << "tormola-console: cannot read " << First << '\n';
+        return 1;
+    }
+    std::istringstream In(Text.str());
+    return RunScript(In, false);
+}

@@ -1,0 +1,271 @@
+#include "script_runner.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+
+#include "ai_driver.h"
+#include "analysis.h"
+#include "mctools.h"
+#include "unit1.h"
+
+namespace {
+
+bool IsBlank(char C) { return C == ' ' || C == '\t'; }
+
+std::vector<std::string> SplitWords(const std::string& Text)
+{
+    std::vector<std::string> Words;
+    std::size_t I = 0;
+    while (I < Text.size()) {
+        while (I < Text.size() && IsBlank(Text[I])) ++I;
+        const std::size_t Begin = I;
+        while (I < Text.size() && !IsBlank(Text[I])) ++I;
+        if (I > Begin) Words.push_back(Text.substr(Begin, I - Begin));
+    }
+    return Words;
+}
+
+// A count of ticks or a vehicle number: decimal digits only.
+bool ParseCount(const std::string& Text, std::uint64_t& Value)
+{
+    if (Text.empty()) return false;
+    const char* End = Text.data() + Text.size();
+    const auto [Ptr, Ec] = std::from_chars(Text.data(), End, Value);
+    return Ec == std::errc() && Ptr == End;
+}
+
+// A real of a posted command: the whole word must be a finite number.
+bool ParseValue(const std::string& Text, double& Value)
+{
+    if (Text.empty() || IsBlank(Text.front())) return false;
+    char* End = nullptr;
+    Value = std::strtod(Text.c_str(), &End);
+    return End == Text.c_str() + Text.size() && std::isfinite(Value);
+}
+
+}  // namespace
+
+// The directives of a script, beside the operation each one runs.
+const TScriptRunner::TVerb TScriptRunner::Verbs[] = {
+    {"edit1", &TScriptRunner::Edit1},
+    {"load", &TScriptRunner::Load},
+    {"start", &TScriptRunner::Start},
+    {"close", &TScriptRunner::Close},
+    {"press", &TScriptRunner::Press},
+    {"autorelay", &TScriptRunner::AutoRelay},
+    {"tick", &TScriptRunner::Tick},
+    {"show", &TScriptRunner::Show},
+    {"driverlog", &TScriptRunner::DriverLog},
+    {"failures", &TScriptRunner::Failures},
+    {"post", &TScriptRunner::Post},
+    {"trace", &TScriptRunner::Trace},
+    {"forces", &TScriptRunner::Forces},
+};
+
+TScriptRunner::TScriptRunner(TForm1& Bench, TAnalysis& Analysis, std::ostream& Out,
+                             std::ostream& Err)
+    : Bench(Bench), Analysis(Analysis), Out(Out), Err(Err)
+{
+}
+
+void TScriptRunner::StartUp() { Bench.FormCreate(); }
+
+bool TScriptRunner::Closed() const { return Bench.Closed; }
+
+bool TScriptRunner::RunLine(const std::string& Line, int LineNumber)
+{
+    TDirective D;
+    D.LineNumber = LineNumber;
+    std::size_t I = 0;
+    while (I < Line.size() && IsBlank(Line[I])) ++I;
+    if (I == Line.size() || Line[I] == '#') return true;
+    const std::size_t VerbBegin = I;
+    while (I < Line.size() && !IsBlank(Line[I])) ++I;
+    D.Verb = Line.substr(VerbBegin, I - VerbBegin);
+    // The single blank after the verb separates it from the verbatim rest.
+    if (I < Line.size()) D.Rest = Line.substr(I + 1);
+    D.Args = SplitWords(D.Rest);
+
+    // Once the window has been closed there is nothing left to drive.
+    if (Bench.Closed) return Fail(D, "\"Close\" has been pressed; no line may follow");
+    for (const TVerb& Verb : Verbs)
+        if (D.Verb == Verb.Name) return (this->*Verb.Run)(D);
+    return Fail(D, "unknown directive \"" + D.Verb + "\"");
+}
+
+void TScriptRunner::Finish()
+{
+    if (!Bench.Closed) Bench.Button2Click();
+    Analysis.Close();
+    Out.flush();
+}
+
+bool TScriptRunner::Fail(const TDirective& D, const std::string& Text)
+{
+    Err << "tormola-console: line " << D.LineNumber << ": " << Text << '\n';
+    Err.flush();
+    return false;
+}
+
+void TScriptRunner::Note(const TDirective& D, const std::string& Text)
+{
+    Err << "tormola-console: line " << D.LineNumber << ": " << Text << '\n';
+    Err.flush();
+}
+
+bool TScriptRunner::NoArguments(const TDirective& D)
+{
+    if (D.Args.empty()) return true;
+    return Fail(D, D.Verb + " takes no arguments");
+}
+
+bool TScriptRunner::Usable(const TDirective& D, const std::string& ControlName,
+                           const std::string& Caption)
+{
+    if (Bench.ControlEnabled(ControlName)) return true;
+    // A click on a disabled widget does nothing.
+    Note(D, Caption + " is disabled");
+    return false;
+}
+
+bool TScriptRunner::OnOff(const TDirective& D, bool& State)
+{
+    if (D.Args.size() == 1 && D.Args[0] == "on") {
+        State = true;
+        return true;
+    }
+    if (D.Args.size() == 1 && D.Args[0] == "off") {
+        State = false;
+        return true;
+    }
+    return Fail(D, D.Verb + " takes on or off");
+}
+
+bool TScriptRunner::Edit1(const TDirective& D)
+{
+    if (Usable(D, "Edit1", "Edit1")) Bench.SetEdit1Text(D.Rest);
+    return true;
+}
+
+bool TScriptRunner::Load(const TDirective& D)
+{
+    if (!Usable(D, "Button1", "Load")) return true;
+    // The file-open dialog returns FILE; without it the dialog is cancelled
+    // and keeps its previous file name.
+    if (!D.Rest.empty()) Bench.OpenDialogFileName = D.Rest;
+    Bench.Button1Click();
+    return true;
+}
+
+bool TScriptRunner::Start(const TDirective& D)
+{
+    if (!NoArguments(D)) return false;
+    if (Usable(D, "BStart", "Start")) Bench.BStartClick();
+    return true;
+}
+
+bool TScriptRunner::Close(const TDirective& D)
+{
+    if (!NoArguments(D)) return false;
+    Bench.Button2Click();
+    return true;
+}
+
+bool TScriptRunner::Press(const TDirective& D)
+{
+    if (D.Args.size() != 1) return Fail(D, "press takes one caption");
+    for (const TButtonSpec& Button : TForm1::Buttons()) {
+        if (D.Args[0] != Button.Caption) continue;
+        if (Usable(D, Button.ControlName, Button.Caption)) (Bench.*Button.Handler)();
+        return true;
+    }
+    return Fail(D, "no button with the caption \"" + D.Args[0] + "\"");
+}
+
+bool TScriptRunner::AutoRelay(const TDirective& D)
+{
+    if (!NoArguments(D)) return false;
+    if (Usable(D, "CheckBox1", "Autorelay")) Bench.CheckBox1Click();
+    return true;
+}
+
+bool TScriptRunner::Tick(const TDirective& D)
+{
+    std::uint64_t Count = 1;
+    if (D.Args.size() > 1) return Fail(D, "tick takes one count");
+    if (D.Args.size() == 1 && !ParseCount(D.Args[0], Count))
+        return Fail(D, "malformed tick count \"" + D.Args[0] + "\"");
+    if (!Usable(D, "Timer1", "Timer1")) return true;
+    // Timer events stop arriving once the timer is off.
+    const TWidgetState& Timer = Bench.Widget(TWidgetId::Timer1);
+    for (std::uint64_t I = 0; I < Count && Timer.Enabled; ++I) {
+        Bench.Timer1Timer();
+        Analysis.AfterTick(Bench);
+    }
+    return true;
+}
+
+bool TScriptRunner::Show(const TDirective& D)
+{
+    // Every name is checked first, so a bad line prints nothing.
+    for (const std::string& Field : D.Args)
+        if (!Bench.HasField(Field)) return Fail(D, "unknown field \"" + Field + "\"");
+    const std::vector<std::string>& Fields = D.Args.empty() ? TForm1::FieldNames() : D.Args;
+    for (const std::string& Field : Fields) Out << Field << '\t' << Bench.FieldText(Field) << '\n';
+    Out.flush();
+    return true;
+}
+
+bool TScriptRunner::DriverLog(const TDirective& D) { return OnOff(D, DriverLogEnabled); }
+
+bool TScriptRunner::Failures(const TDirective& D)
+{
+    bool On = false;
+    if (!OnOff(D, On)) return false;
+    RandomFailuresOff = !On;
+    return true;
+}
+
+bool TScriptRunner::Post(const TDirective& D)
+{
+    const std::size_t N = D.Args.size();
+    if (N != 2 && N != 3 && N != 4 && N != 7)
+        return Fail(D, "post takes VEHICLE NAME [VALUE1 [VALUE2 [X Y Z]]]");
+    std::uint64_t Vehicle = 0;
+    if (!ParseCount(D.Args[0], Vehicle)) return Fail(D, "malformed vehicle \"" + D.Args[0] + "\"");
+    // The blank locomotive exists from start-up on, so 0 is always there.
+    const std::uint64_t Vehicles = Bench.VehicleCount > 0 ? Bench.VehicleCount : 1;
+    if (Vehicle >= Vehicles || !Bench.Vehicles[Vehicle])
+        return Fail(D, "no vehicle " + D.Args[0] + " in the train");
+    double Values[5] = {0.0, 0.0, 0.0, 0.0, 0.0};  // Value1, Value2, X, Y, Z
+    for (std::size_t I = 2; I < N; ++I)
+        if (!ParseValue(D.Args[I], Values[I - 2]))
+            return Fail(D, "malformed number \"" + D.Args[I] + "\"");
+    TLocation Location;
+    Location.X = Values[2];
+    Location.Y = Values[3];
+    Location.Z = Values[4];
+    Bench.Vehicles[Vehicle]->PostCommand(D.Args[1], Values[0], Values[1], Location);
+    return true;
+}
+
+bool TScriptRunner::Trace(const TDirective& D)
+{
+    std::string Error;
+    if (!Analysis.Trace(Bench, D.Args, Error)) return Fail(D, Error);
+    return true;
+}
+
+bool TScriptRunner::Forces(const TDirective& D)
+{
+    std::string Report;
+    std::string Error;
+    if (!Analysis.Forces(Bench, D.Args, Report, Error)) return Fail(D, Error);
+    if (D.Args.empty()) {
+        Out << Report;
+        Out.flush();
+    }
+    return true;
+}

@@ -1,0 +1,75 @@
+// The console's script engine: runs directives, one line at a time, over the
+// bench object, exactly as the window's events would reach it.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class TForm1;
+class TAnalysis;
+
+// One directive line, split: the verb, the text after the single blank that
+// follows it (verbatim, for edit1 and load), and the blank-separated words
+// after the verb.
+struct TDirective {
+    int LineNumber = 0;
+    std::string Verb;
+    std::string Rest;
+    std::vector<std::string> Args;
+};
+
+class TScriptRunner {
+public:
+    // Out receives what show and forces print; Err the notes and errors.
+    TScriptRunner(TForm1& Bench, TAnalysis& Analysis, std::ostream& Out, std::ostream& Err);
+
+    // Start-up of the bench; runs before the first line.
+    void StartUp();
+    // Runs one line of the script (LineNumber counts from 1, blank and
+    // comment lines included). False after a script error, which has been
+    // printed; the caller then ends the run with Finish.
+    bool RunLine(const std::string& Line, int LineNumber);
+    // End of the run: presses "Close" unless it has been pressed, and
+    // completes the analysis files.
+    void Finish();
+
+    bool Closed() const;
+
+private:
+    using TVerbHandler = bool (TScriptRunner::*)(const TDirective&);
+    struct TVerb {
+        const char* Name;
+        TVerbHandler Run;
+    };
+    static const TVerb Verbs[];
+
+    bool Edit1(const TDirective& D);
+    bool Load(const TDirective& D);
+    bool Start(const TDirective& D);
+    bool Close(const TDirective& D);
+    bool Press(const TDirective& D);
+    bool AutoRelay(const TDirective& D);
+    bool Tick(const TDirective& D);
+    bool Show(const TDirective& D);
+    bool DriverLog(const TDirective& D);
+    bool Failures(const TDirective& D);
+    bool Post(const TDirective& D);
+    bool Trace(const TDirective& D);
+    bool Forces(const TDirective& D);
+
+    // A script error: printed as "tormola-console: line N: Text".
+    bool Fail(const TDirective& D, const std::string& Text);
+    // A note that the run goes on after (a disabled control).
+    void Note(const TDirective& D, const std::string& Text);
+    bool NoArguments(const TDirective& D);
+    // Whether the control is enabled; a note when it is not.
+    bool Usable(const TDirective& D, const std::string& ControlName, const std::string& Caption);
+    bool OnOff(const TDirective& D, bool& State);
+
+    TForm1& Bench;
+    TAnalysis& Analysis;
+    std::ostream& Out;
+    std::ostream& Err;
+};

@@ -1,0 +1,90 @@
+// The automatic driver on the bench: its set-up at Start, the "V=30" and
+// "AI" buttons, its turn in every tick with the test track's speed
+// commands, and its display fields.
+#include <string>
+
+#include "unit1.h"
+
+namespace {
+
+constexpr const char* TrainName = "Testowy Express";
+constexpr double TrainMaxSpeedKmh = 100.0;
+constexpr std::uint8_t BriskTemper = 1;
+constexpr const char* SpeedCommand = "SetVelocity";
+
+}  // namespace
+
+void TForm1::SetUpDriver()
+{
+    TrainParams = std::make_unique<TTrainParameters>();
+    TrainParams->Init(TrainName, TrainMaxSpeedKmh);
+    Driver = std::make_unique<TController>();
+    // Set before Init, which may already have to report on its log.
+    Driver->MessageSink = [](void* Bench, const std::string& Text) {
+        static_cast<TForm1*>(Bench)->Message(Text);
+    };
+    Driver->MessageContext = this;
+    Driver->Init(Locations[0], Rotations[0], false, Vehicles[0].get(), TrainParams.get(),
+                 BriskTemper);
+}
+
+void TForm1::Button14Click()
+{
+    if (Closed || !Driver || !IsEnabled(TWidgetId::Button14)) return;
+    Driver->SetVelocity(30, 120);
+}
+
+void TForm1::Button15Click()
+{
+    if (Closed || !Driver || !IsEnabled(TWidgetId::Button15)) return;
+    Driver->AutoDriveOn = !Driver->AutoDriveOn;
+    if (Vehicles[0]->Mains) return;
+    // Prepare the engine, drive the train, release the engine.
+    Driver->PutOrder(Prepare_engine);
+    Driver->AdvanceOrder();
+    Driver->PutOrder(Obey_train);
+    Driver->AdvanceOrder();
+    Driver->PutOrder(Release_engine);
+    Driver->RewindOrders();
+    Driver->SetVelocity(60, 120);
+}
+
+void TForm1::DriverTurn(double dt)
+{
+    // Whether the driver drives is its own decision (AutoDriveOn).
+    if (Driver) Driver->DriveStep(dt);
+    SpeedCommands();
+}
+
+void TForm1::SpeedCommands()
+{
+    // The test track's signals: 60 km/h from the start, lifted at 500 m; a
+    // stop announced between 2985 m and 3005 m for 3600 m; limit 0 from
+    // 3600 m on, and a train standing beyond 3430 m on the train order is
+    // held.
+    TMoverParameters& Loco = *Vehicles[0];
+    const TLocation& Here = Locations[0];
+    const double X = Here.X;
+    CommandLocation = TLocation{500.0, 2.0, 0.0};
+    if (-1 < X && X < 5) Loco.PostCommand(SpeedCommand, 60, -1, CommandLocation);
+    if (499 < X && X < 505) Loco.PostCommand(SpeedCommand, -1, -1, Here);
+    CommandLocation.X = 3600.0;
+    if (2985 < X && X < 3005) Loco.PostCommand(SpeedCommand, -1, 0, CommandLocation);
+    if (3600 < X && X < 3615) Loco.PostCommand(SpeedCommand, 0, 0, Here);
+    if (X > 3430 && Loco.SpeedKmh < 0.01 && Driver && Driver->CurrentOrder() == Obey_train)
+        Loco.PostCommand(SpeedCommand, 0, 0, Here);
+}
+
+void TForm1::ShowDriverTargets()
+{
+    if (!Driver) return;
+    SetReal(TWidgetId::Label42, Driver->AccDesired, " m/ss");
+    SetReal(TWidgetId::Label43, Driver->VelDesired, " km/h");
+}
+
+void TForm1::ShowDriverOrders()
+{
+    if (!Driver) return;
+    SetInteger(TWidgetId::Label46, Driver->CurrentOrder());
+    SetInteger(TWidgetId::Label47, Driver->OrderIndex);
+}

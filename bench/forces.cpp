@@ -1,0 +1,63 @@
+#include "forces.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "trace.h"
+#include "unit1.h"
+
+void TInTrainForces::Record(const TForm1& Bench)
+{
+    const int Vehicles = std::clamp(Bench.VehicleCount, 0, MaxVehicles);
+    const std::size_t Couplings = Vehicles > 1 ? static_cast<std::size_t>(Vehicles - 1) : 0;
+    if (Extremes.size() != Couplings) Extremes.resize(Couplings);
+    for (std::size_t K = 1; K <= Couplings; ++K) {
+        TCouplingExtremes& E = Extremes[K - 1];
+        const double Force = Bench.PassForces[K][1];
+        const double Gap = Bench.PassGaps[K - 1][2];
+        if (Force > E.PeakTension) {
+            E.PeakTension = Force;
+            E.PeakTensionTime = Bench.SimTime;
+        }
+        if (-Force > E.PeakCompression) {
+            E.PeakCompression = -Force;
+            E.PeakCompressionTime = Bench.SimTime;
+        }
+        if (Gap > E.MaxStretch) E.MaxStretch = Gap;
+        if (-Gap > E.MaxCompression) E.MaxCompression = -Gap;
+    }
+}
+
+std::string TInTrainForces::Table() const
+{
+    std::string Text =
+        "coupling vehicles peak tension [kN] time [s] peak compression [kN] time [s]"
+        " max stretch [m] max compression [m]\n";
+    char Line[256];
+    for (std::size_t K = 1; K <= Extremes.size(); ++K) {
+        const TCouplingExtremes& E = Extremes[K - 1];
+        char Pair[16];
+        std::snprintf(Pair, sizeof Pair, "%zu-%zu", K - 1, K);
+        std::snprintf(Line, sizeof Line, "%8zu %8s %17.3f %8.2f %21.3f %8.2f %15.5f %19.5f\n", K,
+                      Pair, E.PeakTension / 1000, E.PeakTensionTime, E.PeakCompression / 1000,
+                      E.PeakCompressionTime, E.MaxStretch, E.MaxCompression);
+        Text += Line;
+    }
+    return Text;
+}
+
+std::string TInTrainForces::Csv() const
+{
+    std::string Text =
+        "coupling,peak tension [kN],peak tension time [s],peak compression [kN],"
+        "peak compression time [s],max stretch [m],max compression [m]\n";
+    for (std::size_t K = 1; K <= Extremes.size(); ++K) {
+        const TCouplingExtremes& E = Extremes[K - 1];
+        Text += std::to_string(K);
+        for (const double Value : {E.PeakTension / 1000, E.PeakTensionTime, E.PeakCompression / 1000,
+                                   E.PeakCompressionTime, E.MaxStretch, E.MaxCompression})
+            Text += "," + CsvNumber(Value);
+        Text += "\n";
+    }
+    return Text;
+}

@@ -1,0 +1,94 @@
+// Load: one vehicle per press, read from its characteristics file, placed
+// buffer to buffer behind the train and coupled to it.
+#include <string>
+
+#include "unit1.h"
+
+namespace {
+
+constexpr char DirectorySeparator = '/';
+constexpr const char* ChkExtension = ".chk";
+constexpr const char* LocomotiveName = "lokomotywa";
+
+// Edit1 holds a decimal integer, optionally signed and led by blanks.
+bool ReadDecimal(const std::string& Text, std::int32_t& Value)
+{
+    std::size_t I = Text.find_first_not_of(' ');
+    if (I == std::string::npos) return false;
+    if (Text[I] == '+' || Text[I] == '-') ++I;
+    if (I == Text.size()) return false;
+    for (; I < Text.size(); ++I)
+        if (Text[I] < '0' || Text[I] > '9') return false;
+    return ParseInt32(Text, Value) == 0;
+}
+
+struct TChosenFile {
+    std::string Directory;  // with its trailing separator; empty for none
+    std::string TypeName;   // the stem before ".chk"; empty without it
+};
+
+TChosenFile SplitFileName(const std::string& FileName)
+{
+    const std::size_t LastSeparator = FileName.rfind(DirectorySeparator);
+    const std::size_t StemStart = LastSeparator == std::string::npos ? 0 : LastSeparator + 1;
+    const std::string Stem = FileName.substr(StemStart);
+    const std::size_t Extension = Stem.find(ChkExtension);
+    return {FileName.substr(0, StemStart),
+            Extension == std::string::npos ? std::string() : Stem.substr(0, Extension)};
+}
+
+}  // namespace
+
+void TForm1::Button1Click()
+{
+    if (Closed || !IsEnabled(TWidgetId::Button1)) return;
+    const int n = VehicleCount;
+    if (n >= MaxVehicles) return;
+
+    const std::string& CouplingText = Widget(TWidgetId::Edit1).Caption;
+    std::int32_t Coupling = 0;
+    if (!ReadDecimal(CouplingText, Coupling)) {
+        Message("'" + CouplingText + "' is not a valid integer value");
+        return;
+    }
+    CouplerFlag = static_cast<std::uint8_t>(Coupling & 0xFF);
+
+    if (n >= 1) Vehicles[n] = std::make_unique<TMoverParameters>();
+    TMoverParameters& Vehicle = *Vehicles[n];
+
+    // The dialog's file name: the previous choice when it was cancelled.
+    const TChosenFile Chosen = SplitFileName(OpenDialogFileName);
+    const bool Locomotive = n == 0;
+    Vehicle.InitVehicle(Locations[n], Rotations[n], 0.0, Chosen.TypeName,
+                        Locomotive ? std::string(LocomotiveName) : std::to_string(n), 0, "",
+                        Locomotive ? 1 : 0);
+    const bool Read = Vehicle.LoadCharacteristics(Chosen.Directory);
+    // A table number the reader could not read has no code of its own on
+    // the display; its explanation goes to a message box.
+    if (!Read && ParseError == peBadTableNumber) Message(Vehicle.LoadDiagnostic.Message);
+    LoadOK = Read && Vehicle.CheckVehicleParameters(true);
+
+    if (LoadOK && Locomotive) {
+        SetText(TWidgetId::Label1, Vehicle.TypeName);
+        // "Yes" relays are always automatic; "Optional" ones can be switched.
+        if (Vehicle.AutoRelay == 1) W(TWidgetId::CheckBox1).Checked = true;
+        if (Vehicle.AutoRelay == 2) W(TWidgetId::CheckBox1).Enabled = true;
+    } else if (LoadOK) {
+        SetText(TWidgetId::Label1, Widget(TWidgetId::Label1).Caption + " " + Vehicle.TypeName);
+        TMoverParameters& Previous = *Vehicles[n - 1];
+        Locations[n].X = Previous.Loc.X - Previous.Dim.Length / 2 - Vehicle.Dim.Length / 2;
+        Vehicle.Loc = Locations[n];
+        LoadOK = Previous.CoupleTo(2, Vehicle, CouplerFlag) &&
+                 Vehicle.CoupleTo(1, Previous, CouplerFlag);
+    }
+
+    if (LoadOK) {
+        W(TWidgetId::BStart).Enabled = true;
+        VehicleCount = n + 1;
+        if (VehicleCount == MaxVehicles) W(TWidgetId::Button1).Enabled = false;
+        SetText(TWidgetId::Label49, "ilosc pojazdow " + std::to_string(VehicleCount));
+    } else {
+        SetText(TWidgetId::Label1, std::to_string(ParseError) + " " + std::to_string(LineNo));
+        W(TWidgetId::Button1).Enabled = false;
+    }
+}

@@ -1,0 +1,158 @@
+// The tick: the test track's curvature, the two passes over the train, the
+// driver's turn, the display of the locomotive and the last vehicle, and the
+// line of the bench log.
+#include <cmath>
+#include <string>
+
+#include "unit1.h"
+
+namespace {
+
+// The test track: from each distance of the locomotive on, the curve radius
+// [m] of the track; beyond the first 200 m the track never turns straight
+// by running back.
+struct TTrackSection {
+    double From;    // m, exclusive
+    double Radius;  // m
+};
+constexpr TTrackSection TestTrack[] = {
+    {200.0, 1000.0}, {1000.0, -500.0}, {1500.0, 0.0},
+    {2000.0, 1500.0}, {2200.0, 3000.0}, {2400.0, 0.0},
+};
+
+double SignedSpeedKmh(const TMoverParameters& Vehicle)
+{
+    return SignOf(Vehicle.Velocity) * Vehicle.SpeedKmh;
+}
+
+}  // namespace
+
+void TForm1::Timer1Timer()
+{
+    if (Closed || !IsEnabled(TWidgetId::Timer1) || VehicleCount < 1) return;
+    const double dt = TimerIntervalMs / 1000.0;
+    const int Last = VehicleCount - 1;
+    SimTime += dt;
+
+    const double X = Locations[0].X;
+    for (const TTrackSection& Section : TestTrack)
+        if (X > Section.From) BenchGeometry.Radius = Section.Radius;
+
+    // No vehicle moves in the force pass, so every coupler force of the tick
+    // comes from the same instant.
+    for (int i = 0; i <= Last; ++i) Vehicles[i]->StepForces(dt);
+    // The motion pass clears the couplers' forces; keep what this pass
+    // computed for the display, the log and the in-train force report.
+    for (int i = 0; i <= Last; ++i) {
+        for (int c = 1; c <= 2; ++c) {
+            PassForces[i][c] = Vehicles[i]->Couplers[c].Force;
+            PassGaps[i][c] = Vehicles[i]->Couplers[c].CDist;
+        }
+    }
+    InTrainForces.Record(*this);
+
+    for (int i = 0; i <= Last; ++i) {
+        const double Moved = Vehicles[i]->StepMotion(BenchGeometry, BenchCondition, dt, BenchSupply,
+                                                     Locations[i], Rotations[i]);
+        Locations[i].X += Moved;
+    }
+
+    DriverTurn(dt);
+    ShowTick(dt);
+    WriteLogLine();
+}
+
+void TForm1::ShowTick(double dt)
+{
+    const int Last = VehicleCount - 1;
+    const TMoverParameters& Loco = *Vehicles[0];
+    const TMoverParameters& LastVehicle = *Vehicles[Last];
+
+    // Traction group: the locomotive when it is powered, otherwise the
+    // highest-numbered powered wagon; with none the fields stay as they are.
+    int Traction = -1;
+    if (Loco.PWR > 0) {
+        Traction = 0;
+    } else {
+        for (int k = Last; k >= 1 && Traction < 0; --k)
+            if (Vehicles[k]->PWR > 0) Traction = k;
+    }
+    if (Traction >= 0) {
+        const TMoverParameters& Powered = *Vehicles[Traction];
+        SetCurrent(TWidgetId::Label2, Traction, Powered.MotorCurrent);
+        SetReal(TWidgetId::Label3, Powered.TractionForce / 1000, " kN");
+        SetInteger(TWidgetId::Label13, Powered.MainCtrlPos);
+        SetInteger(TWidgetId::Label18, Powered.ScndCtrlPos);
+        SetInteger(TWidgetId::Label20, Powered.MainCtrlActualPos);
+        SetInteger(TWidgetId::Label21, Powered.ScndCtrlActualPos);
+    }
+
+    SetReal(TWidgetId::Label4, Locations[0].X, " m");
+    SetReal(TWidgetId::Label5, SignedSpeedKmh(Loco), " km/h");
+    SetReal(TWidgetId::Label6, Loco.Acceleration, " m/ss");
+    SetReal(TWidgetId::Label9, Loco.BrakeForce / 1000, " kN");
+    SetReal(TWidgetId::Label10, Loco.Compressor, " MPa");
+    SetReal(TWidgetId::Label11, Loco.PipePress, " MPa");
+    SetReal(TWidgetId::Label12, Loco.BrakePress, " MPa");
+    SetInteger(TWidgetId::Label14, Loco.BrakeCtrlPos);
+    SetInteger(TWidgetId::Label15, Loco.LocalBrakePos);
+    SetInteger(TWidgetId::Label16, Loco.AmmeterReading(1));
+    SetInteger(TWidgetId::Label17, Loco.AmmeterReading(2));
+    SetText(TWidgetId::Label19, Loco.SlipFlag ? "Poslizg!" : " ");
+    SetReal(TWidgetId::Label22, Locations[1].X, " m");
+    if (VehicleCount >= 2) {
+        const TMoverParameters& Second = *Vehicles[1];
+        SetReal(TWidgetId::Label23, SignedSpeedKmh(Second), " km/h");
+        SetReal(TWidgetId::Label24, Distance(Loco.Loc, Second.Loc, Loco.Dim, Second.Dim), " m");
+    }
+    SetReal(TWidgetId::Label25, Loco.WheelRevs, " 1/s");
+    SetReal(TWidgetId::Label28, Locations[2].X, " m");
+    if (VehicleCount >= 3) SetReal(TWidgetId::Label29, SignedSpeedKmh(*Vehicles[2]), " km/h");
+    SetReal(TWidgetId::Label30, Loco.dpLocalValve / dt, " MPa/s");
+    SetReal(TWidgetId::Label31, Loco.dpBrake / dt, " MPa/s");
+    SetReal(TWidgetId::Label32, Loco.dpMainValve / dt, " MPa/s");
+    SetReal(TWidgetId::Label33, Loco.dpPipe / dt, " MPa/s");
+    if (VehicleCount >= 2) SetReal(TWidgetId::Label34, LastVehicle.PipePress, " MPa");
+    SetReal(TWidgetId::Label35, Locations[3].X, " m");
+    if (VehicleCount >= 2) {
+        SetReal(TWidgetId::Label36, SignedSpeedKmh(LastVehicle), " km/h");
+        // The force of this tick's force pass: the motion pass has already
+        // cleared the coupler's own Force.
+        SetReal(TWidgetId::Label37, PassForces[Last][1] / 1000, " kN");
+        SetReal(TWidgetId::Label38, LastVehicle.BrakePress, " MPa");
+    }
+    SetReal(TWidgetId::Label39, Loco.MotorPower / 1000, " kW");
+    Energy += Loco.MotorPower * dt / 3600000;
+    SetEnergy(TWidgetId::Label40, static_cast<std::int64_t>(std::trunc(Energy)));
+    W(TWidgetId::Label41).Visible = Loco.SandFlag;
+    ShowDriverTargets();
+    if (VehicleCount >= 2) SetReal(TWidgetId::Label44, Locations[Last].X, " m");
+    SetInteger(TWidgetId::Label45, Loco.Reverser);
+    ShowDriverOrders();
+    SetInteger(TWidgetId::Label48, Loco.Mains ? 1 : 0);
+    SetText(TWidgetId::Label51, Loco.PendingCommand.Command);
+    SetReal(TWidgetId::Label52, Loco.PendingCommand.Value1, "");
+    SetReal(TWidgetId::lczas, SimTime, " s");
+}
+
+void TForm1::WriteLogLine()
+{
+    if (!LogUsable) return;
+    const TMoverParameters& Loco = *Vehicles[0];
+    // SimTime, block force, main valve change, acceleration, and the force
+    // of the locomotive's rear coupler as this tick's force pass left it.
+    const double Values[] = {SimTime, Loco.BlockForce, Loco.dpMainValve, Loco.Acceleration,
+                             PassForces[0][2]};
+    std::string Line;
+    Line.reserve(5 * 24 + 1);
+    for (const double Value : Values) {
+        Line += RealToExp23(Value);
+        Line += ' ';
+    }
+    Line += ' ';
+    int Result = LogFile.WriteText(Line);
+    if (Result == FileOk) Result = LogFile.WriteLineEnd();
+    // Flushed line by line, so that a run that is killed keeps every tick.
+    if (Result == FileOk) Result = LogFile.Flush();
+    if (Result != FileOk) ReportLogError(Result);
+}

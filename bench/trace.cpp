@@ -1,0 +1,50 @@
+#include "trace.h"
+
+#include <charconv>
+
+#include "unit1.h"
+
+namespace {
+
+void AppendNumber(std::string& Text, double Value)
+{
+    char Buffer[32];
+    const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+    Text.append(Buffer, Result.ptr);
+}
+
+}  // namespace
+
+std::string CsvNumber(double Value)
+{
+    std::string Text;
+    AppendNumber(Text, Value);
+    return Text;
+}
+
+int TTrace::Open(const std::string& FileName, std::vector<TQuantity> Quantities)
+{
+    Name = FileName;
+    Columns = std::move(Quantities);
+    if (const int Result = File.Create(FileName); Result != FileOk) return Result;
+    std::string Header = "time [s]";
+    for (const TQuantity& Quantity : Columns) Header += "," + Quantity.Header();
+    Header += "\n";
+    File.WriteText(Header);
+    return File.Flush();
+}
+
+int TTrace::WriteRow(const TForm1& Bench)
+{
+    Row.clear();
+    AppendNumber(Row, Bench.SimTime);
+    for (const TQuantity& Quantity : Columns) {
+        Row += ',';
+        if (const std::optional<double> Value = Quantity.Value(Bench)) AppendNumber(Row, *Value);
+    }
+    Row += '\n';
+    File.WriteText(Row);
+    return File.Flush();
+}
+
+int TTrace::Close() { return File.Close(); }

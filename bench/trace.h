@@ -1,0 +1,37 @@
+// A trace file: CSV with a header of "channel [unit]" columns ("time [s]",
+// "0.Velocity [m/s]", ...) and one row per tick, the simulated time and then
+// each quantity. Every row is pushed to the file as soon as it is complete,
+// so a run that is killed keeps every row written before.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mctools.h"
+#include "quantities.h"
+
+class TForm1;
+
+// The shortest text that reads back as exactly Value ("0.02", "-1.5e-07").
+std::string CsvNumber(double Value);
+
+class TTrace {
+public:
+    // Creates (or empties) FileName and writes the header. FileOk or the
+    // error code of the file layer.
+    int Open(const std::string& FileName, std::vector<TQuantity> Quantities);
+    // One row of the bench as it is now. A quantity without a value (its
+    // vehicle is not in the train) leaves its cell empty.
+    int WriteRow(const TForm1& Bench);
+    int Close();
+
+    bool IsOpen() const { return File.IsOpen(); }
+    const std::string& FileName() const { return Name; }
+    const std::vector<TQuantity>& Quantities() const { return Columns; }
+
+private:
+    TTextWriter File;
+    std::string Name;
+    std::vector<TQuantity> Columns;
+    std::string Row;  // kept between rows to save allocations
+};

@@ -1,0 +1,563 @@
+// End-to-end runs of tormola-console: a short script in a fresh working
+// directory, then its exit status, what it printed, and the log it left.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mctools.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string SourceDir = TORMOLA_SOURCE_DIR;
+const std::string Console = TORMOLA_CONSOLE;
+
+std::string Example(const std::string& Name) { return SourceDir + "/examples/vehicles/" + Name; }
+std::string Fixture(const std::string& Name) { return SourceDir + "/tests/e2e/" + Name; }
+
+const std::string TinyLoco = Fixture("TinyLoco.chk");
+const std::string TinyWagon = Fixture("TinyWagon.chk");
+
+std::string ReadFile(const fs::path& Path)
+{
+    std::ifstream File(Path, std::ios::binary);
+    std::ostringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+}
+
+void WriteFile(const fs::path& Path, const std::string& Text)
+{
+    std::ofstream File(Path, std::ios::binary);
+    File << Text;
+}
+
+std::vector<std::string> LinesOf(const std::string& Text)
+{
+    std::vector<std::string> Lines;
+    std::istringstream In(Text);
+    for (std::string Line; std::getline(In, Line);) Lines.push_back(Line);
+    return Lines;
+}
+
+struct TRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+    // The lines of show, FIELD and text, in the order printed.
+    std::vector<std::pair<std::string, std::string>> Shown;
+
+    // The text of the field's last show; "<not shown>" when it was never shown.
+    std::string Field(const std::string& Name) const
+    {
+        for (auto It = Shown.rbegin(); It != Shown.rend(); ++It)
+            if (It->first == Name) return It->second;
+        return "<not shown>";
+    }
+    // Every text the field showed, in order.
+    std::vector<std::string> History(const std::string& Name) const
+    {
+        std::vector<std::string> Texts;
+        for (const auto& [Field, Text] : Shown)
+            if (Field == Name) Texts.push_back(Text);
+        return Texts;
+    }
+};
+
+// A fresh working directory for each test; the console runs inside it.
+class ConsoleE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string Template = (fs::temp_directory_path() / "tormola-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(Template.data()), nullptr);
+        Dir = Template;
+    }
+    void TearDown() override
+    {
+        std::error_code Ec;
+        fs::remove_all(Dir, Ec);
+    }
+
+    // Runs "tormola-console ARGS" in the directory, stdin from STDIN_FILE.
+    TRun RunCommand(const std::string& Args, const std::string& StdinFile = "/dev/null")
+    {
+        const std::string Command = "cd '" + Dir.string() + "' && '" + Console + "' " + Args +
+                                    " < " + StdinFile + " > out.txt 2> err.txt";
+        const int Raw = std::system(Command.c_str());
+        TRun Run;
+        Run.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
+        Run.Out = ReadFile(Dir / "out.txt");
+        Run.Err = ReadFile(Dir / "err.txt");
+        for (const std::string& Line : LinesOf(Run.Out)) {
+            const std::size_t Tab = Line.find('\t');
+            if (Tab != std::string::npos)
+                Run.Shown.emplace_back(Line.substr(0, Tab), Line.substr(Tab + 1));
+        }
+        return Run;
+    }
+    TRun Run(const std::string& Script)
+    {
+        WriteFile(Dir / "script.txt", Script);
+        return RunCommand("script.txt");
+    }
+    TRun RunFromStdin(const std::string& Script)
+    {
+        WriteFile(Dir / "script.txt", Script);
+        return RunCommand("", "script.txt");
+    }
+    std::string Log() const { return ReadFile(Dir / "log.dat"); }
+
+    fs::path Dir;
+};
+
+// The text the display gives a real, as the bench writes it.
+std::string R(double Value) { return RealToStr(Value, 0); }
+
+std::string Note(int Line, const std::string& Text)
+{
+    return "tormola-console: line " + std::to_string(Line) + ": " + Text + "\n";
+}
+
+// ---------------------------------------------------------------------------
+// Start-up, exit status, lines
+
+TEST_F(ConsoleE2E, StartUpShowsTheFormAndCreatesAnEmptyLog)
+{
+    const TRun Run = this->Run(
+        "show Label1 Label49 BStart.Enabled Button14.Enabled Button15.Enabled CheckBox1.Enabled "
+        "CheckBox1.Checked Button1.Enabled Edit1.Enabled Edit1.Text Timer1.Enabled lczas\n");
+    EXPECT_EQ(Run.Status, 0) << Run.Err;
+    const std::pair<const char*, const char*> Expected[] = {
+        {"Label1", "TypeName"},      {"Label49", "ilosc pojazdow"}, {"BStart.Enabled", "0"},
+        {"Button14.Enabled", "0"},   {"Button15.Enabled", "0"},     {"CheckBox1.Enabled", "0"},
+        {"CheckBox1.Checked", "0"},  {"Button1.Enabled", "1"},      {"Edit1.Enabled", "1"},
+        {"Edit1.Text", "3"},         {"Timer1.Enabled", "0"},       {"lczas", "Czas"},
+    };
+    for (const auto& [Field, Text] : Expected) {
+        SCOPED_TRACE(Field);
+        EXPECT_EQ(Run.Field(Field), Text);
+    }
+    ASSERT_TRUE(fs::exists(Dir / "log.dat"));
+    EXPECT_EQ(fs::file_size(Dir / "log.dat"), 0u);
+    EXPECT_EQ(Run.Err, "");
+}
+
+TEST_F(ConsoleE2E, ShowWithoutFieldsListsEveryFieldInOrder)
+{
+    const TRun Run = this->Run("show\n");
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    std::vector<std::string> Names;
+    for (const auto& Shown : Run.Shown) Names.push_back(Shown.first);
+    const std::vector<std::string> Expected = {
+        "Label1",  "Label2",  "Label3",  "Label4",  "Label5",  "Label6",  "Label9",  "Label10",
+        "Label11", "Label12", "Label13", "Label14", "Label15", "Label16", "Label17", "Label18",
+        "Label19", "Label20", "Label21", "Label22", "Label23", "Label24", "Label25", "Label28",
+        "Label29", "Label30", "Label31", "Label32", "Label33", "Label34", "Label35", "Label36",
+        "Label37", "Label38", "Label39", "Label40", "Label42", "Label43", "Label44", "Label45",
+        "Label46", "Label47", "Label48", "Label49", "Label50", "Label51", "Label52", "lczas",
+        "Edit1.Text", "Label41.Visible", "Button1.Enabled", "BStart.Enabled", "Button14.Enabled",
+        "Button15.Enabled", "Edit1.Enabled", "CheckBox1.Enabled", "CheckBox1.Checked",
+        "Timer1.Enabled",
+    };
+    EXPECT_EQ(Names, Expected);
+    EXPECT_EQ(Run.Field("Label5"), "predkosc");
+    EXPECT_EQ(Run.Field("Label50"), "Ostatni wagon:");
+}
+
+TEST_F(ConsoleE2E, ScriptErrorsStopTheRunWithStatusTwo)
+{
+    struct ErrorCase {
+        const char* Name;
+        const char* Script;
+        int Line;  // the line named in the error
+    };
+    const ErrorCase Cases[] = {
+        {"unknown directive", "bogus\nshow Label1\n", 1},
+        {"directive in upper case", "SHOW Label1\n", 1},
+        {"unknown caption", "# header\n\npress N++\nshow Label1\n", 3},
+        {"caption missing", "press\n", 1},
+        {"unknown field", "show Label1 Label99\n", 1},
+        {"field names are case-sensitive", "show label1\n", 1},
+        {"malformed count", "tick 1.5\n", 1},
+        {"negative count", "tick -1\n", 1},
+        {"count with a sign", "tick +3\n", 1},
+        {"two counts", "tick 1 2\n", 1},
+        {"a line after close", "close\nshow Label1\n", 2},
+        {"a comment after close is fine, a directive is not", "close\n# done\n\nstart\n", 4},
+        {"failures without on or off", "failures maybe\n", 1},
+        {"driverlog without a state", "driverlog\n", 1},
+        {"start with an argument", "start now\n", 1},
+        {"post to a vehicle that is not there", "post 1 SetDamage 8 1\n", 1},
+        {"post with a negative vehicle", "post -1 SetDamage 8 1\n", 1},
+        {"post without a command name", "post 0\n", 1},
+        {"post with a half location", "post 0 Load=coal 10 1 5 0\n", 1},
+        {"post with a malformed value", "post 0 SetDamage eight 1\n", 1},
+        {"post with a non-finite value", "post 0 SetDamage inf 1\n", 1},
+    };
+    for (const ErrorCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TRun Run = this->Run(C.Script);
+        EXPECT_EQ(Run.Status, 2);
+        EXPECT_EQ(Run.Err.rfind("tormola-console: line " + std::to_string(C.Line) + ": ", 0), 0u)
+            << Run.Err;
+        EXPECT_EQ(LinesOf(Run.Err).size(), 1u) << Run.Err;
+        // Nothing of the bad line, nor after it, has run.
+        EXPECT_EQ(Run.Out, "");
+    }
+}
+
+TEST_F(ConsoleE2E, CompleteRunsEndWithStatusZero)
+{
+    struct GoodCase {
+        const char* Name;
+        const char* Script;
+    };
+    const GoodCase Cases[] = {
+        {"empty script", ""},
+        {"comments and blank lines only", "# a comment\n\n   \t\n   # indented comment\n"},
+        {"close as the last line", "close\n"},
+        {"lines ending in CR LF", "show Label1\r\n\r\nclose\r\n"},
+        {"last line without a line end", "show Label1"},
+        {"switches", "failures off\nfailures on\ndriverlog on\ndriverlog off\n"},
+        {"post to the blank locomotive", "post 0 SetVelocity 60 -1 500 2 0\npost 0 Emergency_brake\n"},
+        {"tick 0", "tick 0\n"},
+    };
+    for (const GoodCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TRun Run = this->Run(C.Script);
+        EXPECT_EQ(Run.Status, 0) << Run.Err;
+    }
+}
+
+TEST_F(ConsoleE2E, ScriptThatCannotBeReadGivesStatusOneAndNoLog)
+{
+    fs::create_directory(Dir / "adirectory");
+    for (const char* Script : {"missing.txt", "adirectory"}) {
+        SCOPED_TRACE(Script);
+        const TRun Run = RunCommand(Script);
+        EXPECT_EQ(Run.Status, 1);
+        EXPECT_NE(Run.Err.find(Script), std::string::npos) << Run.Err;
+        EXPECT_FALSE(fs::exists(Dir / "log.dat"));
+    }
+}
+
+TEST_F(ConsoleE2E, StandardInputRunsWithoutAPrompt)
+{
+    const TRun Run = RunFromStdin("edit1 5\nshow Edit1.Text\nbogus\nshow Label1\n");
+    EXPECT_EQ(Run.Status, 2);
+    EXPECT_EQ(Run.Out, "Edit1.Text\t5\n");
+    EXPECT_EQ(Run.Err, Note(3, "unknown directive \"bogus\""));
+}
+
+TEST_F(ConsoleE2E, Edit1TakesTheRestOfTheLineVerbatim)
+{
+    struct EditCase {
+        const char* Line;
+        const char* Text;
+    };
+    const EditCase Cases[] = {
+        {"edit1 7", "7"},         {"edit1", ""},           {"edit1 ", ""},
+        {"edit1  7", " 7"},       {"edit1 7  # x ", "7  # x "}, {"edit1\t12", "12"},
+        {"  edit1 abc", "abc"},
+    };
+    for (const EditCase& C : Cases) {
+        SCOPED_TRACE(C.Line);
+        const TRun Run = this->Run(std::string(C.Line) + "\nshow Edit1.Text\n");
+        EXPECT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_EQ(Run.Out, std::string("Edit1.Text\t") + C.Text + "\n");
+    }
+}
+
+TEST_F(ConsoleE2E, ControlsThatAreDisabledDoNothingAndAreNoted)
+{
+    struct DisabledCase {
+        const char* Name;
+        std::string Script;  // the last line is the disabled action
+        int Line;
+        const char* Note;
+        const char* Field;  // shown after the action
+        const char* Text;
+    };
+    const std::string Loaded = "load " + TinyLoco + "\n";
+    const std::string Started = Loaded + "start\n";
+    const DisabledCase Cases[] = {
+        {"start before a load", "start\n", 1, "Start is disabled", "BStart.Enabled", "0"},
+        {"AI before start", "press AI\n", 1, "AI is disabled", "Label46", "rozkaz"},
+        {"V=30 before start", "press V=30\n", 1, "V=30 is disabled", "Label43", "VelDesired"},
+        {"autorelay while disabled", "autorelay\n", 1, "Autorelay is disabled",
+         "CheckBox1.Checked", "0"},
+        {"tick before start", "tick 5\n", 1, "Timer1 is disabled", "lczas", "Czas"},
+        {"start twice", Started + "start\n", 3, "Start is disabled", "BStart.Enabled", "0"},
+        {"load after start", Started + "load " + TinyWagon + "\n", 3, "Load is disabled",
+         "Label49", "ilosc pojazdow 1"},
+        {"edit1 after start", Started + "edit1 7\n", 3, "Edit1 is disabled", "Edit1.Text", "3"},
+        {"load after a failed load", "load nothere/X.chk\nload " + TinyLoco + "\n", 2,
+         "Load is disabled", "Label1", "-8 0"},
+    };
+    for (const DisabledCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TRun Run = this->Run(C.Script + "show " + C.Field + "\n");
+        EXPECT_EQ(Run.Status, 0);
+        EXPECT_EQ(Run.Err, Note(C.Line, C.Note));
+        EXPECT_EQ(Run.Field(C.Field), C.Text);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+TEST_F(ConsoleE2E, LoadBuildsTheTrainAndShowsItsTypes)
+{
+    struct LoadCase {
+        const char* Name;
+        std::string Script;
+        const char* Label1;
+        const char* Label49;
+        const char* StartEnabled;
+        const char* LoadEnabled;
+    };
+    const LoadCase Cases[] = {
+        {"locomotive and coach of the examples",
+         "load " + Example("ElectricLoco.chk") + "\nload " + Example("Coach.chk") + "\n",
+         "ElectricLoco Coach", "ilosc pojazdow 2", "1", "1"},
+        {"a cancelled dialog loads the previous file again",
+         "load " + TinyLoco + "\nload " + TinyWagon + "\nload\n", "TinyLoco TinyWagon TinyWagon",
+         "ilosc pojazdow 3", "1", "1"},
+        {"a file that is not there", "load " + Fixture("NoSuchVehicle.chk") + "\n", "-8 0",
+         "ilosc pojazdow", "0", "0"},
+        {"a cancelled dialog before any choice", "load\n", "-8 0", "ilosc pojazdow", "0", "0"},
+        {"a broken file names its error and line", "load " + Fixture("Broken.chk") + "\n", "1 2",
+         "ilosc pojazdow", "0", "0"},
+        {"a failed wagon leaves the train ready to start",
+         "load " + TinyLoco + "\nload " + Fixture("Broken.chk") + "\n", "1 2",
+         "ilosc pojazdow 1", "1", "0"},
+        {"a path with blanks", "load " + Fixture("dir with blanks/Blank Loco.chk") + "\n",
+         "Blank Loco", "ilosc pojazdow 1", "1", "1"},
+    };
+    for (const LoadCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TRun Run =
+            this->Run(C.Script + "show Label1 Label49 BStart.Enabled Button1.Enabled\n");
+        EXPECT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_EQ(Run.Field("Label1"), C.Label1);
+        EXPECT_EQ(Run.Field("Label49"), C.Label49);
+        EXPECT_EQ(Run.Field("BStart.Enabled"), C.StartEnabled);
+        EXPECT_EQ(Run.Field("Button1.Enabled"), C.LoadEnabled);
+    }
+}
+
+TEST_F(ConsoleE2E, Edit1GivesTheCouplingTypeByItsLowEightBits)
+{
+    // TinyLoco has screw couplers, ChainWagon chain couplers: a mechanical
+    // coupling (bit 1) between them is refused, any other type is made.
+    struct CouplingCase {
+        const char* Edit1;
+        const char* Label1;
+        const char* Label49;
+        bool ConversionError;
+    };
+    const CouplingCase Cases[] = {
+        {"3", "0 4", "ilosc pojazdow 1", false},
+        {"259", "0 4", "ilosc pojazdow 1", false},
+        {"256", "TinyLoco ChainWagon", "ilosc pojazdow 2", false},
+        {"6", "TinyLoco ChainWagon", "ilosc pojazdow 2", false},
+        {"3x", "TinyLoco", "ilosc pojazdow 1", true},
+        {"", "TinyLoco", "ilosc pojazdow 1", true},
+    };
+    for (const CouplingCase& C : Cases) {
+        SCOPED_TRACE(std::string("edit1 ") + C.Edit1);
+        const TRun Run = this->Run("load " + TinyLoco + "\nedit1 " + C.Edit1 + "\nload " +
+                                   Fixture("ChainWagon.chk") + "\nshow Label1 Label49\n");
+        EXPECT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_EQ(Run.Field("Label1"), C.Label1);
+        EXPECT_EQ(Run.Field("Label49"), C.Label49);
+        // A conversion error is a message; the run goes on.
+        EXPECT_EQ(Run.Err.rfind("message: ", 0) == 0, C.ConversionError) << Run.Err;
+    }
+}
+
+TEST_F(ConsoleE2E, CheckReportsEveryFile)
+{
+    {
+        SCOPED_TRACE("the example vehicles");
+        const std::string Loco = Example("ElectricLoco.chk");
+        const std::string Coach = Example("Coach.chk");
+        const TRun Run = RunCommand("--check '" + Loco + "' '" + Coach + "'");
+        EXPECT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_EQ(Run.Out, Loco + ": ok\n" + Coach + ": ok\n");
+        EXPECT_FALSE(fs::exists(Dir / "log.dat"));
+    }
+    {
+        SCOPED_TRACE("a broken file among good ones");
+        const std::string Broken = Fixture("Broken.chk");
+        const TRun Run = RunCommand("--check '" + TinyLoco + "' '" + Broken + "'");
+        EXPECT_EQ(Run.Status, 1);
+        const std::vector<std::string> Lines = LinesOf(Run.Out);
+        ASSERT_EQ(Lines.size(), 2u) << Run.Out;
+        EXPECT_EQ(Lines[0], TinyLoco + ": ok");
+        EXPECT_EQ(Lines[1].rfind(Broken + ": error 1 at line 2: ", 0), 0u) << Lines[1];
+        EXPECT_NE(Lines[1].find("M="), std::string::npos) << Lines[1];
+    }
+    {
+        SCOPED_TRACE("a file that is not there");
+        const std::string Missing = Fixture("NoSuchVehicle.chk");
+        const TRun Run = RunCommand("--check '" + Missing + "'");
+        EXPECT_EQ(Run.Status, 1);
+        EXPECT_EQ(Run.Out.rfind(Missing + ": error -8 at line 0: ", 0), 0u) << Run.Out;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The tick, the display and the log
+
+TEST_F(ConsoleE2E, FiftyTicksMakeOneSecond)
+{
+    const TRun Run = this->Run("load " + TinyLoco + "\nstart\ntick 50\nshow lczas Timer1.Enabled\n");
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    double SimTime = 0.0;
+    for (int I = 0; I < 50; ++I) SimTime += 0.02;
+    EXPECT_EQ(Run.Field("lczas"), R(SimTime) + " s");
+    EXPECT_EQ(Run.Field("lczas"), R(1.0) + " s");
+    EXPECT_EQ(Run.Field("Timer1.Enabled"), "1");
+}
+
+TEST_F(ConsoleE2E, EveryTickWritesOneLogLine)
+{
+    const TRun Run = this->Run("load " + TinyLoco + "\nstart\ntick 3\nclose\n");
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    const std::string Log = this->Log();
+    ASSERT_EQ(Log.size(), 3u * 123u);
+    const std::regex Value("[ -][0-9]\\.[0-9]{14}E[+-][0-9]{4} ");
+    double SimTime = 0.0;
+    for (int N = 0; N < 3; ++N) {
+        SCOPED_TRACE(N + 1);
+        SimTime += 0.02;
+        const std::string Line = Log.substr(N * 123u, 123u);
+        EXPECT_EQ(Line.substr(0, 24), RealToExp23(SimTime) + " ");
+        for (int V = 0; V < 5; ++V)
+            EXPECT_TRUE(std::regex_match(Line.substr(V * 24u, 24u), Value)) << Line;
+        // A single vehicle has no neighbour on its rear coupler.
+        EXPECT_EQ(Line.substr(96, 24), " 0.00000000000000E+0000 ");
+        EXPECT_EQ(Line.substr(120), " \r\n");
+    }
+    EXPECT_EQ(Log.substr(0, 24), " 2.00000000000000E-0002 ");
+}
+
+TEST_F(ConsoleE2E, TheLogIsCompleteHoweverTheRunEnds)
+{
+    struct EndCase {
+        const char* Name;
+        const char* Tail;  // after load, start and tick 4
+        bool FromStdin;
+        int Status;
+    };
+    const EndCase Cases[] = {
+        {"close pressed by the script", "close\n", false, 0},
+        {"end of the script", "", false, 0},
+        {"end of standard input", "", true, 0},
+        {"a script error", "bogus\ntick 4\n", false, 2},
+    };
+    for (const EndCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::string Script = "load " + TinyLoco + "\nstart\ntick 4\n" + C.Tail;
+        const TRun Run = C.FromStdin ? RunFromStdin(Script) : this->Run(Script);
+        EXPECT_EQ(Run.Status, C.Status) << Run.Err;
+        EXPECT_EQ(Log().size(), 4u * 123u);
+    }
+}
+
+TEST_F(ConsoleE2E, CloseBeforeStartLeavesTheLogEmpty)
+{
+    const TRun Run = this->Run("load " + TinyLoco + "\nclose\n");
+    EXPECT_EQ(Run.Status, 0) << Run.Err;
+    ASSERT_TRUE(fs::exists(Dir / "log.dat"));
+    EXPECT_EQ(fs::file_size(Dir / "log.dat"), 0u);
+}
+
+TEST_F(ConsoleE2E, StartFixesTheTrainAndHandsOverToTheDriverButtons)
+{
+    const TRun Run = this->Run("load " + TinyLoco + "\nstart\nshow Button1.Enabled Edit1.Enabled "
+                               "BStart.Enabled Button14.Enabled Button15.Enabled Timer1.Enabled\n");
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    const std::pair<const char*, const char*> Expected[] = {
+        {"Button1.Enabled", "0"},  {"Edit1.Enabled", "0"},    {"BStart.Enabled", "0"},
+        {"Button14.Enabled", "1"}, {"Button15.Enabled", "1"}, {"Timer1.Enabled", "1"},
+    };
+    for (const auto& [Field, Text] : Expected) {
+        SCOPED_TRACE(Field);
+        EXPECT_EQ(Run.Field(Field), Text);
+    }
+}
+
+TEST_F(ConsoleE2E, ButtonsOfTheElectricLocomotive)
+{
+    const std::string Loco = "load " + Example("ElectricLoco.chk") + "\nstart\n";
+    {
+        SCOPED_TRACE("Mains only ever closes the main switch");
+        const TRun Run = this->Run(Loco + "tick\nshow Label48\npress Mains\ntick 10\nshow Label48\n"
+                                          "press Mains\ntick 10\nshow Label48\n");
+        ASSERT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_EQ(Run.History("Label48"), (std::vector<std::string>{"0", "1", "1"}));
+    }
+    {
+        SCOPED_TRACE("Sand toggles sanding on each press");
+        const TRun Run = this->Run(Loco + "tick\nshow Label41.Visible\npress Sand\ntick\n"
+                                          "show Label41.Visible\npress Sand\ntick\n"
+                                          "show Label41.Visible\n");
+        ASSERT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_EQ(Run.History("Label41.Visible"), (std::vector<std::string>{"0", "1", "0"}));
+    }
+    {
+        SCOPED_TRACE("the energy used stays below 1 kWh at first");
+        const TRun Run = this->Run(Loco + "tick 50\nshow Label40\n");
+        ASSERT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_EQ(Run.Field("Label40"), "  0 kWh");
+    }
+}
+
+TEST_F(ConsoleE2E, TheDriverButtonsAfterStart)
+{
+    const std::string Train = "edit1 7\nload " + Example("ElectricLoco.chk") + "\nload " +
+                              Example("Coach.chk") + "\nstart\n";
+    {
+        SCOPED_TRACE("V=30 puts a limit of 30 km/h in force");
+        const TRun Run = this->Run(Train + "press V=30\ntick\nshow Label43\n");
+        ASSERT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_EQ(Run.Err, "");
+        EXPECT_NE(Run.Field("Label43"), "VelDesired");
+    }
+    {
+        SCOPED_TRACE("AI loads the order list and prepares the engine");
+        const TRun Run = this->Run(Train + "press AI\ntick\nshow Label46 Label47\ntick 500\n"
+                                           "show Label48\n");
+        ASSERT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_EQ(Run.Err, "");
+        EXPECT_EQ(Run.History("Label46").front(), "1");
+        EXPECT_EQ(Run.History("Label47").front(), "0");
+        EXPECT_EQ(Run.Field("Label48"), "1");
+    }
+}
+
+TEST_F(ConsoleE2E, PostedCommandsReachTheVehicle)
+{
+    // No button applies the emergency brake: only a posted command does.
+    const std::string Train = "load " + Example("ElectricLoco.chk") + "\nstart\ntick\n";
+    const TRun Without = this->Run(Train + "tick 250\nshow Label12\n");
+    const TRun With = this->Run(Train + "post 0 Emergency_brake\ntick 250\nshow Label12\n");
+    ASSERT_EQ(Without.Status, 0) << Without.Err;
+    ASSERT_EQ(With.Status, 0) << With.Err;
+    EXPECT_GT(std::stod(With.Field("Label12")), std::stod(Without.Field("Label12")) + 0.1)
+        << With.Field("Label12") << " against " << Without.Field("Label12");
+}
+
+}  // namespace

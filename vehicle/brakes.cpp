@@ -1,0 +1,179 @@
+// Pneumatic brakes and compressor: the main reservoir and its compressor, the
+// brake cylinders, the brake pipe with the auxiliary reservoir, and the brake
+// block force.
+#include <cmath>
+
+#include "mover.h"
+
+namespace {
+
+constexpr double NoTarget = -1.0;  // a brake position that leaves the pressure alone
+
+// Pressure in MPa of an amount of air (pressure x volume x 10) in a volume.
+double PressureOf(double Air, double Volume) { return Air / (10.0 * Volume); }
+
+}  // namespace
+
+double TMoverParameters::LocalBrakeRatio() const { return LocalBrakePos / 10.0; }
+
+double TMoverParameters::PipeBrakeRatio() const
+{
+    if (DeltaPP > 0) return (HiPP - MaxReal(LoPP, MinReal(PipePress, HiPP))) / DeltaPP;
+    return 0.0;
+}
+
+double TMoverParameters::AuxReservoirPressure() const
+{
+    if (BrakeCylVolume > 0) return PressureOf(AuxVolume, BrakeCylVolume);
+    return 0.0;
+}
+
+bool TMoverParameters::RaiseBrakeCylinder(double Step, double Limit)
+{
+    bool Raised = false;
+    if (BrakePress + Step < Limit) {
+        BrakePress += Step;
+        Raised = true;
+    } else {
+        BrakePress = Limit;
+    }
+    // With a switched electric brake the motors are not told about the air brake.
+    if (DynamicBrakeType != 1 && BrakePress > 0.2 * MaxBP) BrakesApplied = true;
+    return Raised;
+}
+
+bool TMoverParameters::LowerBrakeCylinder(double Step, double Limit)
+{
+    bool Lowered = false;
+    if (BrakePress - Step > Limit) {
+        BrakePress -= Step;
+        Lowered = true;
+    } else {
+        BrakePress = Limit;
+    }
+    if (DynamicBrakeType != 1 && BrakePress < 0.1 * MaxBP) BrakesApplied = false;
+    return Lowered;
+}
+
+void TMoverParameters::UpdateCompressor(double dt)
+{
+    if (Vv <= 0) return;
+    if (!CompressorRunning && Compressor < MinCP && Mains && MainsTimer > SCDelay) {
+        CompressorRunning = true;
+        MainsTimer = 0.0;
+    }
+    if (Compressor > MaxCP || !Mains) CompressorRunning = false;
+    // The delivery falls from twice the rate at empty to the rate at the
+    // switch-off pressure; a compressor without a switch-off pressure
+    // delivers nothing.
+    if (CompressorRunning && MaxCP > 0)
+        MainReservoirAir += dt * CompressorSpeed * (2.0 * MaxCP - Compressor) / MaxCP;
+}
+
+void TMoverParameters::UpdateBrakeCylinder(double dt)
+{
+    dpLocalValve = 0.0;
+    dpBrake = 0.0;
+    if (MaxBP <= 0 || HasFlags(BrakeStatus, b_dmg)) return;
+
+    if (LocalBrake == 3 && BrakeStatus == 0) BrakePress = LocalBrakeRatio() * MaxBP;
+
+    const TBrakePosition& Row = BrakePosTable[BrakeCtrlPos];
+    const double Delay = BDelay[1 + (BrakeStatus & b_on) + 2 * BrakeDelayFlag];
+
+    if (Row.Mode == 2 && Row.CylPressTarget != NoTarget) {
+        // Electro-pneumatic: the cylinder is fed straight from the main reservoir.
+        const double Target = MinReal(Row.CylPressTarget, Compressor);
+        dpBrake = (Target - BrakePress) * Row.FlowRate * dt / (1.0 + Delay);
+        if (dpBrake > 0) MainReservoirAir -= 10.0 * dpBrake * BrakeCylVolume;
+        BrakePress += dpBrake;
+    }
+    if (Row.Mode == 1) {
+        // Pneumatic: the cylinder follows the stronger of the pipe and the
+        // local brake, unless the releaser empties it.
+        const double r = HasFlags(BrakeStatus, b_release) ? 0.0 : MaxReal(LocalBrakeRatio(), PipeBrakeRatio());
+        const double Target = r * MaxBP;
+        if (Target > BrakePress && AuxVolume / (10.0 * BrakeCylVolume + 0.1) > MaxBP / 2.0) {
+            dpBrake = Target * dt / 10.0;
+            RaiseBrakeCylinder(dpBrake, Target);
+        }
+        if (Target < BrakePress) {
+            dpBrake = (1.0 - r) * MaxBP * dt / 10.0;
+            LowerBrakeCylinder(dpBrake, Target);
+        }
+    }
+}
+
+void TMoverParameters::UpdateBrakePipe(double dt)
+{
+    dpMainValve = 0.0;
+    if (HiPP > 0) {
+        if (BCPN > 0) {
+            const TBrakePosition& Row = BrakePosTable[BrakeCtrlPos];
+            if (Row.PipePressTarget != NoTarget) {
+                const double Delay = BDelay[1 + (BrakeStatus & b_on) + 2 * BrakeDelayFlag];
+                const double Target = MinReal(Row.PipePressTarget, Compressor);
+                dpMainValve = (Target - PipePress) * Row.FlowRate * dt / (1.0 + Delay);
+                if (dpMainValve > 0) MainReservoirAir -= 10.0 * dpMainValve * BrakeCylVolume;
+                PipePress += dpMainValve;
+            }
+        }
+        if (EmergencyBrakeFlag) {
+            dpMainValve = -10.0 * PipePress * dt;
+            PipePress += dpMainValve;
+            if (PipePress < 0) PipePress = 0.0;
+        }
+        // Air flows in from the pipes of the coupled neighbours; those stepped
+        // earlier in this tick show their new pressure already.
+        dpPipe = 0.0;
+        for (std::uint8_t n = 1; n <= 2; ++n) {
+            const TCoupler& C = Couplers[n];
+            if (HasFlags(C.CouplerFlag, ctrain_pneumatic) && C.NeighbourVehicle != nullptr)
+                dpPipe += (C.NeighbourVehicle->PipePress - PipePress) * dt;
+        }
+        // The auxiliary reservoir fills from the pipe while it is below it.
+        double Charge = 0.0;
+        const double AuxPress = AuxReservoirPressure();
+        if (AuxPress < PipePress) {
+            Charge = (PipePress - AuxPress) * dt;
+            AuxVolume += 10.0 * Charge * BrakeCylVolume;
+        }
+        PipePress = PipePress + dpPipe - Charge;
+        if (PipePress < 0) PipePress = 0.0;
+    }
+    if (MainReservoirAir < 0) MainReservoirAir = 0.0;
+}
+
+double TMoverParameters::CalcBrakeForce(const TTrackCondition& Condition)
+{
+    const double NB = NPoweredAxles > 0 ? NPoweredAxles : NAxles;
+    const double Blocks = NBpA * NB;
+
+    double K = 0.0;
+    if (LocalBrake == 1)
+        K = LocalBrakeRatio() * MBF;
+    else if (LocalBrake == 2)
+        K = Compressor < MaxBP ? LocalBrakeRatio() * MBF / 2.0 : 0.0;
+
+    const bool CylinderActs = BrakePress > 0.05 * MaxBP;
+    if (CylinderActs) {
+        double Cylinder = BrakePress * BrakeCylForceFactor;
+        // The Oerlikon valve brakes harder at speed.
+        if (BrakeType == 3 && SpeedKmh > 50) Cylinder *= 1.5;
+        K += Cylinder;
+        // Force per block; a vehicle without brake blocks has none.
+        K = Blocks != 0.0 ? BCN * K / Blocks : 0.0;
+    }
+
+    const double mu = (0.16 * K + 100.0) * 60.0 / ((0.8 * K + 100.0) * (3.0 * SpeedKmh + 100.0));
+    BlockForce = mu * K * 1000.0;
+
+    // Braking one axle harder than its share of the adhesion locks the wheels;
+    // a vehicle without axles has no wheels to lock.
+    if (NAxles > 0 && NBpA * BlockForce > Adhesion(Condition.Friction) * Mass * 9.81 / NAxles &&
+        std::fabs(Velocity) > 0.001)
+        SlipFlag = true;
+
+    if (LocalBrake == 1 || !CylinderActs) return NBpA * BlockForce;
+    return Blocks * BlockForce;
+}

@@ -1,0 +1,109 @@
+// The conversions of the key engine and the sentences that describe a key
+// that failed.
+#include "chk_keys.h"
+
+namespace chk {
+
+namespace {
+
+std::string Quoted(const std::string& Text)
+{
+    return "\"" + Text + "\"";
+}
+
+// Why a required value was refused: the key absent, its value empty, or a
+// character that does not fit the number at position ParseError.
+std::string RefusedValue(const KeyLine& L, const std::string& Key, const char* Meaning,
+                         const char* NumberKind)
+{
+    const std::string Named = Quoted(Key) + " (" + Meaning + ")";
+    const std::string Word = WordOf(L, Key);
+    if (Word.empty())
+        return Named + " is missing.";
+    const std::string Value = ValueAfterEquals(Word);
+    if (Value.empty())
+        return Named + " has no value.";
+    return Named + " is not " + NumberKind + ": " + Quoted(Value) + ", character "
+        + std::to_string(ParseError) + " does not fit.";
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> KeywordLookup(const KeywordSet& Words, const std::string& Text)
+{
+    for (const auto& Choice : Words.Choices)
+        if (Text == Choice.Text)
+            return Choice.Value;
+    return std::nullopt;
+}
+
+std::string KeywordList(const KeywordSet& Words)
+{
+    std::string List;
+    for (std::size_t i = 0; i < Words.Choices.size(); ++i) {
+        if (i > 0)
+            List += i + 1 == Words.Choices.size() ? " or " : ", ";
+        List += Words.Choices[i].Text;
+    }
+    return List;
+}
+
+void Fail(TLoadDiagnostic* Diagnostic, std::int32_t Code, const std::string& Key,
+          std::string Message)
+{
+    ParseError = Code;
+    if (Diagnostic == nullptr)
+        return;
+    Diagnostic->Key = Key;
+    Diagnostic->Line = LineNo;
+    Diagnostic->Message = std::move(Message);
+}
+
+void Fail(const KeyLine& L, std::int32_t Code, const std::string& Key, std::string Message)
+{
+    Fail(L.Diagnostic, Code, Key, std::move(Message));
+}
+
+double RequiredReal(const KeyLine& L, const std::string& Key, const char* Meaning)
+{
+    // The conversion only ever sets ParseError; it is cleared here so that a
+    // failure of this very key can be told from an earlier one.
+    const std::int32_t Earlier = ParseError;
+    ParseError = 0;
+    const double Value = StrToRealChecked(ValueOf(L, Key));
+    if (ParseError != 0)
+        Fail(L, ParseError, Key, RefusedValue(L, Key, Meaning, "a number"));
+    else
+        ParseError = Earlier;
+    return Value;
+}
+
+std::int32_t RequiredInt(const KeyLine& L, const std::string& Key, const char* Meaning)
+{
+    const std::int32_t Earlier = ParseError;
+    ParseError = 0;
+    const std::int32_t Value = StrToIntChecked(ValueOf(L, Key));
+    if (ParseError != 0)
+        Fail(L, ParseError, Key, RefusedValue(L, Key, Meaning, "a whole number"));
+    else
+        ParseError = Earlier;
+    return Value;
+}
+
+std::optional<std::uint8_t> KeywordOf(const KeyLine& L, const std::string& Key,
+                                      const KeywordSet& Words)
+{
+    const std::string Value = ValueOf(L, Key);
+    if (const auto Found = KeywordLookup(Words, Value))
+        return Found;
+    if (Words.OtherwiseError != 0) {
+        const std::string Given = WordOf(L, Key).empty() ? " is missing" : " is " + Quoted(Value);
+        Fail(L, Words.OtherwiseError, Key,
+             Quoted(Key) + Given + "; it must be " + KeywordList(Words) + ".");
+    }
+    if (Words.KeepOtherwise)
+        return std::nullopt;
+    return Words.Otherwise;
+}
+
+}  // namespace chk

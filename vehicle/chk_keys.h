@@ -1,0 +1,188 @@
+// The key engine of characteristics files. A section's keys are a table of
+// {key, member, conversion, meaning, scale}; ReadKeys walks such a table over
+// one line. Only the rules that are not a plain conversion are code, in the
+// section readers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "mover.h"
+
+namespace chk {
+
+// How the value of a key is converted.
+enum class Conv : std::uint8_t {
+    RequiredReal,  // absent, empty or malformed: ParseError := bad position, 0 stored
+    RequiredInt,   // the same for an integer
+    OptionalReal,  // errors ignored; absent gives 0
+    OptionalInt,
+    OptionalByte,  // the low 8 bits of the integer
+    Text,          // stored unchanged, empty when absent
+    Keyword,       // one word of a list
+};
+
+struct KeywordChoice {
+    const char* Text;
+    std::uint8_t Value;
+};
+
+// The words of a keyword key and what any other text (an absent key too)
+// does: store Otherwise, or keep the field, and perhaps raise an error.
+struct KeywordSet {
+    std::span<const KeywordChoice> Choices;
+    std::uint8_t Otherwise = 0;
+    bool KeepOtherwise = false;
+    std::int32_t OtherwiseError = 0;  // 0: another text is no error
+};
+
+std::optional<std::uint8_t> KeywordLookup(const KeywordSet& Words, const std::string& Text);
+// "train, auto or ship"
+std::string KeywordList(const KeywordSet& Words);
+
+// A unit conversion applied to a number as it is stored: value x Multiply / Divide
+// (a division stays a division, so km/h to m/s is exactly value / 3.6).
+struct Scale {
+    double Multiply = 1.0;
+    double Divide = 1.0;
+};
+
+template <class Rec>
+using FieldRef = std::variant<double Rec::*, std::int32_t Rec::*, std::uint8_t Rec::*,
+                              std::string Rec::*>;
+
+template <class Rec>
+struct KeySpec {
+    const char* Key;      // key text with its "=", without a prefix
+    FieldRef<Rec> Field;  // where the value goes
+    Conv Kind;
+    const char* Meaning;  // what the value is, for messages to the modeller
+    Scale Factor = {};
+    const KeywordSet* Words = nullptr;  // Conv::Keyword only
+};
+
+// A table entry whose conversion fits its member: reals into reals, numbers
+// into numeric members, texts into texts, keywords into bytes.
+template <class Rec>
+constexpr bool Fits(const KeySpec<Rec>& K)
+{
+    return std::visit(
+        [&](auto Member) {
+            using T = std::remove_cvref_t<decltype(std::declval<Rec&>().*Member)>;
+            switch (K.Kind) {
+            case Conv::RequiredReal:
+            case Conv::OptionalReal:
+                return std::is_same_v<T, double>;
+            case Conv::RequiredInt:
+            case Conv::OptionalInt:
+            case Conv::OptionalByte:
+                return !std::is_same_v<T, std::string> && K.Factor.Multiply == 1.0
+                    && K.Factor.Divide == 1.0;
+            case Conv::Text:
+                return std::is_same_v<T, std::string>;
+            case Conv::Keyword:
+                return std::is_same_v<T, std::uint8_t> && K.Words != nullptr;
+            }
+            return false;
+        },
+        K.Field);
+}
+
+template <class Rec, std::size_t N>
+constexpr bool AllFit(const KeySpec<Rec> (&Keys)[N])
+{
+    for (const auto& K : Keys)
+        if (!Fits(K))
+            return false;
+    return true;
+}
+
+// One line being read and where its failures are described (nowhere for a
+// caller outside the reader).
+struct KeyLine {
+    const std::string& Text;
+    TLoadDiagnostic* Diagnostic = nullptr;
+};
+
+// The word of the line for Key ("M=80000"), empty when Key does not occur.
+inline std::string WordOf(const KeyLine& L, const std::string& Key)
+{
+    return KeyWordOf(L.Text, Key);
+}
+inline std::string ValueOf(const KeyLine& L, const std::string& Key)
+{
+    return ValueAfterEquals(KeyWordOf(L.Text, Key));
+}
+
+// Sets ParseError := Code and describes the failure (key or marker
+// concerned, the current line, a sentence for the modeller).
+void Fail(const KeyLine& L, std::int32_t Code, const std::string& Key, std::string Message);
+void Fail(TLoadDiagnostic* Diagnostic, std::int32_t Code, const std::string& Key,
+          std::string Message);
+
+// The checked conversions of required keys: on failure ParseError holds the
+// bad position and the failure is described; on success ParseError stays.
+double RequiredReal(const KeyLine& L, const std::string& Key, const char* Meaning);
+std::int32_t RequiredInt(const KeyLine& L, const std::string& Key, const char* Meaning);
+// A keyword key: the value of its word, or the set's answer for another text
+// (std::nullopt: keep the field), raising the set's error when it has one.
+std::optional<std::uint8_t> KeywordOf(const KeyLine& L, const std::string& Key,
+                                      const KeywordSet& Words);
+
+template <class Rec, class Number>
+void StoreNumber(Rec& R, const FieldRef<Rec>& Field, Number Value)
+{
+    std::visit(
+        [&](auto Member) {
+            using T = std::remove_cvref_t<decltype(R.*Member)>;
+            if constexpr (!std::is_same_v<T, std::string>)
+                R.*Member = static_cast<T>(Value);
+        },
+        Field);
+}
+
+// Reads one key of the table into R; Prefix goes in front of the key text.
+template <class Rec>
+void ReadKey(const KeyLine& L, Rec& R, const KeySpec<Rec>& K, const std::string& Prefix = {})
+{
+    const std::string Key = Prefix + K.Key;
+    switch (K.Kind) {
+    case Conv::RequiredReal:
+        StoreNumber(R, K.Field, RequiredReal(L, Key, K.Meaning) * K.Factor.Multiply / K.Factor.Divide);
+        break;
+    case Conv::RequiredInt:
+        StoreNumber(R, K.Field, RequiredInt(L, Key, K.Meaning));
+        break;
+    case Conv::OptionalReal:
+        StoreNumber(R, K.Field, StrToRealQuiet(ValueOf(L, Key)) * K.Factor.Multiply / K.Factor.Divide);
+        break;
+    case Conv::OptionalInt:
+        StoreNumber(R, K.Field, StrToIntQuiet(ValueOf(L, Key)));
+        break;
+    case Conv::OptionalByte:
+        StoreNumber(R, K.Field, StrToByteQuiet(ValueOf(L, Key)));
+        break;
+    case Conv::Text:
+        R.*std::get<std::string Rec::*>(K.Field) = ValueOf(L, Key);
+        break;
+    case Conv::Keyword:
+        if (const auto Value = KeywordOf(L, Key, *K.Words))
+            StoreNumber(R, K.Field, *Value);
+        break;
+    }
+}
+
+template <class Rec>
+void ReadKeys(const KeyLine& L, Rec& R, std::span<const KeySpec<Rec>> Keys,
+              const std::string& Prefix = {})
+{
+    for (const auto& K : Keys)
+        ReadKey(L, R, K, Prefix);
+}
+
+}  // namespace chk

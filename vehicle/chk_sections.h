@@ -1,0 +1,56 @@
+// The sections of a characteristics file and the tables that follow three of
+// them: one reader per section marker, called with the line that carries it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "chk_keys.h"
+
+namespace chk {
+
+// Bits of the sections every file must have.
+constexpr std::uint8_t ParamSeen = 1;
+constexpr std::uint8_t DimensionsSeen = 4;
+
+// What lives for one LoadCharacteristics call.
+struct ReadState {
+    TMoverParameters& Vehicle;
+    TTextReader& File;
+    std::uint8_t SectionFlags = 0;
+    // A table could not be read to its end: the read position is somewhere
+    // inside it, so nothing more of the file makes sense.
+    bool Halted = false;
+
+    KeyLine Line(const std::string& Text) { return {Text, &Vehicle.LoadDiagnostic}; }
+};
+
+using SectionReader = void (*)(ReadState& State, const std::string& Line);
+
+// chk_sections.cpp
+void ReadParamSection(ReadState& State, const std::string& Line);
+void ReadLoadSection(ReadState& State, const std::string& Line);
+void ReadDimensionsSection(ReadState& State, const std::string& Line);
+void ReadWheelsSection(ReadState& State, const std::string& Line);
+void ReadBrakeSection(ReadState& State, const std::string& Line);
+void ReadFrontCouplerSection(ReadState& State, const std::string& Line);
+void ReadRearCouplerSection(ReadState& State, const std::string& Line);
+void ReadCntrlSection(ReadState& State, const std::string& Line);
+void ReadEngineSection(ReadState& State, const std::string& Line);
+void ReadMotorParamSection(ReadState& State, const std::string& Line);
+void ReadCircuitSection(ReadState& State, const std::string& Line);
+void ReadRListSection(ReadState& State, const std::string& Line);
+
+// chk_power.cpp
+void ReadLightSection(ReadState& State, const std::string& Line);
+void ReadClimaSection(ReadState& State, const std::string& Line);
+void ReadPowerSection(ReadState& State, const std::string& Line);
+// ReadPowerSource with its failures described.
+void ReadPowerSourceKeys(const KeyLine& L, const std::string& Prefix, TPowerSource& Source);
+
+// chk_tables.cpp: the rows read straight from the file after their line.
+void ReadBrakePositionTable(ReadState& State);
+void ReadMotorParamTable(ReadState& State);
+void ReadResistorList(ReadState& State);
+
+}  // namespace chk

@@ -1,0 +1,261 @@
+// Motion step: the force pass (traction, brakes, slip, couplers, resistance,
+// slope) and the motion pass (integration, derailment, collisions, motion of
+// rigidly joined vehicles, then the pending command, relay, air and sand).
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "mover.h"
+
+namespace {
+
+constexpr double g = 9.81;  // m/s2
+
+// A coupler that joins its vehicle rigidly to the neighbour: both move as one body.
+bool IsRigidJoint(const TCoupler& C)
+{
+    return C.NeighbourVehicle != nullptr && (C.CType == ctArticulated || C.CType == ctBare);
+}
+
+// Sums a quantity over the vehicle and the rigidly joined vehicles on Side
+// (0 both ways, 1 through coupler 1, 2 through coupler 2). Each way keeps its
+// direction outwards along the chain. A chain that closes into a ring leads
+// back to the start; it is walked once, so no vehicle is counted twice.
+template <typename Quantity>
+double GroupSum(const TMoverParameters& Start, std::uint8_t Side, Quantity Of)
+{
+    double Sum = Of(Start);
+    for (std::uint8_t Way = 1; Way <= 2; ++Way) {
+        if (Side != 0 && Side != Way) continue;
+        const TMoverParameters* Vehicle = &Start;
+        while (IsRigidJoint(Vehicle->Couplers[Way])) {
+            Vehicle = Vehicle->Couplers[Way].NeighbourVehicle;
+            if (Vehicle == &Start) return Sum;
+            Sum += Of(*Vehicle);
+        }
+    }
+    return Sum;
+}
+
+}  // namespace
+
+double TMoverParameters::Adhesion(double Friction) const
+{
+    double a = Friction * (SpeedKmh + 100.0) / (SpeedKmh + 50.0);
+    if (SandFlag) a *= 1.8;
+    return a;
+}
+
+double TMoverParameters::MotionResistance()
+{
+    const double k = HasFlags(DamageFlag, dtrain_wheelwear) ? 8.0 : 0.0;
+    double c1 = BearingType == 1 ? k / 200.0 + 0.015 : k / 200.0 + 0.05;
+    if (NPoweredAxles > 0) c1 = 1.5 * c1;
+    const double c0 = std::fabs(Velocity) < 0.01 ? k / 2.0 + 2.5 : k / 4.0 + 2.0;
+    const double V2 = Velocity * Velocity;
+    FrictionForce = (V2 * c1 / 10.0 + c0) * g * Mass / 1000.0 + V2 * Cx * Dim.Width * Dim.Height;
+    return FrictionForce;
+}
+
+double TMoverParameters::WheelRevolutions()
+{
+    // Rolling speed of the wheels; a vehicle without a wheel size has none.
+    const double n = WheelDiameter != 0.0 ? Velocity / (std::numbers::pi * WheelDiameter) : 0.0;
+    // The wheels have caught the rail again once they turn at rolling speed.
+    if (SlipFlag && std::fabs(n - WheelRevs) < 0.1) SlipFlag = false;
+    return SlipFlag ? WheelRevs : n;
+}
+
+double TMoverParameters::WheelSpinStep(double F, double dt, double Revs) const
+{
+    if (Revs == 0.0 && SignOf(Velocity) * F < 0) return 0.0;
+    // Without an axle inertia the wheel speed has no defined change.
+    const double e = AIM != 0.0 ? F * WheelDiameter / (2.0 * AIM) : 0.0;
+    const double r = Revs + e * dt;
+    // A wheel is stopped rather than driven through zero against its turning.
+    if (r * Revs > 0 || e * Revs >= 0) return r;
+    return 0.0;
+}
+
+double TMoverParameters::GroupForce(std::uint8_t Side) const
+{
+    return GroupSum(*this, Side, [](const TMoverParameters& V) { return V.NetForce; });
+}
+
+double TMoverParameters::GroupMass(std::uint8_t Side) const
+{
+    return GroupSum(*this, Side, [](const TMoverParameters& V) { return V.Mass; });
+}
+
+void TMoverParameters::ShareMotion(std::uint8_t Side, double Distance, double Vel, double LatAcc,
+                                   double Acc)
+{
+    for (std::uint8_t Way = 1; Way <= 2; ++Way) {
+        if (Side != 0 && Side != Way) continue;
+        TMoverParameters* Vehicle = this;
+        while (IsRigidJoint(Vehicle->Couplers[Way])) {
+            TMoverParameters* Next = Vehicle->Couplers[Way].NeighbourVehicle;
+            // Vehicles that have moved already keep their own motion.
+            if (Next == this || Next->StepDistance != 0.0) break;
+            Next->Acceleration = Acc;
+            Next->LateralAcc = LatAcc;
+            Next->Velocity = Vel;
+            Next->StepDistance = Distance;
+            Vehicle = Next;
+        }
+    }
+}
+
+void TMoverParameters::StepForces(double dt)
+{
+    MainsTimer += dt;
+    if (EngineType == ElectricSeriesMotor) RelayTimer += dt;
+
+    SpeedKmh = std::fabs(Velocity) * 3.6;
+    WheelRevs = WheelRevolutions();
+
+    if (Mains && std::abs(ActiveCab) < 2)
+        MotorVoltage = Reverser * LineVoltage * ActiveCab;
+    else
+        MotorVoltage = 0.0;
+
+    DriveForce = PWR > 0 ? CalcTractionForce(dt) : 0.0;
+    BrakeForce = CalcBrakeForce(TrackCondition);
+
+    const double Friction = TrackCondition.Friction;
+    if (MaxReal(BrakeForce, std::fabs(DriveForce)) > Adhesion(Friction) * Mass * g) SlipFlag = true;
+
+    if (SlipFlag) {
+        // Force on one axle; a vehicle without axles has no wheel to drive.
+        const double a = NAxles > 0 ? (DriveForce - SignOf(Velocity) * BrakeForce) / NAxles : 0.0;
+        const int s = SignOf(std::numbers::pi * WheelRevs * WheelDiameter - Velocity);
+        WheelRevs = WheelSpinStep(a - s * Adhesion(Friction) * Mass / 2.0, dt, WheelRevs);
+        DriveForce = SignOf(DriveForce) * Adhesion(Friction) * Mass * g / 2.0;
+        BrakeForce = MinReal(Adhesion(Friction) * Mass * g / 2.0, BrakeForce);
+    }
+
+    // A coupler with a neighbour carries a force (the force law itself knows
+    // about buffers without a coupling); rigid joints carry none.
+    for (std::uint8_t n = 1; n <= 2; ++n) {
+        TCoupler& C = Couplers[n];
+        if (C.NeighbourVehicle != nullptr && C.CType != ctArticulated && C.CType != ctBare) {
+            const double F = CouplerForce(n, dt);
+            C.Force = F;
+            DriveForce += F;
+        } else {
+            C.Force = 0.0;
+        }
+    }
+
+    OpposingForce = BrakeForce + MotionResistance();
+    // Slope component; a track piece without length has no slope.
+    if (TrackGeometry.Length != 0.0)
+        DriveForce += Mass * g * TrackGeometry.HeightDiff / TrackGeometry.Length;
+    NetForce = DriveForce - SignOf(Velocity) * OpposingForce;
+}
+
+double TMoverParameters::StepMotion(const TTrackGeometry& Geometry, const TTrackCondition& Condition,
+                                    double dt, const TSupply& Supply, const TLocation& NewLoc,
+                                    TLocation& NewRot)
+{
+    // A derailed vehicle keeps the track it left.
+    if (!HasFlags(DamageFlag, dtrain_out)) {
+        TrackGeometry = Geometry;
+        TrackCondition = Condition;
+        LineVoltage = (1.0 - std::fabs(MotorCurrent) / 3000.0) * Supply.Voltage;
+    }
+
+    Loc = NewLoc;
+    Rot = NewRot;
+    NewRot = TLocation{};
+
+    // A vehicle that a rigidly joined neighbour has moved already in this tick
+    // takes the shared motion as it is.
+    if (StepDistance == 0.0) {
+        const double V0 = Velocity;
+        const double A0 = Acceleration;
+
+        const double Mass0 = GroupMass(0);
+        Acceleration = (A0 + (Mass0 != 0.0 ? GroupForce(0) / Mass0 : 0.0)) / 2.0;
+        if (HasFlags(DamageFlag, dtrain_out)) Acceleration = -SignOf(V0) * g * RandomDraw();
+
+        // Cant term; without a track width the cant tilts nothing.
+        const double CantAcc = TrackWidth != 0.0 ? g * Geometry.Cant / TrackWidth : 0.0;
+        if (std::fabs(Geometry.Radius) > 0.01)
+            LateralAcc = V0 * V0 / Geometry.Radius + CantAcc;
+        else
+            LateralAcc = CantAcc;
+
+        const auto Derail = [this] {
+            if (ChangeFlag(DamageFlag, dtrain_out)) {
+                AlarmFlag = 1;
+                Mains = false;
+            }
+        };
+        // Overturning; a vehicle without a height cannot tip over.
+        const double TipValue = (LateralAcc / g) * ((Condition.Damage & 4) + 2) / 2.0;
+        const bool Overturned = Dim.Height != 0.0 && RandomChance(TipValue, TrackWidth / Dim.Height, 1.0);
+        if (Overturned || HasFlags(Condition.Damage, dtrain_out)) {
+            Derail();
+            TrackGeometry.Radius = 0.0;
+        }
+        // Gauge against the wheel sets of a train.
+        if (CategoryFlag == 1 &&
+            RandomChance(std::fabs(Condition.Gauge - TrackWidth), TrackWidth / 10.0, 1.0)) {
+            Derail();
+            TrackGeometry.Radius = 0.0;
+        }
+        // A track not meant for this kind of vehicle.
+        if (!HasFlags(TrackCondition.Categories, CategoryFlag)) Derail();
+
+        Velocity = V0 + (3.0 * Acceleration - A0) * dt / 2.0;
+        if (HasFlags(DamageFlag, dtrain_out) && SpeedKmh < 1) {
+            Velocity = 0.0;
+            Acceleration = 0.0;
+        }
+        // Static friction: brakes and resistance hold a vehicle that stood or
+        // has just come to a stop.
+        if (Velocity * V0 <= 0 && std::fabs(OpposingForce) > std::fabs(DriveForce)) {
+            Velocity = 0.0;
+            Acceleration = 0.0;
+        }
+        StepDistance = (3.0 * Velocity - V0) * dt / 2.0;
+
+        for (std::uint8_t n = 1; n <= 2; ++n)
+            if (Couplers[n].CollisionPending) CouplerCollision(n, dt);
+
+        Couplers[1].Force = 0.0;
+        Couplers[2].Force = 0.0;
+        ShareMotion(0, StepDistance, Velocity, LateralAcc, Acceleration);
+    }
+
+    const double Moved = StepDistance;
+    Odometer += StepDistance / 1000.0;
+    StepDistance = 0.0;
+
+    // Loading and unloading go on with the time that passes.
+    LoadTimer += dt;
+    RunPendingCommand();
+
+    if (EngineType == ElectricSeriesMotor && AutoRelayStep()) SoundFlags |= s_relay;
+
+    if (Vv > 0) {
+        Compressor = MainReservoirAir / (10.0 * Vv);
+    } else {
+        Compressor = 0.0;
+        CompressorRunning = false;
+    }
+    UpdateCompressor(dt);
+    UpdateBrakeCylinder(dt);
+    UpdateBrakePipe(dt);
+
+    if (SandFlag) {
+        if (Sand > 0) {
+            Sand -= NPoweredAxles * 0.2 * dt;
+        } else {
+            SandFlag = false;
+            Sand = 0.0;
+        }
+    }
+    return Moved;
+}
