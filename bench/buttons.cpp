@@ -5,41 +5,97 @@
 
 // Before the first Load the buttons act on the blank locomotive; after
 // Close there is no locomotive left to act on.
-#define TORMOLA_LOCO_CONTROL(Handler, Call)      \
-    void TForm1::Handler()                       \
-    {                                            \
-        if (Closed || !Vehicles[0]) return;      \
-        Vehicles[0]->Call;                       \
-    }
+TMoverParameters* TForm1::ControlledLoco()
+{
+    return Closed ? nullptr : Vehicles[0].get();
+}
 
-TORMOLA_LOCO_CONTROL(Button3Click, MainCtrlUp(1))
-TORMOLA_LOCO_CONTROL(Button4Click, MainCtrlDown(1))
-TORMOLA_LOCO_CONTROL(BSIncClick, ScndCtrlUp(1))
-TORMOLA_LOCO_CONTROL(BSDecClick, ScndCtrlDown(1))
-TORMOLA_LOCO_CONTROL(Button9Click, DirectionForward())
-TORMOLA_LOCO_CONTROL(Button10Click, DirectionBackward())
+void TForm1::Button3Click()
+{
+    if (TMoverParameters* Loco = ControlledLoco()) Loco->MainCtrlUp(1);
+}
+
+void TForm1::Button4Click()
+{
+    if (TMoverParameters* Loco = ControlledLoco()) Loco->MainCtrlDown(1);
+}
+
+void TForm1::BSIncClick()
+{
+    if (TMoverParameters* Loco = ControlledLoco()) Loco->ScndCtrlUp(1);
+}
+
+void TForm1::BSDecClick()
+{
+    if (TMoverParameters* Loco = ControlledLoco()) Loco->ScndCtrlDown(1);
+}
+
+void TForm1::Button9Click()
+{
+    if (TMoverParameters* Loco = ControlledLoco()) Loco->DirectionForward();
+}
+
+void TForm1::Button10Click()
+{
+    if (TMoverParameters* Loco = ControlledLoco()) Loco->DirectionBackward();
+}
+
 // The button only closes the main switch; it never opens it.
-TORMOLA_LOCO_CONTROL(BMainsClick, SwitchMains(true))
-TORMOLA_LOCO_CONTROL(Button11Click, ResetFuse())
-TORMOLA_LOCO_CONTROL(Button5Click, BrakeLevelUp())
-TORMOLA_LOCO_CONTROL(Button6Click, BrakeLevelDown())
-TORMOLA_LOCO_CONTROL(Button7Click, LocalBrakeUp(1))
-TORMOLA_LOCO_CONTROL(Button8Click, LocalBrakeDown(1))
-TORMOLA_LOCO_CONTROL(Button16Click, ReleaseBrakes())
-TORMOLA_LOCO_CONTROL(Button12Click, AntiSlipBrake())
-// Sanding toggles on the press of any mouse button, not on its release.
-TORMOLA_LOCO_CONTROL(Button13MouseDown, SandOn())
+void TForm1::BMainsClick()
+{
+    if (TMoverParameters* Loco = ControlledLoco()) Loco->SwitchMains(true);
+}
 
-#undef TORMOLA_LOCO_CONTROL
+void TForm1::Button11Click()
+{
+    if (TMoverParameters* Loco = ControlledLoco()) Loco->ResetFuse();
+}
+
+void TForm1::Button5Click()
+{
+    if (TMoverParameters* Loco = ControlledLoco()) Loco->BrakeLevelUp();
+}
+
+void TForm1::Button6Click()
+{
+    if (TMoverParameters* Loco = ControlledLoco()) Loco->BrakeLevelDown();
+}
+
+void TForm1::Button7Click()
+{
+    if (TMoverParameters* Loco = ControlledLoco()) Loco->LocalBrakeUp(1);
+}
+
+void TForm1::Button8Click()
+{
+    if (TMoverParameters* Loco = ControlledLoco()) Loco->LocalBrakeDown(1);
+}
+
+void TForm1::Button16Click()
+{
+    if (TMoverParameters* Loco = ControlledLoco()) Loco->ReleaseBrakes();
+}
+
+void TForm1::Button12Click()
+{
+    if (TMoverParameters* Loco = ControlledLoco()) Loco->AntiSlipBrake();
+}
+
+// Sanding toggles on the press of any mouse button, not on its release.
+void TForm1::Button13MouseDown()
+{
+    if (TMoverParameters* Loco = ControlledLoco()) Loco->SandOn();
+}
 
 void TForm1::CheckBox1Click()
 {
-    if (Closed || !Vehicles[0] || !IsEnabled(TWidgetId::CheckBox1)) return;
+    TMoverParameters* Loco = ControlledLoco();
+    if (!Loco || !IsEnabled(TWidgetId::CheckBox1)) return;
     // A click moves the check mark, as on any check box, and switches the
     // relay; the vehicle refuses unless its relay is switchable.
     TWidgetState& Box = W(TWidgetId::CheckBox1);
     Box.Checked = !Box.Checked;
-    Vehicles[0]->ToggleAutoRelay();
+    Loco->ToggleAutoRelay();
 }
 
 const std::vector<TButtonSpec>& TForm1::Buttons()

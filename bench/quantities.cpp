@@ -215,9 +215,17 @@ std::string VehicleWord(int Vehicle)
     return Vehicle == LastVehicle ? std::string(LastName) : std::to_string(Vehicle);
 }
 
+char Lower(char C) { return static_cast<char>(std::tolower(static_cast<unsigned char>(C))); }
+
+std::string Lowered(std::string Text)
+{
+    std::transform(Text.begin(), Text.end(), Text.begin(), Lower);
+    return Text;
+}
+
+// Case-insensitive edit distance (insertions, deletions, substitutions).
 std::size_t EditDistance(const std::string& A, const std::string& B)
 {
-    const auto Lower = [](char C) { return std::tolower(static_cast<unsigned char>(C)); };
     std::vector<std::size_t> Row(B.size() + 1);
     for (std::size_t J = 0; J <= B.size(); ++J) Row[J] = J;
     for (std::size_t I = 1; I <= A.size(); ++I) {
@@ -333,17 +341,36 @@ std::vector<std::string> ClosestQuantityNames(const std::string& Text, std::size
     for (const std::string& Prefix : Prefixes)
         for (const TQuantityDef& Def : VehicleQuantities) Names.push_back(Prefix + Def.Name);
 
+    // Names that contain what was typed after the vehicle ("2.CDist",
+    // "driver.veldes") come first, then the rest by edit distance.
+    const std::string Typed = Lowered(Dot == std::string::npos ? Text : Text.substr(Dot + 1));
     struct TCandidate {
+        bool Contains;
         std::size_t Distance;
         std::size_t Order;
     };
     std::vector<TCandidate> Candidates;
     Candidates.reserve(Names.size());
-    for (std::size_t I = 0; I < Names.size(); ++I) Candidates.push_back({EditDistance(Text, Names[I]), I});
-    std::stable_sort(Candidates.begin(), Candidates.end(),
-                     [](const TCandidate& A, const TCandidate& B) { return A.Distance < B.Distance; });
+    for (std::size_t I = 0; I < Names.size(); ++I) {
+        const bool Contains = Typed.size() >= 3 && Lowered(Names[I]).find(Typed) != std::string::npos;
+        Candidates.push_back({Contains, EditDistance(Text, Names[I]), I});
+    }
+    std::stable_sort(Candidates.begin(), Candidates.end(), [](const TCandidate& A, const TCandidate& B) {
+        if (A.Contains != B.Contains) return A.Contains;
+        return A.Distance < B.Distance;
+    });
+    // Far-off names would only mislead: beside the names that contain what
+    // was typed, only slips of a letter or two; failing those, the names at
+    // most twice as far as the closest one.
+    if (Candidates.empty()) return {};
+    const bool AnyContains = Candidates.front().Contains;
+    std::size_t Best = Candidates.front().Distance;
+    for (const TCandidate& C : Candidates) Best = std::min(Best, C.Distance);
+    const std::size_t Near = AnyContains ? 2 : 2 * Best;
     std::vector<std::string> Closest;
-    for (std::size_t I = 0; I < Candidates.size() && Closest.size() < Count; ++I)
-        Closest.push_back(Names[Candidates[I].Order]);
+    for (const TCandidate& C : Candidates) {
+        if (Closest.size() == Count) break;
+        if (C.Contains || C.Distance <= Near) Closest.push_back(Names[C.Order]);
+    }
     return Closest;
 }

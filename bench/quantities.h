@@ -55,7 +55,8 @@ struct TQuantity {
 // quantities, when the name is unknown.
 bool ResolveQuantity(const std::string& Text, TQuantity& Quantity, std::string& Error);
 
-// The registered names closest to Text (case-insensitive edit distance),
-// nearest first, at most Count of them. Vehicle names carry the vehicle of
-// Text when it names one, else both "0." and "last.".
+// The registered names closest to Text, nearest first, at most Count of
+// them: names containing what was typed after the vehicle, then by
+// case-insensitive edit distance, leaving out names far off. Vehicle names
+// carry the vehicle of Text when it names one, else both "0." and "last.".
 std::vector<std::string> ClosestQuantityNames(const std::string& Text, std::size_t Count);

@@ -118,7 +118,7 @@ void TForm1::ShowTick(double dt)
         SetReal(TWidgetId::Label36, SignedSpeedKmh(LastVehicle), " km/h");
         // The force of this tick's force pass: the motion pass has already
         // cleared the coupler's own Force.
-        SetReal(TWidgetId::Label37, PassForces[Last][1] / 1000, " kN");
+        SetReal(TWidgetId::Label37, LastVehicle.Couplers[1].Force / 1000, " kN");
         SetReal(TWidgetId::Label38, LastVehicle.BrakePress, " MPa");
     }
     SetReal(TWidgetId::Label39, Loco.MotorPower / 1000, " kW");
@@ -142,7 +142,7 @@ void TForm1::WriteLogLine()
     // SimTime, block force, main valve change, acceleration, and the force
     // of the locomotive's rear coupler as this tick's force pass left it.
     const double Values[] = {SimTime, Loco.BlockForce, Loco.dpMainValve, Loco.Acceleration,
-                             PassForces[0][2]};
+                             Loco.Couplers[2].Force};
     std::string Line;
     Line.reserve(5 * 24 + 1);
     for (const double Value : Values) {

@@ -178,6 +178,7 @@ private:
     void SetEnergy(TWidgetId Id, std::int64_t WholeKWh);
     void ResetWidgets();
 
+    TMoverParameters* ControlledLoco();  // the locomotive the buttons act on
     void Message(const std::string& Text);
     void ReportLogError(int Result);
     void SetUpDriver();

@@ -146,6 +146,12 @@ public:
     // FileNotOpen after reading from a reader that is not open.
     int LastError() const { return Error; }
     std::size_t Position() const { return Pos; }
+    // The characters between two read positions (what a failed number read
+    // passed over, for the message that names it).
+    std::string TextBetween(std::size_t From, std::size_t To) const
+    {
+        return From < To && From < Data.size() ? Data.substr(From, To - From) : std::string();
+    }
 
 private:
     std::string ReadWord();

@@ -1,0 +1,128 @@
+// Shared set-up of the bench-object tests: a scratch working directory (the
+// bench writes log.dat into the current directory), the bench's fixture
+// vehicles, and a bench whose messages are collected.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "unit1.h"
+
+namespace bench_test {
+
+inline std::string FixtureDir()
+{
+    return std::string(TORMOLA_SOURCE_DIR) + "/tests/fixtures/bench/";
+}
+
+inline std::string Fixture(const std::string& Name)
+{
+    return FixtureDir() + Name;
+}
+
+inline std::string ReadWholeFile(const std::string& Name)
+{
+    std::ifstream File(Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+}
+
+// Makes a fresh directory the current one, and puts the old one back.
+class TScratchDir {
+public:
+    TScratchDir()
+    {
+        Previous = std::filesystem::current_path();
+        std::string Pattern =
+            (std::filesystem::temp_directory_path() / "tormola-bench-XXXXXX").string();
+        if (mkdtemp(Pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        Path = Pattern;
+        std::filesystem::current_path(Path);
+    }
+    ~TScratchDir()
+    {
+        std::error_code Ignored;
+        std::filesystem::current_path(Previous, Ignored);
+        std::filesystem::remove_all(Path, Ignored);
+    }
+    TScratchDir(const TScratchDir&) = delete;
+    TScratchDir& operator=(const TScratchDir&) = delete;
+
+    const std::filesystem::path& Dir() const { return Path; }
+
+private:
+    std::filesystem::path Previous;
+    std::filesystem::path Path;
+};
+
+// A bench in a scratch directory whose message boxes are collected. The
+// scratch directory is declared first so that it outlives the bench's log.
+class TBench {
+public:
+    TBench() : Form([this](const std::string& Text) { Messages.push_back(Text); }) {}
+
+    void StartUp() { Form.FormCreate(); }
+
+    // Presses Load with Edit1 = Coupling and the dialog returning File.
+    void Load(const std::string& File, const std::string& Coupling = "3")
+    {
+        Form.SetEdit1Text(Coupling);
+        Form.OpenDialogFileName = File;
+        Form.Button1Click();
+    }
+    void LoadFixtures(const std::vector<std::string>& Names, const std::string& Coupling = "3")
+    {
+        for (const std::string& Name : Names) Load(Fixture(Name), Coupling);
+    }
+    void Ticks(int Count)
+    {
+        for (int I = 0; I < Count; ++I) Form.Timer1Timer();
+    }
+    // Presses the control button with that caption.
+    void Press(const std::string& Caption)
+    {
+        for (const TButtonSpec& Button : TForm1::Buttons())
+            if (Caption == Button.Caption) {
+                (Form.*Button.Handler)();
+                return;
+            }
+        ADD_FAILURE() << "no button " << Caption;
+    }
+    std::string Field(const std::string& Name) const { return Form.FieldText(Name); }
+    TMoverParameters& Vehicle(int Index) { return *Form.Vehicles[Index]; }
+
+    TScratchDir Scratch;
+    std::vector<std::string> Messages;
+    TForm1 Form;
+};
+
+// One vehicle standing, or a train, after Start.
+class BenchTest : public ::testing::Test {
+protected:
+    void SetUp() override { Bench.StartUp(); }
+    TBench Bench;
+};
+
+// The lines of log.dat, each with its CR LF end.
+inline std::vector<std::string> LogLines()
+{
+    const std::string Text = ReadWholeFile("log.dat");
+    std::vector<std::string> Lines;
+    std::size_t Start = 0;
+    while (Start < Text.size()) {
+        std::size_t End = Text.find("\r\n", Start);
+        End = End == std::string::npos ? Text.size() : End + 2;
+        Lines.push_back(Text.substr(Start, End - Start));
+        Start = End;
+    }
+    return Lines;
+}
+
+}  // namespace bench_test

@@ -1,0 +1,232 @@
+// The in-train force report: peaks and their times, gaps, the table and the
+// CSV, and the report of an automatic run of the test track.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "forces.h"
+#include "unit1.h"
+
+namespace {
+
+// One tick as the force pass leaves it for a train of three vehicles.
+struct TTickCase {
+    double SimTime;
+    double Force1, Force2;  // N on the front couplers of vehicles 1 and 2
+    double Gap1, Gap2;      // m, gaps measured by the rear couplers of vehicles 0 and 1
+};
+
+// A bench holding three vehicles, filled by hand with force-pass values.
+class InTrainForcesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int I = 0; I < 3; ++I) Bench.Vehicles[I] = std::make_unique<TMoverParameters>();
+        Bench.VehicleCount = 3;
+    }
+
+    void Tick(const TTickCase& T)
+    {
+        Bench.SimTime = T.SimTime;
+        Bench.PassForces[1][1] = T.Force1;
+        Bench.PassForces[2][1] = T.Force2;
+        // The mirrored forces on the vehicles ahead, as the force pass writes them.
+        Bench.PassForces[0][2] = -T.Force1;
+        Bench.PassForces[1][2] = -T.Force2;
+        Bench.PassGaps[0][2] = T.Gap1;
+        Bench.PassGaps[1][2] = T.Gap2;
+        // The rear vehicles' front couplers take the mirrored force without
+        // measuring the gap again: their gaps are left behind.
+        Bench.PassGaps[1][1] = 0.5;
+        Bench.PassGaps[2][1] = -0.5;
+        Bench.InTrainForces.Record(Bench);
+    }
+
+    TForm1 Bench;
+};
+
+TEST_F(InTrainForcesTest, KeepsPeaksWithTheTimeTheyWereFirstReached)
+{
+    const TTickCase Ticks[] = {
+        {0.02, 1000.0, 500.0, 0.001, 0.0005},
+        {0.04, 3000.0, -200.0, 0.003, -0.0002},
+        {0.06, 3000.0, -800.0, 0.002, -0.0010},  // equal tension: its time stays
+        {0.08, -4000.0, 100.0, -0.004, 0.0001},
+        {0.10, 2000.0, -700.0, 0.001, -0.0008},
+    };
+    for (const TTickCase& T : Ticks) Tick(T);
+
+    struct TExpected {
+        double PeakTension, PeakTensionTime, PeakCompression, PeakCompressionTime;
+        double MaxStretch, MaxCompression;
+    };
+    const TExpected Expected[] = {
+        {3000.0, 0.04, 4000.0, 0.08, 0.003, 0.004},
+        {500.0, 0.02, 800.0, 0.06, 0.0005, 0.0010},
+    };
+    const std::vector<TCouplingExtremes>& Couplings = Bench.InTrainForces.Couplings();
+    ASSERT_EQ(Couplings.size(), 2u);
+    for (std::size_t K = 0; K < Couplings.size(); ++K) {
+        SCOPED_TRACE("coupling " + std::to_string(K + 1));
+        const TCouplingExtremes& C = Couplings[K];
+        const TExpected& E = Expected[K];
+        EXPECT_DOUBLE_EQ(C.PeakTension, E.PeakTension);
+        EXPECT_DOUBLE_EQ(C.PeakTensionTime, E.PeakTensionTime);
+        EXPECT_DOUBLE_EQ(C.PeakCompression, E.PeakCompression);
+        EXPECT_DOUBLE_EQ(C.PeakCompressionTime, E.PeakCompressionTime);
+        EXPECT_DOUBLE_EQ(C.MaxStretch, E.MaxStretch);
+        EXPECT_DOUBLE_EQ(C.MaxCompression, E.MaxCompression);
+    }
+}
+
+TEST_F(InTrainForcesTest, OneCouplingFewerThanVehicles)
+{
+    struct TCountCase {
+        int VehicleCount;
+        std::size_t Couplings;
+    };
+    const TCountCase Cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {MaxVehicles, MaxVehicles - 1}};
+    for (const TCountCase& C : Cases) {
+        SCOPED_TRACE(C.VehicleCount);
+        TForm1 Fresh;
+        Fresh.VehicleCount = C.VehicleCount;
+        Fresh.InTrainForces.Record(Fresh);
+        EXPECT_EQ(Fresh.InTrainForces.Couplings().size(), C.Couplings);
+    }
+}
+
+TEST_F(InTrainForcesTest, TableAndCsvShowOneRowPerCoupling)
+{
+    Tick({1.5, 12345.678, -250.0, 0.0123456, -0.00125});
+    Tick({2.25, -98750.0, 400.0, -0.03, 0.002});
+
+    EXPECT_EQ(Bench.InTrainForces.Table(),
+              "coupling vehicles peak tension [kN] time [s] peak compression [kN] time [s]"
+              " max stretch [m] max compression [m]\n"
+              "       1      0-1            12.346     1.50                98.750     2.25"
+              "         0.01235             0.03000\n"
+              "       2      1-2             0.400     2.25                 0.250     1.50"
+              "         0.00200             0.00125\n");
+    EXPECT_EQ(Bench.InTrainForces.Csv(),
+              "coupling,peak tension [kN],peak tension time [s],peak compression [kN],"
+              "peak compression time [s],max stretch [m],max compression [m]\n"
+              "1,12.345678,1.5,98.75,2.25,0.0123456,0.03\n"
+              "2,0.4,2.25,0.25,1.5,0.002,0.00125\n");
+}
+
+TEST_F(InTrainForcesTest, NoTickNoRows)
+{
+    const std::string Csv = Bench.InTrainForces.Csv();
+    EXPECT_EQ(Csv.find('\n'), Csv.size() - 1);  // the header alone
+    const std::string Table = Bench.InTrainForces.Table();
+    EXPECT_EQ(Table.find('\n'), Table.size() - 1);
+}
+
+// -- the report of a run of the console --
+
+std::vector<std::vector<double>> ReadCsvRows(const std::filesystem::path& File, std::string& Header)
+{
+    std::ifstream In(File);
+    std::getline(In, Header);
+    std::vector<std::vector<double>> Rows;
+    std::string Line;
+    while (std::getline(In, Line)) {
+        std::vector<double> Row;
+        std::stringstream Cells(Line);
+        std::string Cell;
+        while (std::getline(Cells, Cell, ',')) Row.push_back(std::strtod(Cell.c_str(), nullptr));
+        Rows.push_back(Row);
+    }
+    return Rows;
+}
+
+class ConsoleRun {
+public:
+    ConsoleRun()
+    {
+        std::string Template = (std::filesystem::temp_directory_path() / "tormola-forces-XXXXXX").string();
+        Dir = mkdtemp(Template.data());
+    }
+    ~ConsoleRun() { std::filesystem::remove_all(Dir); }
+
+    int Run(const std::string& Script)
+    {
+        std::ofstream(Dir / "run.txt") << Script;
+        const std::string Command = "cd '" + Dir.string() + "' && '" TORMOLA_CONSOLE
+                                    "' run.txt >out.txt 2>err.txt";
+        const int Status = std::system(Command.c_str());
+        return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    }
+    std::string Text(const std::string& Name) const
+    {
+        std::ifstream In(Dir / Name);
+        return std::string(std::istreambuf_iterator<char>(In), {});
+    }
+
+    std::filesystem::path Dir;
+};
+
+const std::string Vehicles = TORMOLA_SOURCE_DIR "/examples/vehicles/";
+
+TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesWhileBraking)
+{
+    ConsoleRun Console;
+    std::string Script = "load " + Vehicles + "ElectricLoco.chk\n";
+    for (int I = 0; I < 5; ++I) Script += "load " + Vehicles + "Coach.chk\n";
+    Script +=
+        "start\n"
+        "press AI\n"
+        "trace run.csv 0.Velocity 0.BrakePress 0.TractionForce\n"
+        "tick 20000\n"
+        "forces forces.csv\n"
+        "forces\n";
+    ASSERT_EQ(Console.Run(Script), 0) << Console.Text("err.txt");
+
+    std::string Header;
+    const std::vector<std::vector<double>> Report = ReadCsvRows(Console.Dir / "forces.csv", Header);
+    ASSERT_EQ(Report.size(), 5u);
+    const std::vector<std::vector<double>> Run = ReadCsvRows(Console.Dir / "run.csv", Header);
+    ASSERT_EQ(Run.size(), 20000u);
+    const auto RowAt = [&](double Time) {
+        const std::size_t Index = static_cast<std::size_t>(Time / 0.02 + 0.5);
+        return Run.at(Index - 1);  // row n holds tick n
+    };
+
+    for (std::size_t K = 0; K < Report.size(); ++K) {
+        SCOPED_TRACE("coupling " + std::to_string(K + 1));
+        const std::vector<double>& Row = Report[K];
+        ASSERT_EQ(Row.size(), 7u);
+        EXPECT_EQ(Row[0], static_cast<double>(K + 1));
+        const double Tension = Row[1], TensionTime = Row[2];
+        const double Compression = Row[3], CompressionTime = Row[4];
+        EXPECT_GT(Tension, 0.0);
+        EXPECT_GT(Compression, 0.0);
+        EXPECT_LT(TensionTime, CompressionTime);
+        // Tension peaks while the locomotive pulls the train away, with the
+        // brakes off; compression while the locomotive brakes.
+        const std::vector<double> AtTension = RowAt(TensionTime);
+        EXPECT_GT(AtTension[3], 0.0) << "traction at the tension peak";
+        EXPECT_EQ(AtTension[2], 0.0) << "brake cylinder at the tension peak";
+        const std::vector<double> AtCompression = RowAt(CompressionTime);
+        EXPECT_GT(AtCompression[2], 0.0) << "brake cylinder at the compression peak";
+        // A stretched coupling and compressed buffers both occurred.
+        EXPECT_GT(Row[5], 0.0);
+        EXPECT_GT(Row[6], 0.0);
+    }
+
+    // The table printed by the bare verb has the same rows.
+    const std::string Out = Console.Text("out.txt");
+    EXPECT_EQ(std::count(Out.begin(), Out.end(), '\n'), 6) << Out;
+}
+
+}  // namespace

@@ -1,0 +1,544 @@
+// Motion step: force pass and motion pass of single vehicles and small
+// consists, static friction, slip, rigid groups, derailment, loading and the
+// guards against degenerate parameters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "mctools.h"
+#include "mover.h"
+
+namespace {
+
+constexpr double dt = 0.02;
+
+TTrackGeometry BenchGeometry() { return TTrackGeometry{0.0, 10000.0, 0.0, 0.0}; }
+TTrackCondition BenchCondition() { return TTrackCondition{1.435, 0.15, 3, 25, 0, 120.0}; }
+TSupply BenchSupply() { return TSupply{3000.0}; }
+
+// A plain four-axle wagon of 40 t standing on the bench track.
+TMoverParameters NewWagon(double VelocityKmh = 0.0, double X = 0.0)
+{
+    TMoverParameters V;
+    TLocation Loc;
+    Loc.X = X;
+    V.InitVehicle(Loc, TLocation{}, VelocityKmh, "wagon", "wagon", 0, "", 1);
+    V.Mass = 40000.0;
+    V.NAxles = 4;
+    V.TrackWidth = 1.435;
+    V.Dim = TDimensions{3.0, 20.0, 4.0};
+    V.Cx = 0.3;
+    V.AIM = 1.0;
+    return V;
+}
+
+// A wagon with a Dumb engine at full power, ready to drive forward.
+TMoverParameters NewDumbEngine(double Ftmax)
+{
+    TMoverParameters V = NewWagon();
+    V.EngineType = Dumb;
+    V.PWR = 500.0;
+    V.Ftmax = Ftmax;
+    V.MCPN = 1;
+    V.MainCtrlPos = 1;
+    V.NPoweredAxles = 4;
+    V.Mains = true;
+    V.Reverser = 1;
+    return V;
+}
+
+// One bench tick over a consist: all forces first, then all motions.
+std::vector<double> Tick(const std::vector<TMoverParameters*>& Train,
+                         const TTrackGeometry& Geometry = BenchGeometry(),
+                         const TTrackCondition& Condition = BenchCondition())
+{
+    for (TMoverParameters* V : Train) V->StepForces(dt);
+    std::vector<double> Moved;
+    for (TMoverParameters* V : Train) {
+        TLocation Rot;
+        Moved.push_back(V->StepMotion(Geometry, Condition, dt, BenchSupply(), V->Loc, Rot));
+    }
+    return Moved;
+}
+
+// Joins Front's coupler 2 to Rear's coupler 1 with the given type and flags.
+void Join(TMoverParameters& Front, TMoverParameters& Rear, std::uint8_t CType, std::uint8_t Flags)
+{
+    Front.Couplers[2].NeighbourVehicle = &Rear;
+    Front.Couplers[2].CType = CType;
+    Front.Couplers[2].CouplerFlag = Flags;
+    Rear.Couplers[1].NeighbourVehicle = &Front;
+    Rear.Couplers[1].CType = CType;
+    Rear.Couplers[1].CouplerFlag = Flags;
+}
+
+// Number of draws the random source made since it was put back to Seed.
+int DrawsSince(std::uint32_t Seed)
+{
+    const std::uint32_t Now = RandomSeedNow();
+    ResetRandomSource(Seed);
+    for (int k = 0; k < 100; ++k) {
+        if (RandomSeedNow() == Now) return k;
+        RandomDraw();
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(Adhesion, TwiceTheFrictionAtStandstillMoreWithSand)
+{
+    struct Case {
+        double speedKmh;
+        bool sand;
+        double adhesion;
+    };
+    const Case cases[] = {
+        {0.0, false, 0.30},
+        {0.0, true, 0.54},
+        {100.0, false, 0.2},
+        {100.0, true, 0.36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speedKmh << (c.sand ? " sand" : ""));
+        TMoverParameters V = NewWagon();
+        V.SpeedKmh = c.speedKmh;
+        V.SandFlag = c.sand;
+        EXPECT_NEAR(V.Adhesion(0.15), c.adhesion, 1e-12);
+    }
+}
+
+TEST(MotionResistance, RollingAndAirResistance)
+{
+    struct Case {
+        const char* name;
+        double velocity;
+        std::uint8_t bearing;
+        std::uint8_t powered;
+        std::uint8_t damage;
+        double c1;
+        double c0;
+    };
+    const Case cases[] = {
+        {"standing", 0.0, 0, 0, 0, 0.05, 2.5},
+        {"moving, plain bearings", 10.0, 0, 0, 0, 0.05, 2.0},
+        {"moving, roller bearings", 10.0, 1, 0, 0, 0.015, 2.0},
+        {"powered axles", 10.0, 1, 4, 0, 1.5 * 0.015, 2.0},
+        {"worn wheels", 10.0, 0, 0, dtrain_wheelwear, 0.04 + 0.05, 4.0},
+        {"worn wheels, standing", 0.0, 0, 0, dtrain_wheelwear, 0.04 + 0.05, 6.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMoverParameters V = NewWagon();
+        V.Velocity = c.velocity;
+        V.BearingType = c.bearing;
+        V.NPoweredAxles = c.powered;
+        V.DamageFlag = c.damage;
+        const double v2 = c.velocity * c.velocity;
+        const double Expected = (v2 * c.c1 / 10 + c.c0) * 9.81 * 40000.0 / 1000 + v2 * 0.3 * 3.0 * 4.0;
+        EXPECT_NEAR(V.MotionResistance(), Expected, 1e-9);
+        EXPECT_EQ(V.FrictionForce, V.MotionResistance());
+    }
+}
+
+TEST(StaticFriction, BrakesHoldAVehicleThatTheEngineCannotMove)
+{
+    // About 9.9 kN of traction against a 15 kN hand brake: held; with the
+    // hand brake off, only the running resistance is left and it starts.
+    struct Case {
+        std::uint8_t localBrakePos;
+        bool moves;
+    };
+    const Case cases[] = {{10, false}, {0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.localBrakePos));
+        TMoverParameters V = NewDumbEngine(10000.0);
+        V.LocalBrake = 1;
+        V.MBF = 30.0;
+        V.NBpA = 1;
+        V.LocalBrakePos = c.localBrakePos;
+        for (int k = 0; k < 50; ++k) Tick({&V});
+        EXPECT_FALSE(V.SlipFlag);
+        if (c.moves) {
+            EXPECT_GT(V.Velocity, 0.0);
+        } else {
+            EXPECT_EQ(V.Velocity, 0.0);
+            EXPECT_EQ(V.Acceleration, 0.0);
+            EXPECT_EQ(V.Odometer, 0.0);
+        }
+    }
+}
+
+TEST(StaticFriction, RollOutStopsAtZeroWithoutReversing)
+{
+    TMoverParameters V = NewWagon(1.08);  // 0.3 m/s
+    double Last = V.Velocity;
+    int StoppedAt = -1;
+    for (int k = 0; k < 3000; ++k) {
+        const double Moved = Tick({&V})[0];
+        EXPECT_GE(V.Velocity, 0.0);
+        EXPECT_LE(V.Velocity, Last);
+        EXPECT_GE(Moved, 0.0);
+        Last = V.Velocity;
+        if (V.Velocity == 0.0 && StoppedAt < 0) StoppedAt = k;
+    }
+    EXPECT_GT(StoppedAt, 0);
+    EXPECT_EQ(V.Velocity, 0.0);
+    EXPECT_EQ(V.Acceleration, 0.0);
+}
+
+TEST(Slip, TractionAboveAdhesionSpinsTheWheels)
+{
+    TMoverParameters V = NewDumbEngine(80000.0);
+    V.Mass = 10000.0;
+    V.StepForces(dt);
+    ASSERT_TRUE(V.SlipFlag);
+    // The force used becomes the sliding value at half the adhesion.
+    EXPECT_NEAR(V.DriveForce, 0.30 * 10000.0 * 9.81 / 2.0, 1e-9);
+    TLocation Rot;
+    V.StepMotion(BenchGeometry(), BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
+    for (int k = 0; k < 20; ++k) Tick({&V});
+    EXPECT_TRUE(V.SlipFlag);
+    const double Rolling = V.Velocity / (M_PI * V.WheelDiameter);
+    EXPECT_GT(V.WheelRevs, Rolling + 0.1);
+}
+
+TEST(Slip, WheelsCatchTheRailAgainNearRollingSpeed)
+{
+    TMoverParameters V = NewWagon();
+    V.Velocity = 3.0;
+    V.SlipFlag = true;
+    V.WheelRevs = 3.0 / M_PI + 0.05;
+    EXPECT_DOUBLE_EQ(V.WheelRevolutions(), 3.0 / M_PI);
+    EXPECT_FALSE(V.SlipFlag);
+    V.SlipFlag = true;
+    V.WheelRevs = 3.0 / M_PI + 0.5;
+    EXPECT_EQ(V.WheelRevolutions(), 3.0 / M_PI + 0.5);
+    EXPECT_TRUE(V.SlipFlag);
+}
+
+TEST(Slip, WheelSpinIsNotDrivenThroughZero)
+{
+    struct Case {
+        const char* name;
+        double velocity;
+        double F;
+        double revs;
+        double expected;
+    };
+    // e = F * WheelDiameter / (2 * AIM) = F / 2 with the test wagon.
+    const Case cases[] = {
+        {"standing wheel held against the motion", 1.0, -10.0, 0.0, 0.0},
+        {"standing wheel driven with the motion", 1.0, 10.0, 0.0, 10.0 / 2 * dt},
+        {"turning wheel slowed", 1.0, -10.0, 1.0, 1.0 - 10.0 / 2 * dt},
+        {"turning wheel stopped rather than reversed", 1.0, -1000.0, 1.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMoverParameters V = NewWagon();
+        V.Velocity = c.velocity;
+        EXPECT_NEAR(V.WheelSpinStep(c.F, dt, c.revs), c.expected, 1e-12);
+    }
+}
+
+TEST(RigidGroup, SumsWalkOutwardsAlongTheChain)
+{
+    TMoverParameters Front = NewWagon();
+    TMoverParameters Middle = NewWagon();
+    TMoverParameters Rear = NewWagon();
+    Front.Mass = 1.0;
+    Middle.Mass = 10.0;
+    Rear.Mass = 100.0;
+    Front.NetForce = 1000.0;
+    Middle.NetForce = 20000.0;
+    Rear.NetForce = 300000.0;
+
+    struct Case {
+        const char* name;
+        std::uint8_t frontJoint;
+        const TMoverParameters* vehicle;
+        std::uint8_t side;
+        double mass;
+    };
+    const Case cases[] = {
+        {"middle, both ways", ctBare, &Middle, 0, 111.0},
+        {"middle, towards the front", ctBare, &Middle, 1, 11.0},
+        {"middle, towards the rear", ctBare, &Middle, 2, 110.0},
+        {"front end, both ways", ctBare, &Front, 0, 111.0},
+        {"front end, towards its front", ctBare, &Front, 1, 1.0},
+        {"rear end, both ways", ctBare, &Rear, 0, 111.0},
+        {"screw coupling is no rigid joint", ctScrew, &Middle, 0, 110.0},
+        {"articulated joint", ctArticulated, &Rear, 0, 111.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Join(Front, Middle, c.frontJoint, ctrain_coupler);
+        Join(Middle, Rear, ctArticulated, ctrain_coupler);
+        EXPECT_DOUBLE_EQ(c.vehicle->GroupMass(c.side), c.mass);
+        // Net forces are 1000 times the masses here.
+        EXPECT_DOUBLE_EQ(c.vehicle->GroupForce(c.side), c.mass * 1000.0 * (c.mass == 11.0 ? 21.0 / 11.0 : 1.0) *
+                                                             (c.mass == 110.0 ? 320.0 / 310.0 : 1.0) *
+                                                             (c.mass == 111.0 ? 321.0 / 311.0 : 1.0));
+    }
+}
+
+TEST(RigidGroup, RingOfRigidJointsCountsEveryVehicleOnce)
+{
+    TMoverParameters A = NewWagon();
+    TMoverParameters B = NewWagon();
+    A.Mass = 1.0;
+    B.Mass = 10.0;
+    Join(A, B, ctBare, ctrain_coupler);
+    Join(B, A, ctBare, ctrain_coupler);
+    EXPECT_DOUBLE_EQ(A.GroupMass(0), 11.0);
+    EXPECT_DOUBLE_EQ(B.GroupMass(2), 11.0);
+}
+
+TEST(RigidGroup, BareCouplerSharesTheMotionOfTheFirstVehicle)
+{
+    TMoverParameters Engine = NewDumbEngine(20000.0);
+    Engine.Loc.X = 20.0;
+    TMoverParameters Wagon = NewWagon();
+    Join(Engine, Wagon, ctBare, ctrain_coupler | ctrain_pneumatic);
+
+    for (int k = 0; k < 100; ++k) {
+        Engine.StepForces(dt);
+        Wagon.StepForces(dt);
+        EXPECT_EQ(Engine.Couplers[2].Force, 0.0);
+        EXPECT_EQ(Wagon.Couplers[1].Force, 0.0);
+        const double GroupAcc = (Engine.NetForce + Wagon.NetForce) / (Engine.Mass + Wagon.Mass);
+        const double A0 = Engine.Acceleration;
+        TLocation Rot;
+        const double MovedEngine =
+            Engine.StepMotion(BenchGeometry(), BenchCondition(), dt, BenchSupply(), Engine.Loc, Rot);
+        EXPECT_DOUBLE_EQ(Engine.Acceleration, (A0 + GroupAcc) / 2.0);
+        const double MovedWagon =
+            Wagon.StepMotion(BenchGeometry(), BenchCondition(), dt, BenchSupply(), Wagon.Loc, Rot);
+        EXPECT_EQ(MovedWagon, MovedEngine);
+        EXPECT_EQ(Wagon.Velocity, Engine.Velocity);
+        EXPECT_EQ(Wagon.Acceleration, Engine.Acceleration);
+        EXPECT_EQ(Wagon.StepDistance, 0.0);
+    }
+    EXPECT_GT(Engine.Velocity, 0.0);
+    EXPECT_EQ(Wagon.Odometer, Engine.Odometer);
+}
+
+TEST(Couplers, ForceOnlyThroughCouplersWithANeighbour)
+{
+    // Buffers touching without a coupling still push; a coupler without a
+    // neighbour carries nothing, whatever it held before.
+    TMoverParameters Front = NewWagon(0.0, 19.99);
+    TMoverParameters Rear = NewWagon();
+    Join(Front, Rear, ctScrew, 0);
+    for (TMoverParameters* V : {&Front, &Rear})
+        for (std::uint8_t n = 1; n <= 2; ++n) V->Couplers[n].kB = 1e6;
+    Front.Couplers[1].Force = 5.0;  // stale, no neighbour
+
+    Front.StepForces(dt);
+    EXPECT_EQ(Front.Couplers[1].Force, 0.0);
+    EXPECT_NEAR(Front.Couplers[2].Force, 10000.0, 1e-6);
+    EXPECT_NEAR(Front.DriveForce, 10000.0, 1e-6);
+}
+
+TEST(Derailment, TestsFireInOrderWithTheirDraws)
+{
+    // The random source restarts at seed 0, whose first draw is tiny, so a
+    // test that draws fires.
+    struct Case {
+        const char* name;
+        double velocityKmh;
+        std::uint8_t category;
+        double radius;
+        double cant;
+        double gauge;
+        std::uint8_t categories;
+        std::uint8_t damage;
+        bool derailed;
+        int draws;
+    };
+    const Case cases[] = {
+        {"straight, all fine", 36.0, 1, 0.0, 0.0, 1.435, 3, 0, false, 0},
+        {"radius 0.005 is straight", 72.0, 1, 0.005, 0.0, 1.435, 3, 0, false, 0},
+        {"tight curve at speed overturns", 72.0, 1, 10.0, 0.0, 1.435, 3, 0, true, 1},
+        {"negative lateral acceleration never overturns", 72.0, 1, -10.0, 0.0, 1.435, 3, 0, false, 0},
+        {"cant below the tipping ratio", 0.0, 1, 0.0, 0.287, 1.435, 3, 0, false, 0},
+        {"track damage 4 triples the tipping value", 0.0, 1, 0.0, 0.287, 1.435, 3, 4, true, 1},
+        {"track damage 128 derails at once", 36.0, 1, 0.0, 0.0, 1.435, 3, 128, true, 0},
+        {"gauge far off", 36.0, 1, 0.0, 0.0, 1.0, 3, 0, true, 1},
+        {"gauge within a tenth of the track width", 36.0, 1, 0.0, 0.0, 1.4, 3, 0, false, 0},
+        {"gauge not tested for a road vehicle", 36.0, 2, 0.0, 0.0, 1.0, 3, 0, false, 0},
+        {"track without the vehicle's category", 36.0, 1, 0.0, 0.0, 1.435, 2, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMoverParameters V = NewWagon(c.velocityKmh);
+        V.CategoryFlag = c.category;
+        V.MCPN = 1;
+        V.Mains = true;
+        const TTrackGeometry Geometry{c.radius, 10000.0, 0.0, c.cant};
+        const TTrackCondition Condition{c.gauge, 0.15, c.categories, 25, c.damage, 120.0};
+        ResetRandomSource(0);
+        TLocation Rot;
+        V.StepMotion(Geometry, Condition, dt, BenchSupply(), V.Loc, Rot);
+        EXPECT_EQ(DrawsSince(0), c.draws);
+        EXPECT_EQ(HasFlags(V.DamageFlag, dtrain_out), c.derailed);
+        EXPECT_EQ(V.AlarmFlag, c.derailed ? 1 : 0);
+        EXPECT_EQ(V.Mains, !c.derailed);
+    }
+    ResetRandomSource(0);
+}
+
+TEST(Derailment, WrongTrackDerailsOnceThenTheVehicleBrakesItself)
+{
+    TMoverParameters V = NewWagon(36.0);
+    V.MCPN = 1;
+    V.Mains = true;
+    TTrackCondition Road = BenchCondition();
+    Road.Categories = 2;
+    TTrackGeometry Geometry = BenchGeometry();
+    Geometry.HeightDiff = 1.0;
+
+    Tick({&V}, Geometry, Road);
+    EXPECT_TRUE(HasFlags(V.DamageFlag, dtrain_out));
+    EXPECT_EQ(V.AlarmFlag, 1);
+    EXPECT_FALSE(V.Mains);
+
+    // Derailed: no second alarm, the track records stay as they were, and
+    // each motion step draws one random deceleration.
+    V.AlarmFlag = 0;
+    V.Mains = true;
+    TTrackGeometry Other = Geometry;
+    Other.HeightDiff = 5.0;
+    V.StepForces(dt);
+    const double V0 = V.Velocity;
+    ResetRandomSource(0);
+    TLocation Rot;
+    V.StepMotion(Other, BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
+    EXPECT_EQ(DrawsSince(0), 1);
+    EXPECT_EQ(V.AlarmFlag, 0);
+    EXPECT_TRUE(V.Mains);
+    EXPECT_EQ(V.TrackGeometry.HeightDiff, 1.0);
+    EXPECT_EQ(V.TrackCondition.Categories, 2);
+    EXPECT_LE(V.Velocity, V0);
+
+    for (int k = 0; k < 5000 && V.Velocity != 0.0; ++k) Tick({&V}, Other, BenchCondition());
+    EXPECT_EQ(V.Velocity, 0.0);
+    ResetRandomSource(0);
+}
+
+TEST(StepMotion, TakesTheRotationAndZeroesTheCallersRecord)
+{
+    TMoverParameters V = NewWagon();
+    TLocation NewLoc{5.0, 6.0, 7.0};
+    TLocation Rot{1.0, 2.0, 3.0};
+    V.StepMotion(BenchGeometry(), BenchCondition(), dt, BenchSupply(), NewLoc, Rot);
+    EXPECT_EQ(V.Rot.X, 1.0);
+    EXPECT_EQ(V.Rot.Y, 2.0);
+    EXPECT_EQ(V.Rot.Z, 3.0);
+    EXPECT_EQ(Rot.X, 0.0);
+    EXPECT_EQ(Rot.Y, 0.0);
+    EXPECT_EQ(Rot.Z, 0.0);
+    EXPECT_EQ(V.Loc.X, 5.0);
+    EXPECT_EQ(V.Loc.Z, 7.0);
+}
+
+TEST(StepMotion, LineVoltageDropsWithTheMotorCurrent)
+{
+    TMoverParameters V = NewWagon();
+    V.MotorCurrent = -600.0;
+    TLocation Rot;
+    V.StepMotion(BenchGeometry(), BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
+    EXPECT_DOUBLE_EQ(V.LineVoltage, 0.8 * 3000.0);
+}
+
+TEST(StepMotion, StandingWagonLoadsUpAndFinishesTheCommand)
+{
+    TMoverParameters V = NewWagon();
+    V.MaxLoad = 40;
+    V.LoadAccepted = "coal";
+    V.LoadSpeed = 10.0;
+    V.PostCommand("Load=coal", 100.0, 10.0, V.Loc);
+    V.LoadTimer = 0.0;
+
+    int Previous = V.Load;
+    int Ticks = 0;
+    while (!V.PendingCommand.Command.empty() && Ticks < 2000) {
+        Tick({&V});
+        EXPECT_GE(V.Load, Previous);
+        Previous = V.Load;
+        ++Ticks;
+    }
+    EXPECT_TRUE(V.PendingCommand.Command.empty());
+    EXPECT_EQ(V.Load, 40);
+    EXPECT_EQ(V.LoadType, "coal");
+    EXPECT_EQ(V.LoadStatus, 0);
+    // Ten units a second: 40 units take about four seconds of 20 ms steps.
+    EXPECT_GT(Ticks, 190);
+    EXPECT_LT(Ticks, 260);
+}
+
+TEST(StepMotion, SandRunsOutAndSandingStops)
+{
+    TMoverParameters V = NewWagon();
+    V.NPoweredAxles = 2;
+    V.SandFlag = true;
+    V.Sand = 0.01;
+    TLocation Rot;
+    V.StepMotion(BenchGeometry(), BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
+    EXPECT_NEAR(V.Sand, 0.01 - 2 * 0.2 * dt, 1e-15);
+    EXPECT_TRUE(V.SandFlag);
+    for (int k = 0; k < 3; ++k) V.StepMotion(BenchGeometry(), BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
+    EXPECT_FALSE(V.SandFlag);
+    EXPECT_EQ(V.Sand, 0.0);
+}
+
+TEST(StepMotion, RelayStepOfAnElectricEngineSounds)
+{
+    TMoverParameters V = NewWagon();
+    V.EngineType = ElectricSeriesMotor;
+    V.Mains = true;
+    V.RListSize = 2;
+    V.RList[1] = TResistorStep{1, 5.0, 1, 4, 0};
+    V.RList[2] = TResistorStep{2, 0.0, 1, 4, 0};
+    V.MainCtrlActualPos = 1;
+    V.MainCtrlPos = 2;
+    V.RelayTimer = 1.0;
+    V.SCDelay = 0.5;
+    TLocation Rot;
+    V.StepMotion(BenchGeometry(), BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
+    EXPECT_EQ(V.MainCtrlActualPos, 2);
+    EXPECT_TRUE(HasFlags(V.SoundFlags, s_relay));
+}
+
+TEST(Guards, DegenerateParametersGiveNoNaN)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TMoverParameters&, TTrackGeometry&)> set;
+    };
+    const Case cases[] = {
+        {"no mass", [](TMoverParameters& V, TTrackGeometry&) { V.Mass = 0.0; }},
+        {"no axles", [](TMoverParameters& V, TTrackGeometry&) { V.NAxles = 0; }},
+        {"no wheel size", [](TMoverParameters& V, TTrackGeometry&) { V.WheelDiameter = 0.0; }},
+        {"no axle inertia", [](TMoverParameters& V, TTrackGeometry&) { V.AIM = 0.0; }},
+        {"no track width", [](TMoverParameters& V, TTrackGeometry&) { V.TrackWidth = 0.0; }},
+        {"no height", [](TMoverParameters& V, TTrackGeometry&) { V.Dim.Height = 0.0; }},
+        {"track piece without length", [](TMoverParameters&, TTrackGeometry& G) { G.Length = 0.0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A slipping engine on a canted slope exercises every division.
+        TMoverParameters V = NewDumbEngine(200000.0);
+        TTrackGeometry Geometry{0.0, 1000.0, 5.0, 0.1};
+        c.set(V, Geometry);
+        for (int k = 0; k < 20; ++k) Tick({&V}, Geometry);
+        for (const double x : {V.Velocity, V.Acceleration, V.LateralAcc, V.WheelRevs, V.DriveForce,
+                               V.BrakeForce, V.NetForce, V.OpposingForce, V.Odometer}) {
+            EXPECT_TRUE(std::isfinite(x)) << x;
+        }
+        EXPECT_FALSE(HasFlags(V.DamageFlag, dtrain_out));
+    }
+}

@@ -1,0 +1,381 @@
+// The registry of quantities and the trace files written from it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ai_driver.h"
+#include "mctools.h"
+#include "quantities.h"
+#include "trace.h"
+#include "unit1.h"
+
+namespace {
+
+std::filesystem::path MakeTempDir(const char* Stem)
+{
+    std::string Template = (std::filesystem::temp_directory_path() / (std::string(Stem) + "-XXXXXX")).string();
+    return mkdtemp(Template.data());
+}
+
+std::string ReadFile(const std::filesystem::path& File)
+{
+    std::ifstream In(File, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+std::vector<std::string> Split(const std::string& Text, char Separator)
+{
+    std::vector<std::string> Parts;
+    std::stringstream In(Text);
+    std::string Part;
+    while (std::getline(In, Part, Separator)) Parts.push_back(Part);
+    return Parts;
+}
+
+TEST(QuantityRegistry, ResolvesVehicleBenchAndDriverNames)
+{
+    struct TCase {
+        const char* Text;
+        const char* Header;
+        TQuantityScope Scope;
+        int Vehicle;
+    };
+    const TCase Cases[] = {
+        {"0.Velocity", "0.Velocity [m/s]", TQuantityScope::Vehicle, 0},
+        {"last.BrakePress", "last.BrakePress [MPa]", TQuantityScope::Vehicle, LastVehicle},
+        {"2.Couplers[1].CDist", "2.Couplers[1].CDist [m]", TQuantityScope::Vehicle, 2},
+        {"30.Couplers[2].Force", "30.Couplers[2].Force [N]", TQuantityScope::Vehicle, 30},
+        {"07.SpeedKmh", "7.SpeedKmh [km/h]", TQuantityScope::Vehicle, 7},
+        {"0.Acceleration", "0.Acceleration [m/s^2]", TQuantityScope::Vehicle, 0},
+        {"0.MainCtrlPos", "0.MainCtrlPos [-]", TQuantityScope::Vehicle, 0},
+        {"1.Loc.X", "1.Loc.X [m]", TQuantityScope::Vehicle, 1},
+        {"SimTime", "SimTime [s]", TQuantityScope::Bench, 0},
+        {"Energy", "Energy [kWh]", TQuantityScope::Bench, 0},
+        {"driver.VelDesired", "driver.VelDesired [km/h]", TQuantityScope::Driver, 0},
+        {"driver.AccDesired", "driver.AccDesired [m/s^2]", TQuantityScope::Driver, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        TQuantity Q;
+        std::string Error;
+        ASSERT_TRUE(ResolveQuantity(C.Text, Q, Error)) << Error;
+        EXPECT_EQ(Q.Header(), C.Header);
+        EXPECT_EQ(Q.Scope, C.Scope);
+        EXPECT_EQ(Q.Vehicle, C.Vehicle);
+    }
+}
+
+TEST(QuantityRegistry, OffersTheRunningValuesAModellerPlots)
+{
+    const char* Vehicle[] = {
+        "Velocity", "SpeedKmh", "Acceleration", "LateralAcc", "WheelRevs", "MotorRevs",
+        "MotorCurrent", "TotalCurrent", "MotorVoltage", "LineVoltage", "MotorPower", "MotorMoment",
+        "TractionForce", "BrakeForce", "FrictionForce", "DriveForce", "OpposingForce", "NetForce",
+        "BlockForce", "BrakePress", "PipePress", "Compressor", "AuxVolume", "MainReservoirAir",
+        "dpBrake", "dpPipe", "dpMainValve", "MainCtrlPos", "ScndCtrlPos", "MainCtrlActualPos",
+        "ScndCtrlActualPos", "BrakeCtrlPos", "LocalBrakePos", "Reverser", "Mains", "SlipFlag",
+        "SandFlag", "Sand", "FuseFlag", "DamageFlag", "BrakeStatus", "Odometer", "Load", "Loc.X",
+        "X", "VentilatorRevs", "Couplers[1].Force", "Couplers[1].CDist", "Couplers[1].CouplerFlag",
+        "Couplers[2].Force", "Couplers[2].CDist", "Couplers[2].CouplerFlag",
+    };
+    const char* Driver[] = {"VelDesired", "AccDesired", "VelActual", "VelNext",
+                            "ProximityDist", "OrderIndex", "CurrentOrder"};
+    std::vector<std::string> Names;
+    for (const char* Name : Vehicle) Names.push_back(std::string("last.") + Name);
+    for (const char* Name : Driver) Names.push_back(std::string("driver.") + Name);
+    for (const std::string& Name : Names) {
+        SCOPED_TRACE(Name);
+        TQuantity Q;
+        std::string Error;
+        EXPECT_TRUE(ResolveQuantity(Name, Q, Error)) << Error;
+    }
+    // Names are unique within each scope and every one has a unit.
+    for (const TQuantityScope Scope :
+         {TQuantityScope::Bench, TQuantityScope::Driver, TQuantityScope::Vehicle}) {
+        std::set<std::string> Seen;
+        for (const TQuantityDef& Def : QuantityDefs(Scope)) {
+            SCOPED_TRACE(Def.Name);
+            EXPECT_TRUE(Seen.insert(Def.Name).second);
+            EXPECT_STRNE(Def.Unit, "");
+        }
+    }
+}
+
+TEST(QuantityRegistry, UnknownNamesAreErrorsNamingTheClosestOnes)
+{
+    struct TCase {
+        const char* Text;
+        const char* Error;
+    };
+    const TCase Cases[] = {
+        {"0.Velocty", "unknown quantity \"0.Velocty\"; did you mean 0.Velocity?"},
+        {"last.brakepress", "unknown quantity \"last.brakepress\"; did you mean last.BrakePress?"},
+        {"3.Couplers[3].Force",
+         "unknown quantity \"3.Couplers[3].Force\"; did you mean 3.Couplers[1].Force, 3.Couplers[2].Force?"},
+        {"2.CDist", "unknown quantity \"2.CDist\"; did you mean 2.Couplers[1].CDist, 2.Couplers[2].CDist?"},
+        {"last.Press",
+         "unknown quantity \"last.Press\"; did you mean last.PipePress, last.BrakePress, last.Compressor?"},
+        {"driver.veldes", "unknown quantity \"driver.veldes\"; did you mean driver.VelDesired?"},
+        {"SimTme", "unknown quantity \"SimTme\"; did you mean SimTime?"},
+        {"lats.Velocity", "unknown quantity \"lats.Velocity\"; did you mean last.Velocity, 0.Velocity?"},
+        {"Velocity", "unknown quantity \"Velocity\"; did you mean 0.Velocity, last.Velocity?"},
+        {"31.Velocity", "unknown quantity \"31.Velocity\": vehicles are numbered 0 to 30, or last"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        TQuantity Q;
+        std::string Error;
+        EXPECT_FALSE(ResolveQuantity(C.Text, Q, Error));
+        EXPECT_EQ(Error, C.Error);
+    }
+    // Never more than three suggestions.
+    TQuantity Q;
+    std::string Error;
+    EXPECT_FALSE(ResolveQuantity("0.Force", Q, Error));
+    EXPECT_EQ(std::count(Error.begin(), Error.end(), ','), 2) << Error;
+}
+
+// A bench holding three vehicles, filled by hand.
+class QuantityValueTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int I = 0; I < 3; ++I) {
+            Bench.Vehicles[I] = std::make_unique<TMoverParameters>();
+            Bench.Vehicles[I]->Velocity = 10.0 + I;
+            Bench.Vehicles[I]->Loc.X = -20.0 * I;
+            Bench.Locations[I].X = -20.0 * I + 0.25;
+        }
+        Bench.VehicleCount = 3;
+        Bench.SimTime = 1.5;
+    }
+
+    std::optional<double> Read(const std::string& Name)
+    {
+        TQuantity Q;
+        std::string Error;
+        EXPECT_TRUE(ResolveQuantity(Name, Q, Error)) << Error;
+        return Q.Value(Bench);
+    }
+
+    TForm1 Bench;
+};
+
+TEST_F(QuantityValueTest, ReadsTheBenchAsItIsNow)
+{
+    // The vehicles' own coupler forces are cleared by the motion pass; the
+    // coupler quantities read the force pass.
+    Bench.Vehicles[2]->Couplers[1].Force = 0.0;
+    Bench.PassForces[2][1] = 1234.5;
+    Bench.PassGaps[1][2] = -0.015;
+    Bench.Vehicles[1]->Mains = true;
+
+    struct TCase {
+        const char* Name;
+        double Value;
+    };
+    const TCase Cases[] = {
+        {"0.Velocity", 10.0},
+        {"2.Velocity", 12.0},
+        {"last.Velocity", 12.0},
+        {"1.X", -19.75},           // the bench's position record
+        {"1.Loc.X", -20.0},        // the vehicle's own, one step behind
+        {"last.Couplers[1].Force", 1234.5},
+        {"1.Couplers[2].CDist", -0.015},
+        {"1.Mains", 1.0},
+        {"0.Mains", 0.0},
+        {"SimTime", 1.5},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::optional<double> Value = Read(C.Name);
+        ASSERT_TRUE(Value.has_value());
+        EXPECT_EQ(*Value, C.Value);
+    }
+}
+
+TEST_F(QuantityValueTest, LastFollowsTheTrainAndMissingValuesAreEmpty)
+{
+    TQuantity Last;
+    std::string Error;
+    ASSERT_TRUE(ResolveQuantity("last.Velocity", Last, Error));
+    EXPECT_EQ(Last.Value(Bench), 12.0);
+    Bench.VehicleCount = 2;
+    EXPECT_EQ(Last.Value(Bench), 11.0);
+
+    EXPECT_FALSE(Read("2.Velocity").has_value());   // beyond the train
+    EXPECT_FALSE(Read("30.Velocity").has_value());
+    Bench.VehicleCount = 0;
+    EXPECT_FALSE(Read("last.Velocity").has_value());
+
+    ASSERT_FALSE(Bench.Driver);
+    EXPECT_FALSE(Read("driver.VelDesired").has_value());
+    Bench.Driver = std::make_unique<TController>();
+    Bench.Driver->VelDesired = 60.0;
+    EXPECT_EQ(Read("driver.VelDesired"), 60.0);
+}
+
+TEST(CsvNumbers, ReadBackExactly)
+{
+    const double Values[] = {0.0,  0.02,    1.0 / 3.0, -2.5e-7, 1e21, 123456789.125,
+                             -0.0, 5e-324, std::numeric_limits<double>::max()};
+    for (const double Value : Values) {
+        SCOPED_TRACE(Value);
+        const std::string Text = CsvNumber(Value);
+        EXPECT_EQ(Text.find(','), std::string::npos);
+        EXPECT_EQ(std::strtod(Text.c_str(), nullptr), Value);
+    }
+    EXPECT_EQ(CsvNumber(0.02), "0.02");
+    EXPECT_EQ(CsvNumber(3.0), "3");
+}
+
+TEST_F(QuantityValueTest, TraceWritesHeaderAndEachRowAtOnce)
+{
+    const std::filesystem::path Dir = MakeTempDir("tormola-trace");
+    const std::filesystem::path File = Dir / "trace.csv";
+    std::vector<TQuantity> Quantities;
+    for (const char* Name : {"0.Velocity", "last.Couplers[1].Force", "5.Velocity"}) {
+        TQuantity Q;
+        std::string Error;
+        ASSERT_TRUE(ResolveQuantity(Name, Q, Error)) << Error;
+        Quantities.push_back(Q);
+    }
+    TTrace Trace;
+    ASSERT_EQ(Trace.Open(File.string(), Quantities), FileOk);
+    EXPECT_EQ(ReadFile(File), "time [s],0.Velocity [m/s],last.Couplers[1].Force [N],5.Velocity [m/s]\n");
+
+    std::string Expected = ReadFile(File);
+    for (int Tick = 1; Tick <= 3; ++Tick) {
+        Bench.SimTime = 0.02 * Tick;
+        Bench.Vehicles[0]->Velocity = 0.1 * Tick;
+        Bench.PassForces[2][1] = -1000.0 * Tick;
+        ASSERT_EQ(Trace.WriteRow(Bench), FileOk);
+        Expected += CsvNumber(0.02 * Tick) + "," + CsvNumber(0.1 * Tick) + "," +
+                    CsvNumber(-1000.0 * Tick) + ",\n";
+        // The row is in the file before the trace is closed.
+        EXPECT_EQ(ReadFile(File), Expected);
+    }
+    EXPECT_EQ(Trace.Close(), FileOk);
+    EXPECT_EQ(ReadFile(File), Expected);
+    std::filesystem::remove_all(Dir);
+}
+
+TEST(TraceFile, CannotBeCreatedInAMissingDirectory)
+{
+    TTrace Trace;
+    EXPECT_NE(Trace.Open("/nonexistent-dir/trace.csv", {}), FileOk);
+    EXPECT_FALSE(Trace.IsOpen());
+}
+
+// -- the trace verb of the console --
+
+struct TConsoleResult {
+    int Status;
+    std::string Out, Err;
+};
+
+TConsoleResult RunConsole(const std::filesystem::path& Dir, const std::string& Script)
+{
+    std::ofstream(Dir / "run.txt") << Script;
+    const std::string Command =
+        "cd '" + Dir.string() + "' && '" TORMOLA_CONSOLE "' run.txt >out.txt 2>err.txt";
+    const int Status = std::system(Command.c_str());
+    return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, ReadFile(Dir / "out.txt"),
+            ReadFile(Dir / "err.txt")};
+}
+
+const std::string Vehicles = TORMOLA_SOURCE_DIR "/examples/vehicles/";
+
+TEST(TraceVerb, RowsEqualTheLogAndTheDisplayOfTheSameTick)
+{
+    const std::filesystem::path Dir = MakeTempDir("tormola-trace-verb");
+    const std::string Script = "load " + Vehicles + "ElectricLoco.chk\n" +
+                               "load " + Vehicles + "Coach.chk\n" +
+                               "load " + Vehicles + "Coach.chk\n" +
+                               "start\n"
+                               "press AI\n"
+                               "tick 10\n"
+                               "trace t.csv SimTime 0.BlockForce 0.dpMainValve 0.Acceleration"
+                               " 0.Couplers[2].Force 0.X last.Couplers[1].Force driver.VelDesired\n"
+                               "tick 1500\n"
+                               "show lczas Label4 Label37 Label43\n";
+    const TConsoleResult R = RunConsole(Dir, Script);
+    ASSERT_EQ(R.Status, 0) << R.Err;
+
+    const std::vector<std::string> Lines = Split(ReadFile(Dir / "t.csv"), '\n');
+    ASSERT_EQ(Lines.size(), 1501u);
+    EXPECT_EQ(Lines[0],
+              "time [s],SimTime [s],0.BlockForce [N],0.dpMainValve [MPa],0.Acceleration [m/s^2],"
+              "0.Couplers[2].Force [N],0.X [m],last.Couplers[1].Force [N],driver.VelDesired [km/h]");
+
+    // Row n of the trace is tick 10 + n: the same tick as line 10 + n of the
+    // log, whose five values the first columns repeat.
+    const std::vector<std::string> Log = Split(ReadFile(Dir / "log.dat"), '\n');
+    ASSERT_EQ(Log.size(), 1510u);
+    for (std::size_t Row = 1; Row < Lines.size(); ++Row) {
+        const std::vector<std::string> Cells = Split(Lines[Row], ',');
+        ASSERT_EQ(Cells.size(), 9u) << Lines[Row];
+        EXPECT_EQ(Cells[0], Cells[1]);
+        std::string Expected;
+        for (std::size_t C = 1; C <= 5; ++C)
+            Expected += RealToExp23(std::strtod(Cells[C].c_str(), nullptr)) + " ";
+        Expected += " \r";
+        ASSERT_EQ(Log[Row + 9], Expected) << "row " << Row;
+    }
+
+    // The last row is the display of the last tick.
+    const std::vector<std::string> Last = Split(Lines.back(), ',');
+    const auto R8 = [&](std::size_t Cell, double Scale) {
+        return RealToStr(std::strtod(Last[Cell].c_str(), nullptr) / Scale, 0);
+    };
+    EXPECT_EQ(R.Out, "lczas\t" + R8(0, 1) + " s\n" +
+                         "Label4\t" + R8(6, 1) + " m\n" +
+                         "Label37\t" + R8(7, 1000) + " kN\n" +
+                         "Label43\t" + R8(8, 1) + " km/h\n");
+    std::filesystem::remove_all(Dir);
+}
+
+TEST(TraceVerb, ScriptErrors)
+{
+    struct TCase {
+        const char* Line;
+        const char* Error;
+    };
+    const TCase Cases[] = {
+        {"trace t.csv 0.Velocty",
+         "tormola-console: line 5: unknown quantity \"0.Velocty\"; did you mean 0.Velocity?\n"},
+        {"trace t.csv", "tormola-console: line 5: trace takes FILE QUANTITY ...\n"},
+        {"trace t.csv 3.Velocity", "tormola-console: line 5: no vehicle 3 in the train (\"3.Velocity\")\n"},
+        {"trace no-such-dir/t.csv 0.Velocity",
+         "tormola-console: line 5: cannot create trace file \"no-such-dir/t.csv\"\n"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Line);
+        const std::filesystem::path Dir = MakeTempDir("tormola-trace-error");
+        const std::string Script = "load " + Vehicles + "ElectricLoco.chk\n" +
+                                   "load " + Vehicles + "Coach.chk\n" +
+                                   "start\n"
+                                   "tick 1\n" +
+                                   C.Line + "\n"
+                                   "tick 1\n";
+        const TConsoleResult R = RunConsole(Dir, Script);
+        EXPECT_EQ(R.Status, 2);
+        EXPECT_EQ(R.Err.substr(0, std::string(C.Error).size()), C.Error) << R.Err;
+        std::filesystem::remove_all(Dir);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,365 @@
+// The bench object: start-up, the display model, Start, Close and the
+// control buttons.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_test_util.h"
+#include "unit1.h"
+
+using namespace bench_test;
+
+namespace {
+
+struct FieldCase {
+    const char* Field;
+    const char* Text;
+};
+
+TEST(StartUp, ShowsTheFormAsDesignedAndCreatesAnEmptyLog)
+{
+    TBench Bench;
+    Bench.StartUp();
+    const FieldCase Cases[] = {
+        {"Label1", "TypeName"},        {"Edit1.Text", "3"},
+        {"BStart.Enabled", "0"},       {"Button14.Enabled", "0"},
+        {"Button15.Enabled", "0"},     {"CheckBox1.Enabled", "0"},
+        {"CheckBox1.Checked", "0"},    {"Timer1.Enabled", "0"},
+        {"Button1.Enabled", "1"},      {"Edit1.Enabled", "1"},
+        {"Label41.Visible", "0"},      {"Label2", "Current"},
+        {"Label4", "Lokacja x"},       {"Label24", "Odleglosc"},
+        {"Label37", "Sila na haku I"}, {"Label40", "Energia"},
+        {"Label42", "AccDesired"},     {"Label47", "nr"},
+        {"Label49", "ilosc pojazdow"}, {"Label50", "Ostatni wagon:"},
+        {"Label51", "komenda"},        {"Label52", "wartosc"},
+        {"lczas", "Czas"},
+    };
+    for (const FieldCase& C : Cases) {
+        SCOPED_TRACE(C.Field);
+        EXPECT_EQ(Bench.Field(C.Field), C.Text);
+    }
+    EXPECT_EQ(Bench.Form.Widget("Edit1").Hint, "CouplerFlag");
+
+    ASSERT_TRUE(std::filesystem::exists("log.dat"));
+    EXPECT_EQ(std::filesystem::file_size("log.dat"), 0u);
+    EXPECT_TRUE(Bench.Messages.empty());
+
+    const TForm1& Form = Bench.Form;
+    EXPECT_EQ(Form.VehicleCount, 0);
+    ASSERT_NE(Form.Vehicles[0], nullptr);
+    EXPECT_EQ(Form.Vehicles[0]->Mass, 0.0);
+    EXPECT_TRUE(Form.Vehicles[0]->TypeName.empty());
+    for (int I = 1; I < MaxVehicles; ++I) EXPECT_EQ(Form.Vehicles[I], nullptr) << I;
+    EXPECT_EQ(Form.BenchGeometry.Length, 10000.0);
+    EXPECT_EQ(Form.BenchGeometry.Radius, 0.0);
+    EXPECT_EQ(Form.BenchCondition.Gauge, 1.435);
+    EXPECT_EQ(Form.BenchCondition.Friction, 0.15);
+    EXPECT_EQ(Form.BenchCondition.Categories, 3);
+    EXPECT_EQ(Form.BenchCondition.Quality, 25);
+    EXPECT_EQ(Form.BenchCondition.SpeedLimit, 120.0);
+    EXPECT_EQ(Form.BenchSupply.Voltage, 3000.0);
+    EXPECT_EQ(Form.Driver, nullptr);
+}
+
+TEST(StartUp, ALogThatCannotBeCreatedIsReportedOnceAndTheBenchRunsOn)
+{
+    TBench Bench;
+    std::filesystem::create_directory("log.dat");
+    Bench.StartUp();
+    ASSERT_EQ(Bench.Messages.size(), 1u);
+    ASSERT_NE(Bench.Form.Vehicles[0], nullptr);
+
+    Bench.LoadFixtures({"BenchLoco.chk"});
+    EXPECT_EQ(Bench.Field("Label1"), "BenchLoco");
+    Bench.Form.BStartClick();
+    Bench.Ticks(3);
+    EXPECT_DOUBLE_EQ(Bench.Form.SimTime, 3 * 0.02);
+    Bench.Form.Button2Click();
+    EXPECT_EQ(Bench.Messages.size(), 1u);
+}
+
+TEST(DisplayModel, FieldsAreListedInTheConsoleOrder)
+{
+    const std::vector<std::string> Expected = {
+        "Label1",  "Label2",  "Label3",  "Label4",  "Label5",  "Label6",  "Label9",  "Label10",
+        "Label11", "Label12", "Label13", "Label14", "Label15", "Label16", "Label17", "Label18",
+        "Label19", "Label20", "Label21", "Label22", "Label23", "Label24", "Label25", "Label28",
+        "Label29", "Label30", "Label31", "Label32", "Label33", "Label34", "Label35", "Label36",
+        "Label37", "Label38", "Label39", "Label40", "Label42", "Label43", "Label44", "Label45",
+        "Label46", "Label47", "Label48", "Label49", "Label50", "Label51", "Label52", "lczas",
+        "Edit1.Text", "Label41.Visible", "Button1.Enabled", "BStart.Enabled", "Button14.Enabled",
+        "Button15.Enabled", "Edit1.Enabled", "CheckBox1.Enabled", "CheckBox1.Checked",
+        "Timer1.Enabled",
+    };
+    EXPECT_EQ(TForm1::FieldNames(), Expected);
+
+    TForm1 Form;
+    for (const std::string& Name : TForm1::FieldNames()) EXPECT_TRUE(Form.HasField(Name)) << Name;
+    for (const char* Unknown : {"Label7", "Label26", "Label41", "Edit1", "label1", "Timer1"}) {
+        SCOPED_TRACE(Unknown);
+        EXPECT_FALSE(Form.HasField(Unknown));
+        EXPECT_EQ(Form.FieldText(Unknown), "");
+    }
+}
+
+TEST(DisplayModel, EveryWidgetNameIsKnownAndUnknownNamesAreNoWidgets)
+{
+    TForm1 Form;
+    for (const std::string& Name : TForm1::WidgetNames()) EXPECT_TRUE(Form.HasWidget(Name)) << Name;
+    EXPECT_EQ(TForm1::WidgetNames().size(), WidgetCount);
+    EXPECT_EQ(Form.Widget(TWidgetId::Label37).Caption, "Sila na haku I");
+    EXPECT_EQ(Form.Widget("GroupBox1").Caption, "Inne");
+    EXPECT_FALSE(Form.HasWidget("Button99"));
+    EXPECT_FALSE(Form.ControlEnabled("Button99"));
+    EXPECT_TRUE(Form.ControlEnabled("Button2"));
+}
+
+TEST(DisplayModel, ButtonTableMatchesTheWindowsControls)
+{
+    struct ButtonCase {
+        const char* Caption;
+        const char* Control;
+    };
+    const ButtonCase Expected[] = {
+        {"N+", "Button3"},   {"N-", "Button4"},    {"S+", "BSInc"},     {"S-", "BSDec"},
+        {"A+", "Button9"},   {"A-", "Button10"},   {"Mains", "BMains"}, {"F", "Button11"},
+        {"B+", "Button5"},   {"B-", "Button6"},    {"BA+", "Button7"},  {"BA-", "Button8"},
+        {"Luz", "Button16"}, {"ASB", "Button12"},  {"Sand", "Button13"}, {"V=30", "Button14"},
+        {"AI", "Button15"},
+    };
+    const auto& Buttons = TForm1::Buttons();
+    ASSERT_EQ(Buttons.size(), std::size(Expected));
+    TForm1 Form;
+    for (std::size_t I = 0; I < Buttons.size(); ++I) {
+        SCOPED_TRACE(Expected[I].Caption);
+        EXPECT_STREQ(Buttons[I].Caption, Expected[I].Caption);
+        EXPECT_STREQ(Buttons[I].ControlName, Expected[I].Control);
+        // The window's button carries the same caption.
+        EXPECT_EQ(Form.Widget(Buttons[I].ControlName).Caption, Expected[I].Caption);
+    }
+}
+
+TEST(DisplayModel, Edit1TakesTypingOnlyWhileEnabled)
+{
+    TBench Bench;
+    Bench.StartUp();
+    Bench.Form.SetEdit1Text("7");
+    EXPECT_EQ(Bench.Field("Edit1.Text"), "7");
+    Bench.LoadFixtures({"BenchLoco.chk"});
+    Bench.Form.BStartClick();
+    Bench.Form.SetEdit1Text("5");
+    EXPECT_EQ(Bench.Field("Edit1.Text"), "3");
+}
+
+TEST(Start, FixesTheTrainAndCreatesTheDriver)
+{
+    TBench Bench;
+    Bench.StartUp();
+    Bench.LoadFixtures({"BenchLoco.chk", "Coach.chk"});
+    TForm1& Form = Bench.Form;
+    Form.BStartClick();
+
+    const FieldCase Cases[] = {
+        {"Button1.Enabled", "0"}, {"Edit1.Enabled", "0"},    {"BStart.Enabled", "0"},
+        {"Button14.Enabled", "1"}, {"Button15.Enabled", "1"}, {"Timer1.Enabled", "1"},
+    };
+    for (const FieldCase& C : Cases) {
+        SCOPED_TRACE(C.Field);
+        EXPECT_EQ(Bench.Field(C.Field), C.Text);
+    }
+    ASSERT_NE(Form.Driver, nullptr);
+    ASSERT_NE(Form.TrainParams, nullptr);
+    EXPECT_EQ(Form.TrainParams->TrainName, "Testowy Express");
+    EXPECT_EQ(Form.TrainParams->TrainMaxSpeed, 100.0);
+    EXPECT_EQ(Form.Driver->Vehicle, Form.Vehicles[0].get());
+    EXPECT_EQ(Form.Driver->TrainParams, Form.TrainParams.get());
+    EXPECT_FALSE(Form.Driver->AutoDriveOn);
+    EXPECT_EQ(Form.Driver->Temper, 1);
+    EXPECT_EQ(Form.Driver->Name, "lokomotywa");
+
+    // The train is fixed: Load and a second Start do nothing.
+    const TController* Driver = Form.Driver.get();
+    Bench.Load(Fixture("Coach.chk"));
+    Form.BStartClick();
+    EXPECT_EQ(Form.VehicleCount, 2);
+    EXPECT_EQ(Form.Vehicles[2], nullptr);
+    EXPECT_EQ(Form.Driver.get(), Driver);
+}
+
+TEST(Start, IsRefusedBeforeAnyVehicleIsLoaded)
+{
+    TBench Bench;
+    Bench.StartUp();
+    Bench.Form.BStartClick();
+    EXPECT_EQ(Bench.Field("Timer1.Enabled"), "0");
+    EXPECT_EQ(Bench.Form.Driver, nullptr);
+    // Nothing to tick, nothing to drive.
+    Bench.Ticks(1);
+    Bench.Press("AI");
+    Bench.Press("V=30");
+    EXPECT_EQ(Bench.Form.SimTime, 0.0);
+}
+
+TEST(Start, TheDriversLogErrorsReachTheBenchsMessages)
+{
+    TBench Bench;
+    Bench.StartUp();
+    Bench.LoadFixtures({"BenchLoco.chk"});
+    // The driver's log is named after the locomotive; a directory of that
+    // name cannot be created as a file.
+    std::filesystem::create_directory("lokomotywa.dat");
+    DriverLogEnabled = true;
+    Bench.Form.BStartClick();
+    DriverLogEnabled = false;
+    EXPECT_FALSE(Bench.Messages.empty());
+    Bench.Form.Button2Click();
+}
+
+TEST(Close, AfterARunClosesTheLogAndDestroysDriverAndVehicles)
+{
+    TBench Bench;
+    Bench.StartUp();
+    Bench.LoadFixtures({"BenchLoco.chk", "Coach.chk"});
+    // A failed third Load leaves its vehicle in its slot until Close.
+    Bench.Load(Fixture("Missing.chk"));
+    ASSERT_NE(Bench.Form.Vehicles[2], nullptr);
+    Bench.Form.BStartClick();
+    Bench.Ticks(3);
+    Bench.Form.Button2Click();
+
+    const TForm1& Form = Bench.Form;
+    EXPECT_TRUE(Form.Closed);
+    EXPECT_EQ(Bench.Field("Timer1.Enabled"), "0");
+    EXPECT_EQ(Form.Driver, nullptr);
+    for (int I = 0; I < MaxVehicles; ++I) EXPECT_EQ(Form.Vehicles[I], nullptr) << I;
+    EXPECT_FALSE(Form.LogFile.IsOpen());
+    EXPECT_EQ(LogLines().size(), 3u);
+    EXPECT_TRUE(Bench.Messages.empty());
+
+    // A closed window delivers no more events.
+    for (const TButtonSpec& Button : TForm1::Buttons()) (Bench.Form.*Button.Handler)();
+    Bench.Form.CheckBox1Click();
+    Bench.Form.Timer1Timer();
+    Bench.Form.Button1Click();
+    EXPECT_DOUBLE_EQ(Bench.Form.SimTime, 3 * 0.02);
+}
+
+TEST(Close, RightAfterStartUpLeavesTheLogUntouched)
+{
+    TBench Bench;
+    Bench.StartUp();
+    Bench.Form.Button2Click();
+    EXPECT_TRUE(Bench.Form.Closed);
+    EXPECT_EQ(Bench.Form.Vehicles[0], nullptr);
+    ASSERT_TRUE(std::filesystem::exists("log.dat"));
+    EXPECT_EQ(std::filesystem::file_size("log.dat"), 0u);
+    EXPECT_TRUE(Bench.Messages.empty());
+}
+
+// Each button makes one call on the locomotive; the state after each press
+// of the sequence shows which call it was.
+TEST(ControlButtons, EachButtonActsOnTheLocomotive)
+{
+    TBench Bench;
+    Bench.StartUp();
+    Bench.LoadFixtures({"BenchLoco.chk"});
+    struct PressCase {
+        const char* Caption;
+        int MainCtrlPos;
+        int Reverser;
+        int LocalBrakePos;
+        bool SandFlag;
+    };
+    const PressCase Cases[] = {
+        {"A+", 0, 1, 0, false},  {"N+", 1, 1, 0, false},  {"N+", 2, 1, 0, false},
+        {"A-", 2, 1, 0, false},  // the reverser moves only with the controller at 0
+        {"N-", 1, 1, 0, false},  {"N-", 0, 1, 0, false},  {"A-", 0, 0, 0, false},
+        {"BA+", 0, 0, 1, false}, {"BA+", 0, 0, 2, false}, {"BA-", 0, 0, 1, false},
+        {"Sand", 0, 0, 1, true}, {"Sand", 0, 0, 1, false},
+    };
+    const TMoverParameters& Loco = Bench.Vehicle(0);
+    for (const PressCase& C : Cases) {
+        SCOPED_TRACE(C.Caption);
+        Bench.Press(C.Caption);
+        EXPECT_EQ(Loco.MainCtrlPos, C.MainCtrlPos);
+        EXPECT_EQ(Loco.Reverser, C.Reverser);
+        EXPECT_EQ(Loco.LocalBrakePos, C.LocalBrakePos);
+        EXPECT_EQ(Loco.SandFlag, C.SandFlag);
+    }
+}
+
+TEST(ControlButtons, ActOnTheBlankLocomotiveBeforeAnyLoad)
+{
+    TBench Bench;
+    Bench.StartUp();
+    for (const TButtonSpec& Button : TForm1::Buttons()) (Bench.Form.*Button.Handler)();
+    // The blank vehicle has no controller and no main switch to move.
+    EXPECT_EQ(Bench.Vehicle(0).MainCtrlPos, 0);
+    EXPECT_EQ(Bench.Vehicle(0).Reverser, 0);
+    EXPECT_FALSE(Bench.Vehicle(0).Mains);
+}
+
+TEST(ControlButtons, MainsOnlyClosesTheMainSwitch)
+{
+    TBench Bench;
+    Bench.StartUp();
+    Bench.LoadFixtures({"BenchLoco.chk"});
+    Bench.Form.BStartClick();
+    Bench.Ticks(1);  // the switch may close once its delay has run
+    Bench.Press("Mains");
+    ASSERT_TRUE(Bench.Vehicle(0).Mains);
+    Bench.Ticks(2);
+    const double Timer = Bench.Vehicle(0).MainsTimer;
+    Bench.Press("Mains");
+    EXPECT_TRUE(Bench.Vehicle(0).Mains);
+    EXPECT_EQ(Bench.Vehicle(0).MainsTimer, Timer);
+    Bench.Ticks(1);
+    EXPECT_EQ(Bench.Field("Label48"), "1");
+}
+
+TEST(ControlButtons, AutorelayFollowsTheLocomotivesRelay)
+{
+    struct RelayCase {
+        const char* File;
+        const char* EnabledAfterLoad;
+        const char* CheckedAfterLoad;
+        const char* CheckedAfterClick;
+        bool RelayAfterLoad;
+        bool RelayAfterClick;
+    };
+    const RelayCase Cases[] = {
+        // "Optional": the user switches the relay with the box.
+        {"BenchLoco.chk", "1", "0", "1", false, true},
+        // "Yes": always automatic, shown checked, not switchable.
+        {"RelayLoco.chk", "0", "1", "1", true, true},
+        // No relay at all: the box stays as designed.
+        {"Coach.chk", "0", "0", "0", false, false},
+    };
+    for (const RelayCase& C : Cases) {
+        SCOPED_TRACE(C.File);
+        TBench Bench;
+        Bench.StartUp();
+        Bench.LoadFixtures({C.File});
+        EXPECT_EQ(Bench.Field("CheckBox1.Enabled"), C.EnabledAfterLoad);
+        EXPECT_EQ(Bench.Field("CheckBox1.Checked"), C.CheckedAfterLoad);
+        EXPECT_EQ(Bench.Vehicle(0).AutoRelayFlag, C.RelayAfterLoad);
+        Bench.Form.CheckBox1Click();
+        EXPECT_EQ(Bench.Field("CheckBox1.Checked"), C.CheckedAfterClick);
+        EXPECT_EQ(Bench.Vehicle(0).AutoRelayFlag, C.RelayAfterClick);
+    }
+}
+
+TEST(ControlButtons, AutorelayClickedTwiceSwitchesBack)
+{
+    TBench Bench;
+    Bench.StartUp();
+    Bench.LoadFixtures({"BenchLoco.chk"});
+    Bench.Form.CheckBox1Click();
+    Bench.Form.CheckBox1Click();
+    EXPECT_EQ(Bench.Field("CheckBox1.Checked"), "0");
+    EXPECT_FALSE(Bench.Vehicle(0).AutoRelayFlag);
+}
+
+}  // namespace

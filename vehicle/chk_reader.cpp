@@ -1,0 +1,103 @@
+// LoadCharacteristics: reads a vehicle's characteristics file line by line,
+// hands each line to the readers of the section markers it carries, and
+// checks at the end that the file described a vehicle.
+#include "chk_sections.h"
+
+namespace {
+
+using namespace chk;
+
+struct Section {
+    const char* Marker;
+    const char* OtherMarker;  // a second spelling of the same marker, or none
+    SectionReader Read;
+};
+
+// Every line is tested for every marker, in this order.
+const Section Sections[] = {
+    {"Param.", nullptr, ReadParamSection},
+    {"Load:", nullptr, ReadLoadSection},
+    {"Dimensions:", nullptr, ReadDimensionsSection},
+    {"Wheels:", nullptr, ReadWheelsSection},
+    {"Brake:", nullptr, ReadBrakeSection},
+    {"BuffCoupl.", "BuffCoupl1.", ReadFrontCouplerSection},
+    {"BuffCoupl2.", nullptr, ReadRearCouplerSection},
+    {"Cntrl.", nullptr, ReadCntrlSection},
+    {"Light:", nullptr, ReadLightSection},
+    {"Clima:", nullptr, ReadClimaSection},
+    {"Power:", nullptr, ReadPowerSection},
+    {"Engine:", nullptr, ReadEngineSection},
+    {"MotorParamTable:", nullptr, ReadMotorParamSection},
+    {"Circuit:", nullptr, ReadCircuitSection},
+    {"RList:", nullptr, ReadRListSection},
+};
+
+bool Carries(const std::string& Line, const Section& S)
+{
+    return Line.find(S.Marker) != std::string::npos
+        || (S.OtherMarker != nullptr && Line.find(S.OtherMarker) != std::string::npos);
+}
+
+// A comment may stand anywhere in a line and hides the whole line.
+bool IsComment(const std::string& Line)
+{
+    return Line.find('/') != std::string::npos;
+}
+
+// The sections every file needs, once the whole file has been read.
+void CheckSectionsSeen(TMoverParameters& V, std::uint8_t SectionFlags)
+{
+    if (SectionFlags == (ParamSeen | DimensionsSeen))
+        return;
+    TLoadDiagnostic* D = &V.LoadDiagnostic;
+    if (SectionFlags == ParamSeen)
+        Fail(D, -1, "Dimensions:", "\"Dimensions:\" never came: the file needs a Dimensions: line.");
+    else if (SectionFlags == DimensionsSeen)
+        Fail(D, -4, "Param.", "\"Param.\" never came: the file needs a Param. line.");
+    else
+        Fail(D, 0, "Param.",
+             "the file has neither a \"Param.\" nor a \"Dimensions:\" line: it describes no vehicle.");
+}
+
+}  // namespace
+
+bool TMoverParameters::LoadCharacteristics(const std::string& Directory)
+{
+    LineNo = 0;
+    Mass = 0.0;
+    LoadDiagnostic = {};
+    ChkFileName = Directory + TypeName + ".chk";
+
+    TTextReader File;
+    if (File.Open(ChkFileName) != FileOk) {
+        Fail(&LoadDiagnostic, -8, ChkFileName, "\"" + ChkFileName + "\" cannot be opened.");
+        return false;
+    }
+    ParseError = 0;
+
+    ReadState State{*this, File};
+    while (!File.Eof() && ParseError == 0) {
+        const std::string Line = File.ReadLine();
+        ++LineNo;
+        if (IsComment(Line))
+            continue;
+        for (const Section& S : Sections) {
+            if (State.Halted)
+                break;
+            if (Carries(Line, S))
+                S.Read(State, Line);
+        }
+    }
+
+    bool OK = ParseError == 0;
+    if (OK) {
+        CheckSectionsSeen(*this, State.SectionFlags);
+        OK = ParseError == 0 && State.SectionFlags == (ParamSeen | DimensionsSeen);
+    }
+    if (OK && !(Mass > 0.0)) {
+        Fail(&LoadDiagnostic, -666, "M=", "\"M=\" (mass in kg) must be above 0.");
+        OK = false;
+    }
+    File.Close();
+    return OK;
+}

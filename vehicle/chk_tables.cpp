@@ -1,0 +1,183 @@
+// The tables that follow the "Cntrl.", "MotorParamTable:" and "RList:" lines:
+// rows of plain numbers read straight from the file, in free format, without
+// counting lines.
+#include "chk_sections.h"
+
+namespace chk {
+
+namespace {
+
+std::string Quoted(const std::string& Text)
+{
+    return "\"" + Text + "\"";
+}
+
+void SkipRestOfLine(TTextReader& File)
+{
+    while (!File.Eoln())
+        File.ReadChar();
+    File.SkipLineEnd();
+}
+
+// Reads the numbers of one table. A number that cannot be read stops the
+// whole read: the position in the file no longer says which row is which.
+class TableRows {
+public:
+    TableRows(ReadState& State, const char* Table, const char* Marker)
+        : S(State), Table(Table), Marker(Marker)
+    {
+    }
+
+    bool Int(std::int32_t& Value, const std::string& What)
+    {
+        const std::size_t From = S.File.Position();
+        if (S.File.ReadInt(Value))
+            return true;
+        Refuse(From, What);
+        return false;
+    }
+
+    bool Real(double& Value, const std::string& What)
+    {
+        const std::size_t From = S.File.Position();
+        if (S.File.ReadReal(Value))
+            return true;
+        Refuse(From, What);
+        return false;
+    }
+
+    // A fault of the table that is not a number, with its own code.
+    void Fail(std::int32_t Code, const std::string& Problem)
+    {
+        chk::Fail(&S.Vehicle.LoadDiagnostic, Code, Marker,
+                  "the " + std::string(Table) + " (" + Marker + ") " + Problem);
+    }
+
+private:
+    void Refuse(std::size_t From, const std::string& What)
+    {
+        std::string Found = S.File.TextBetween(From, S.File.Position());
+        const std::size_t Start = Found.find_first_not_of(" \t\r\n");
+        Found = Start == std::string::npos ? std::string() : Found.substr(Start);
+        chk::Fail(&S.Vehicle.LoadDiagnostic, peBadTableNumber, Marker,
+                  S.Vehicle.ChkFileName + ": after line " + std::to_string(LineNo) + ", the "
+                      + Table + " (" + Marker + ") expected a number (" + What + ") but "
+                      + (Found.empty() ? std::string("the file ended") : "found " + Quoted(Found))
+                      + ".");
+        S.Halted = true;
+    }
+
+    ReadState& S;
+    const char* Table;
+    const char* Marker;
+};
+
+std::string OfRow(const char* What, int Row)
+{
+    return std::string(What) + " of row " + std::to_string(Row);
+}
+
+}  // namespace
+
+void ReadBrakePositionTable(ReadState& S)
+{
+    TMoverParameters& V = S.Vehicle;
+    TableRows Rows(S, "brake position table", "Cntrl.");
+    // One row per handle position -1..BCPN, each naming its own position.
+    for (int Row = 1; Row <= V.BCPN + 2; ++Row) {
+        const std::string Token = ReadToken(S.File);
+        const std::int32_t Earlier = ParseError;
+        ParseError = 0;
+        const std::int32_t Position = StrToIntChecked(Token);
+        if (ParseError != 0)
+            Rows.Fail(ParseError, "row " + std::to_string(Row) + " starts with " + Quoted(Token)
+                                      + ", not a handle position.");
+        else
+            ParseError = Earlier;
+        const bool Store = ParseError == 0;
+        if (Store && !decltype(V.BrakePosTable)::InRange(Position)) {
+            Rows.Fail(peBrakePosRange, "row " + std::to_string(Row) + " is for position "
+                                           + std::to_string(Position)
+                                           + ", outside the handle positions -1 to 10.");
+            S.Halted = true;
+            return;
+        }
+        TBrakePosition Entry;
+        if (!Rows.Real(Entry.PipePressTarget, OfRow("pipe pressure target", Row))
+            || !Rows.Real(Entry.CylPressTarget, OfRow("cylinder pressure target", Row))
+            || !Rows.Real(Entry.FlowRate, OfRow("flow rate", Row)))
+            return;
+        const std::string Mode = ReadToken(S.File);
+        Entry.Mode = Mode == "Pneumatic" ? 1 : Mode == "ElectroPneumatic" ? 2 : 0;
+        SkipRestOfLine(S.File);
+        if (Store)
+            V.BrakePosTable[Position] = Entry;
+    }
+}
+
+void ReadMotorParamTable(ReadState& S)
+{
+    TMoverParameters& V = S.Vehicle;
+    TableRows Rows(S, "motor parameter table", "MotorParamTable:");
+    bool Misnumbered = false;
+    for (int i = 0; i <= V.SCPN; ++i) {
+        std::int32_t Number = 0;
+        if (!Rows.Int(Number, OfRow("row number", i)))
+            return;
+        // A misnumbered row is still taken as row i; the table is read on.
+        if (Number != i) {
+            if (!Misnumbered)
+                Rows.Fail(-2, "numbers row " + std::to_string(i) + " as " + std::to_string(Number)
+                                  + "; the rows must be numbered 0 to SCPN in order.");
+            ParseError = -2;
+            Misnumbered = true;
+        }
+        TMotorParams& Row = V.MotorParamTable[i];
+        if (!Rows.Real(Row.MomentFactor, OfRow("moment factor", i))
+            || !Rows.Real(Row.MomentSatCurrent, OfRow("moment saturation current", i))
+            || !Rows.Real(Row.EmfFactor, OfRow("emf factor", i))
+            || !Rows.Real(Row.EmfSatCurrent, OfRow("emf saturation current", i)))
+            return;
+        Row.RelayByCurrent = 0;
+        if (V.AutoRelay != 0) {
+            std::int32_t Relay = 0;
+            if (!Rows.Int(Relay, OfRow("relay-by-current flag", i)))
+                return;
+            Row.RelayByCurrent = static_cast<std::uint8_t>(Relay);
+            SkipRestOfLine(S.File);
+        }
+    }
+}
+
+void ReadResistorList(ReadState& S)
+{
+    TMoverParameters& V = S.Vehicle;
+    TableRows Rows(S, "resistor list", "RList:");
+    for (int i = 0; i <= V.RListSize; ++i) {
+        TResistorStep& Row = V.RList[i];
+        std::int32_t Position = 0;
+        std::int32_t Branches = 0;
+        std::int32_t SeriesMotors = 0;
+        if (!Rows.Int(Position, OfRow("controller position", i)))
+            return;
+        Row.Position = static_cast<std::uint8_t>(Position);
+        if (!Rows.Real(Row.Resistance, OfRow("resistance", i)))
+            return;
+        if (!Rows.Int(Branches, OfRow("branches", i)))
+            return;
+        Row.Branches = static_cast<std::uint8_t>(Branches);
+        if (!Rows.Int(SeriesMotors, OfRow("series motors", i)))
+            return;
+        Row.SeriesMotors = static_cast<std::uint8_t>(SeriesMotors);
+        Row.RelayByCurrent = 0;
+        if (V.AutoRelay != 0) {
+            std::int32_t Relay = 0;
+            if (!Rows.Int(Relay, OfRow("relay-by-current flag", i)))
+                return;
+            Row.RelayByCurrent = static_cast<std::uint8_t>(Relay);
+            SkipRestOfLine(S.File);
+        }
+    }
+}
+
+}  // namespace chk
