@@ -18,9 +18,9 @@ struct TWidgetSpec {
 };
 
 // The window as the form designs it. Start, V=30, AI and Autorelay wait for
-// Load and Start; the timer waits for Start. Label41 ("Sand on") is shown
-// only while sanding is on, which it is not before the first tick.
-// OpenDialog1's caption is the dialog's filter.
+// Load and Start; start-up switches the timer off until Start. Label41
+// ("Sand on") is shown only while sanding is on, which it is not before the
+// first tick. OpenDialog1's caption is the dialog's filter.
 constexpr TWidgetSpec WidgetTable[] = {
     {TWidgetId::Button1, "Button1", "Load", true, true},
     {TWidgetId::Button2, "Button2", "Close", true, true},
@@ -49,7 +49,7 @@ constexpr TWidgetSpec WidgetTable[] = {
     {TWidgetId::Label1, "Label1", "TypeName", true, true},
     {TWidgetId::Label49, "Label49", "ilosc pojazdow", true, true},
     {TWidgetId::Label50, "Label50", "Ostatni wagon:", true, true},
-    {TWidgetId::Timer1, "Timer1", "", false, true},
+    {TWidgetId::Timer1, "Timer1", "", true, true},
     {TWidgetId::OpenDialog1, "OpenDialog1", "Characteristics file|*.chk", true, true},
     {TWidgetId::Label2, "Label2", "Current", true, true},
     {TWidgetId::Label3, "Label3", "Traction", true, true},

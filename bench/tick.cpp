@@ -118,7 +118,7 @@ void TForm1::ShowTick(double dt)
         SetReal(TWidgetId::Label36, SignedSpeedKmh(LastVehicle), " km/h");
         // The force of this tick's force pass: the motion pass has already
         // cleared the coupler's own Force.
-        SetReal(TWidgetId::Label37, LastVehicle.Couplers[1].Force / 1000, " kN");
+        SetReal(TWidgetId::Label37, PassForces[Last][1] / 1000, " kN");
         SetReal(TWidgetId::Label38, LastVehicle.BrakePress, " MPa");
     }
     SetReal(TWidgetId::Label39, Loco.MotorPower / 1000, " kW");
@@ -142,7 +142,7 @@ void TForm1::WriteLogLine()
     // SimTime, block force, main valve change, acceleration, and the force
     // of the locomotive's rear coupler as this tick's force pass left it.
     const double Values[] = {SimTime, Loco.BlockForce, Loco.dpMainValve, Loco.Acceleration,
-                             Loco.Couplers[2].Force};
+                             PassForces[0][2]};
     std::string Line;
     Line.reserve(5 * 24 + 1);
     for (const double Value : Values) {
@@ -152,7 +152,11 @@ void TForm1::WriteLogLine()
     Line += ' ';
     int Result = LogFile.WriteText(Line);
     if (Result == FileOk) Result = LogFile.WriteLineEnd();
-    // Flushed line by line, so that a run that is killed keeps every tick.
-    if (Result == FileOk) Result = LogFile.Flush();
-    if (Result != FileOk) ReportLogError(Result);
+    // Pushed to the file every few lines, so that a run that is killed loses
+    // at most the last fraction of a second; Close writes the rest.
+    if (Result == FileOk && ++LogLinesPending >= LogFlushLines) {
+        LogLinesPending = 0;
+        Result = LogFile.Flush();
+    }
+    if (Result != FileOk) ReportLogError("write");
 }

@@ -23,12 +23,12 @@ void TForm1::Message(const std::string& Text)
     if (Sink) Sink(Text);
 }
 
-void TForm1::ReportLogError(int Result)
+void TForm1::ReportLogError(const char* What)
 {
     LogUsable = false;
     if (LogErrorReported) return;
     LogErrorReported = true;
-    Message(std::string(BenchLogName) + ": input/output error " + std::to_string(Result));
+    Message(std::string("I/O error: cannot ") + What + " " + BenchLogName);
 }
 
 void TForm1::FormCreate()
@@ -39,7 +39,7 @@ void TForm1::FormCreate()
     // Without a log the bench still runs; the error is shown once.
     const int Created = LogFile.Create(BenchLogName);
     LogUsable = Created == FileOk;
-    if (!LogUsable) ReportLogError(Created);
+    if (!LogUsable) ReportLogError("create");
 
     SimTime = 0.0;
     Vehicles[0] = std::make_unique<TMoverParameters>();
@@ -72,7 +72,7 @@ void TForm1::Button2Click()
         W(TWidgetId::Timer1).Enabled = false;
         if (LogFile.IsOpen()) {
             const int Result = LogFile.Close();
-            if (Result != FileOk) ReportLogError(Result);
+            if (Result != FileOk) ReportLogError("close");
         }
         LogUsable = false;
     }

@@ -180,7 +180,8 @@ private:
 
     TMoverParameters* ControlledLoco();  // the locomotive the buttons act on
     void Message(const std::string& Text);
-    void ReportLogError(int Result);
+    // Reports an input/output error of log.dat once and stops the log.
+    void ReportLogError(const char* What);
     void SetUpDriver();
     void DriverTurn(double dt);
     void SpeedCommands();
@@ -192,6 +193,10 @@ private:
     TMessageSink Sink;
     mutable std::array<TWidgetState, WidgetCount> Widgets;
     mutable std::array<TPendingText, WidgetCount> Pending{};
+    // Lines of log.dat written since it was last flushed; flushing each line
+    // would cost a third of the tick.
+    static constexpr int LogFlushLines = 10;
+    int LogLinesPending = 0;
     bool LogUsable = false;          // log.dat is open and has not failed
     bool LogErrorReported = false;   // an input/output error of log.dat was shown
 };

@@ -85,6 +85,9 @@ public:
     bool TakeOrder();
 
     // -- driving --
+    // One tick: the log line when due, then, while driving, a reaction once
+    // the reaction time is over. False when the driver did not drive this
+    // tick: automatic driving off, no vehicle, or the log failed to write.
     bool DriveStep(double dt);
     void SetDriverStyle();
     bool PrepareEngine();

@@ -186,6 +186,7 @@ TEST_F(ConsoleE2E, ScriptErrorsStopTheRunWithStatusTwo)
         {"directive in upper case", "SHOW Label1\n", 1},
         {"unknown caption", "# header\n\npress N++\nshow Label1\n", 3},
         {"caption missing", "press\n", 1},
+        {"Start is no control button", "press Start\n", 1},
         {"unknown field", "show Label1 Label99\n", 1},
         {"field names are case-sensitive", "show label1\n", 1},
         {"malformed count", "tick 1.5\n", 1},

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,8 +137,6 @@ TEST_F(DriverLog, CabActivationReachesTheControlCoupledTrain)
         Loco.Couplers[2].NeighbourVehicle = &Neighbour;
         Neighbour.Couplers[1].CouplerFlag = 7;
         Neighbour.Couplers[1].NeighbourVehicle = &Loco;
-        Loco.Couplers[1].CouplerFlag = 7;  // and ahead, when the cab is -1
-        Loco.Couplers[1].NeighbourVehicle = &Neighbour;
 
         TController Driver;
         Driver.Init(TLocation{}, TLocation{}, true, &Loco, &Train, 1);

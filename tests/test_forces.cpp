@@ -178,7 +178,7 @@ public:
 
 const std::string Vehicles = TORMOLA_SOURCE_DIR "/examples/vehicles/";
 
-TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesWhileBraking)
+TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesOnceThePullStops)
 {
     ConsoleRun Console;
     std::string Script = "load " + Vehicles + "ElectricLoco.chk\n";
@@ -186,7 +186,8 @@ TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesWhileBraking)
     Script +=
         "start\n"
         "press AI\n"
-        "trace run.csv 0.Velocity 0.BrakePress 0.TractionForce\n"
+        "trace run.csv 0.Velocity 0.TractionForce 0.BrakeCtrlPos 1.Couplers[1].Force"
+        " 0.Couplers[2].CDist\n"
         "tick 20000\n"
         "forces forces.csv\n"
         "forces\n";
@@ -197,10 +198,14 @@ TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesWhileBraking)
     ASSERT_EQ(Report.size(), 5u);
     const std::vector<std::vector<double>> Run = ReadCsvRows(Console.Dir / "run.csv", Header);
     ASSERT_EQ(Run.size(), 20000u);
+    // The trace row of the tick at simulated time Time.
     const auto RowAt = [&](double Time) {
-        const std::size_t Index = static_cast<std::size_t>(Time / 0.02 + 0.5);
-        return Run.at(Index - 1);  // row n holds tick n
+        const auto Row = std::find_if(Run.begin(), Run.end(),
+                                      [&](const std::vector<double>& R) { return R[0] == Time; });
+        EXPECT_NE(Row, Run.end()) << "no tick at " << Time;
+        return Row == Run.end() ? std::vector<double>(6, 0.0) : *Row;
     };
+    enum { Time, Velocity, Traction, BrakeCtrlPos, Force1, Gap1 };
 
     for (std::size_t K = 0; K < Report.size(); ++K) {
         SCOPED_TRACE("coupling " + std::to_string(K + 1));
@@ -212,21 +217,53 @@ TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesWhileBraking)
         EXPECT_GT(Tension, 0.0);
         EXPECT_GT(Compression, 0.0);
         EXPECT_LT(TensionTime, CompressionTime);
-        // Tension peaks while the locomotive pulls the train away, with the
-        // brakes off; compression while the locomotive brakes.
+        // Tension peaks while the locomotive pulls the train up to the first
+        // limit of 60 km/h; compression once it has stopped pulling.
         const std::vector<double> AtTension = RowAt(TensionTime);
-        EXPECT_GT(AtTension[3], 0.0) << "traction at the tension peak";
-        EXPECT_EQ(AtTension[2], 0.0) << "brake cylinder at the tension peak";
-        const std::vector<double> AtCompression = RowAt(CompressionTime);
-        EXPECT_GT(AtCompression[2], 0.0) << "brake cylinder at the compression peak";
+        EXPECT_GT(AtTension[Traction], 0.0);
+        EXPECT_GT(AtTension[Velocity], 0.0);
+        EXPECT_LT(AtTension[Velocity], 60 / 3.6);
+        EXPECT_EQ(RowAt(CompressionTime)[Traction], 0.0);
         // A stretched coupling and compressed buffers both occurred.
         EXPECT_GT(Row[5], 0.0);
         EXPECT_GT(Row[6], 0.0);
     }
 
-    // The table printed by the bare verb has the same rows.
-    const std::string Out = Console.Text("out.txt");
-    EXPECT_EQ(std::count(Out.begin(), Out.end(), '\n'), 6) << Out;
+    // Behind the locomotive the buffers take the most while it brakes the train.
+    EXPECT_GT(RowAt(Report[0][4])[BrakeCtrlPos], 0.0);
+
+    // The report of the first coupling holds the extremes of its trace.
+    double MaxForce = 0, MinForce = 0, MaxGap = 0, MinGap = 0;
+    for (const std::vector<double>& R : Run) {
+        MaxForce = std::max(MaxForce, R[Force1]);
+        MinForce = std::min(MinForce, R[Force1]);
+        MaxGap = std::max(MaxGap, R[Gap1]);
+        MinGap = std::min(MinGap, R[Gap1]);
+    }
+    EXPECT_DOUBLE_EQ(Report[0][1], MaxForce / 1000);
+    EXPECT_DOUBLE_EQ(Report[0][3], -MinForce / 1000);
+    EXPECT_DOUBLE_EQ(Report[0][5], MaxGap);
+    EXPECT_DOUBLE_EQ(Report[0][6], -MinGap);
+
+    // The table printed by the bare verb: a header and the same five rows.
+    const std::vector<std::string> Table = [&] {
+        std::vector<std::string> Lines;
+        std::stringstream In(Console.Text("out.txt"));
+        for (std::string Line; std::getline(In, Line);) Lines.push_back(Line);
+        return Lines;
+    }();
+    ASSERT_EQ(Table.size(), 6u);
+    for (std::size_t K = 1; K < Table.size(); ++K) {
+        SCOPED_TRACE(Table[K]);
+        std::stringstream Cells(Table[K]);
+        std::size_t Coupling = 0;
+        std::string Pair;
+        double PeakTension = 0;
+        Cells >> Coupling >> Pair >> PeakTension;
+        EXPECT_EQ(Coupling, K);
+        EXPECT_EQ(Pair, std::to_string(K - 1) + "-" + std::to_string(K));
+        EXPECT_NEAR(PeakTension, Report[K - 1][1], 0.0005);
+    }
 }
 
 }  // namespace

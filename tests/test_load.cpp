@@ -219,8 +219,9 @@ TEST(Load, AnUnreadableTableNumberIsExplainedInAMessage)
     ASSERT_EQ(Bench.Messages.size(), 1u);
     EXPECT_FALSE(Bench.Messages[0].empty());
     EXPECT_EQ(Bench.Messages[0], Bench.Vehicle(0).LoadDiagnostic.Message);
-    // Shown as any failed Load: the code and the lines read.
-    EXPECT_EQ(Bench.Field("Label1"), "-20 " + std::to_string(LineNo));
+    // Shown as any failed Load: the code and the lines read (table rows
+    // are not counted).
+    EXPECT_EQ(Bench.Field("Label1"), "-20 5");
     EXPECT_EQ(Bench.Field("Button1.Enabled"), "0");
 }
 

@@ -36,17 +36,26 @@ TEST_F(OneVehicle, SimulatedTimeGrowsByTheTimerIntervalPerTick)
 
 TEST_F(OneVehicle, TheFirstLogLinesHoldFiveValuesInTheWidth23Form)
 {
-    Bench.Ticks(1);
+    Bench.Ticks(2);
+    Bench.Form.Button2Click();
     const std::string First =
         " 2.00000000000000E-0002 " + Zero23 + " " + Zero23 + " " + Zero23 + " " + Zero23 + "  \r\n";
     ASSERT_EQ(First.size(), 123u);
-    EXPECT_EQ(ReadWholeFile("log.dat"), First);
-
-    Bench.Ticks(1);
     const auto Lines = LogLines();
     ASSERT_EQ(Lines.size(), 2u);
+    EXPECT_EQ(Lines[0], First);
     EXPECT_EQ(Lines[1].size(), 123u);
     EXPECT_EQ(Lines[1].substr(0, 24), " 4.00000000000000E-0002 ");
+}
+
+TEST_F(OneVehicle, TheLogReachesTheFileWhileTheRunGoesOn)
+{
+    // A run that is killed keeps its lines up to the last fraction of a
+    // second.
+    Bench.Ticks(25);
+    const auto Lines = LogLines();
+    EXPECT_GE(Lines.size(), 20u);
+    EXPECT_EQ(ReadWholeFile("log.dat").size() % 123, 0u);
 }
 
 TEST_F(OneVehicle, ATrainOfOneShowsNoOtherVehicles)
@@ -261,6 +270,7 @@ TEST_F(BenchTest, CouplerForcesShownAndLoggedAreThoseOfTheForcePass)
     EXPECT_EQ(Bench.Field("Label37"), RealToStr(Hook / 1000, 0) + " kN");
     EXPECT_NE(Bench.Field("Label37"), RealToStr(0.0, 0) + " kN");
 
+    Form.Button2Click();
     const auto Lines = LogLines();
     ASSERT_EQ(Lines.size(), 21u);
     EXPECT_EQ(Lines.back().substr(4 * 24, 23), RealToExp23(Form.PassForces[0][2]));
@@ -344,10 +354,11 @@ TEST(BenchLog, AFailedWriteIsReportedOnceAndTheTickGoesOn)
     ASSERT_TRUE(Bench.Messages.empty());
     Bench.LoadFixtures({"BenchLoco.chk"});
     Bench.Form.BStartClick();
-    Bench.Ticks(5);
-    EXPECT_EQ(Bench.Messages.size(), 1u);
-    EXPECT_NEAR(Bench.Form.SimTime, 0.1, 1e-12);
-    EXPECT_EQ(Bench.Field("lczas"), "  0.1000 s");
+    Bench.Ticks(50);
+    ASSERT_EQ(Bench.Messages.size(), 1u);
+    EXPECT_EQ(Bench.Messages[0], "I/O error: cannot write log.dat");
+    EXPECT_NEAR(Bench.Form.SimTime, 1.0, 1e-12);
+    EXPECT_EQ(Bench.Field("lczas"), "   1.000 s");
     Bench.Form.Button2Click();
     EXPECT_EQ(Bench.Messages.size(), 1u);
 }

@@ -69,6 +69,7 @@ TEST(StartUp, ALogThatCannotBeCreatedIsReportedOnceAndTheBenchRunsOn)
     std::filesystem::create_directory("log.dat");
     Bench.StartUp();
     ASSERT_EQ(Bench.Messages.size(), 1u);
+    EXPECT_EQ(Bench.Messages[0], "I/O error: cannot create log.dat");
     ASSERT_NE(Bench.Form.Vehicles[0], nullptr);
 
     Bench.LoadFixtures({"BenchLoco.chk"});

@@ -17,24 +17,35 @@ bool IsRigidJoint(const TCoupler& C)
     return C.NeighbourVehicle != nullptr && (C.CType == ctArticulated || C.CType == ctBare);
 }
 
-// Sums a quantity over the vehicle and the rigidly joined vehicles on Side
-// (0 both ways, 1 through coupler 1, 2 through coupler 2). Each way keeps its
-// direction outwards along the chain. A chain that closes into a ring leads
-// back to the start; it is walked once, so no vehicle is counted twice.
+// Sums a quantity over Vehicle and the rigidly joined vehicles on Side (0 both
+// ways, 1 through coupler 1, 2 through coupler 2). Each way recurses with its
+// own side, so it walks outwards along the chain, and the sum is built as
+// own + (sum through coupler 1) + (sum through coupler 2). A chain that closes
+// into a ring leads back to Start; the walk ends there (Closed is set) and the
+// other way is not walked again, so no vehicle is counted twice.
+template <typename Quantity>
+double GroupSum(const TMoverParameters& Vehicle, std::uint8_t Side, Quantity Of,
+                const TMoverParameters& Start, bool& Closed)
+{
+    double Sum = Of(Vehicle);
+    for (std::uint8_t Way = 1; Way <= 2 && !Closed; ++Way) {
+        if (Side != 0 && Side != Way) continue;
+        const TCoupler& C = Vehicle.Couplers[Way];
+        if (!IsRigidJoint(C)) continue;
+        if (C.NeighbourVehicle == &Start) {
+            Closed = true;
+            break;
+        }
+        Sum += GroupSum(*C.NeighbourVehicle, Way, Of, Start, Closed);
+    }
+    return Sum;
+}
+
 template <typename Quantity>
 double GroupSum(const TMoverParameters& Start, std::uint8_t Side, Quantity Of)
 {
-    double Sum = Of(Start);
-    for (std::uint8_t Way = 1; Way <= 2; ++Way) {
-        if (Side != 0 && Side != Way) continue;
-        const TMoverParameters* Vehicle = &Start;
-        while (IsRigidJoint(Vehicle->Couplers[Way])) {
-            Vehicle = Vehicle->Couplers[Way].NeighbourVehicle;
-            if (Vehicle == &Start) return Sum;
-            Sum += Of(*Vehicle);
-        }
-    }
-    return Sum;
+    bool Closed = false;
+    return GroupSum(Start, Side, Of, Start, Closed);
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ std::int32_t WholeAmperes(double Current)
 {
     const double Magnitude = std::fabs(Current);
     constexpr double Highest = static_cast<double>(std::numeric_limits<std::int32_t>::max());
-    if (!(Magnitude < Highest)) return std::isnan(Magnitude) ? 0 : std::numeric_limits<std::int32_t>::max();
+    if (std::isnan(Magnitude)) return 0;
+    if (Magnitude >= Highest) return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(Magnitude);
 }
 

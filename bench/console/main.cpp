@@ -14,13 +14,9 @@
 #include <string>
 
 #include "analysis.h"
+#include "chk_lint.h"
 #include "script_runner.h"
 #include "unit1.h"
-
-#if __has_include("chk_lint.h")
-#include "chk_lint.h"
-#define TORMOLA_HAS_CHK_LINT 1
-#endif
 
 namespace {
 
@@ -30,7 +26,6 @@ constexpr const char* Usage =
 
 int CheckFiles(int argc, char** argv)
 {
-#ifdef TORMOLA_HAS_CHK_LINT
     int Status = 0;
     for (int I = 2; I < argc; ++I) {
         std::string Report;
@@ -38,12 +33,6 @@ int CheckFiles(int argc, char** argv)
         std::cout << argv[I] << ": " << Report << '\n';
     }
     return Status;
-#else
-    (void)argc;
-    (void)argv;
-    std::cerr << "tormola-console: --check is not available\n";
-    return 1;
-#endif
 }
 
 // One line of the input without its line end (LF, or CR LF).
