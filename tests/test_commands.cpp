@@ -342,6 +342,16 @@ TEST_F(LoadingTest, LoadingGrowsByTheRateTimesTheTimeBase)
     EXPECT_TRUE(V.PendingCommand.Command.empty());
 }
 
+TEST_F(LoadingTest, APostedLoadIsTimedFromItsArrival)
+{
+    // A wagon that stood idle for a minute does not load a minute's worth at
+    // once when its command arrives.
+    V.LoadTimer = 60;
+    V.PostCommand("Load=Coal", 25, 100, TLocation{});
+    EXPECT_FALSE(V.RunPendingCommand());
+    EXPECT_EQ(V.Load, 0);
+}
+
 TEST_F(LoadingTest, LoadChanges)
 {
     struct Case {

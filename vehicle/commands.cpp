@@ -194,6 +194,9 @@ void TMoverParameters::PostCommand(const std::string& Command, double Value1, do
     PendingCommand.Value1 = Value1;
     PendingCommand.Value2 = Value2;
     PendingCommand.Location = Location;
+    // A load change is timed from the moment its command arrives, not from
+    // whenever the previous one ended.
+    LoadTimer = 0.0;
 }
 
 bool TMoverParameters::SetCommand(const std::string& Command, double Value1, double Value2)
