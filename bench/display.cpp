@@ -9,7 +9,7 @@
 
 namespace {
 
-struct TWidgetSpec {
+struct TWidgetDesign {
     TWidgetId Id;
     const char* Name;
     const char* Caption;  // what the widget shows until it is first written
@@ -19,9 +19,9 @@ struct TWidgetSpec {
 
 // The window as the form designs it. Start, V=30, AI and Autorelay wait for
 // Load and Start; start-up switches the timer off until Start. Label41
-// ("Sand on") is shown only while sanding is on, which it is not before the
-// first tick. OpenDialog1's caption is the dialog's filter.
-constexpr TWidgetSpec WidgetTable[] = {
+// ("Sand on") keeps the form's visible state until the first tick shows it
+// exactly while sanding is on. OpenDialog1's caption is the dialog's filter.
+constexpr TWidgetDesign WidgetTable[] = {
     {TWidgetId::Button1, "Button1", "Load", true, true},
     {TWidgetId::Button2, "Button2", "Close", true, true},
     {TWidgetId::BStart, "BStart", "Start", false, true},
@@ -86,7 +86,7 @@ constexpr TWidgetSpec WidgetTable[] = {
     {TWidgetId::Label38, "Label38", "cylindry-ost", true, true},
     {TWidgetId::Label39, "Label39", "moc silnikow", true, true},
     {TWidgetId::Label40, "Label40", "Energia", true, true},
-    {TWidgetId::Label41, "Label41", "Sand on", true, false},
+    {TWidgetId::Label41, "Label41", "Sand on", true, true},
     {TWidgetId::Label42, "Label42", "AccDesired", true, true},
     {TWidgetId::Label43, "Label43", "VelDesired", true, true},
     {TWidgetId::Label44, "Label44", "lokacja-ost", true, true},
@@ -111,7 +111,7 @@ static_assert(WidgetTableInOrder(), "widget table rows in the order of TWidgetId
 // Which part of a widget a display field shows.
 enum class TFieldPart : std::uint8_t { Text, Enabled, Checked, Visible };
 
-struct TFieldSpec {
+struct TFieldDesign {
     const char* Name;
     TWidgetId Id;
     TFieldPart Part;
@@ -119,7 +119,7 @@ struct TFieldSpec {
 
 // The display fields in the order the front ends list them: texts, then
 // states.
-constexpr TFieldSpec FieldTable[] = {
+constexpr TFieldDesign FieldTable[] = {
     {"Label1", TWidgetId::Label1, TFieldPart::Text},
     {"Label2", TWidgetId::Label2, TFieldPart::Text},
     {"Label3", TWidgetId::Label3, TFieldPart::Text},
@@ -197,7 +197,7 @@ std::size_t WidgetRow(const std::string& Name)
 }
 
 // Row of the field table for a field name; nullptr when unknown.
-const TFieldSpec* FieldRow(const std::string& Name)
+const TFieldDesign* FieldRow(const std::string& Name)
 {
     static const auto Index = IndexByName(FieldTable, std::size(FieldTable));
     const auto Found = Index.find(Name);
@@ -211,10 +211,10 @@ const TWidgetState NoWidget{"", false, false, false, ""};
 
 void TForm1::ResetWidgets()
 {
-    for (const TWidgetSpec& Spec : WidgetTable) {
-        TWidgetState& State = W(Spec.Id);
-        State = TWidgetState{Spec.Caption, Spec.Enabled, false, Spec.Visible, ""};
-        Pending[static_cast<std::size_t>(Spec.Id)] = TPendingText{};
+    for (const TWidgetDesign& Design : WidgetTable) {
+        TWidgetState& State = W(Design.Id);
+        State = TWidgetState{Design.Caption, Design.Enabled, false, Design.Visible, ""};
+        Pending[static_cast<std::size_t>(Design.Id)] = TPendingText{};
     }
     W(TWidgetId::Edit1).Hint = "CouplerFlag";
 }
@@ -320,7 +320,7 @@ bool TForm1::HasField(const std::string& FieldName) const
 
 std::string TForm1::FieldText(const std::string& FieldName) const
 {
-    const TFieldSpec* Field = FieldRow(FieldName);
+    const TFieldDesign* Field = FieldRow(FieldName);
     if (Field == nullptr) return {};
     const TWidgetState& State = Widget(Field->Id);
     switch (Field->Part) {
@@ -340,7 +340,7 @@ const std::vector<std::string>& TForm1::FieldNames()
 {
     static const std::vector<std::string> Names = [] {
         std::vector<std::string> List;
-        for (const TFieldSpec& Field : FieldTable) List.emplace_back(Field.Name);
+        for (const TFieldDesign& Field : FieldTable) List.emplace_back(Field.Name);
         return List;
     }();
     return Names;
@@ -350,7 +350,7 @@ const std::vector<std::string>& TForm1::WidgetNames()
 {
     static const std::vector<std::string> Names = [] {
         std::vector<std::string> List;
-        for (const TWidgetSpec& Spec : WidgetTable) List.emplace_back(Spec.Name);
+        for (const TWidgetDesign& Design : WidgetTable) List.emplace_back(Design.Name);
         return List;
     }();
     return Names;

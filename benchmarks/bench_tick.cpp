@@ -22,8 +22,9 @@ const std::string VehicleDir = TORMOLA_SOURCE_DIR "/examples/vehicles/";
 const std::string Locomotive = "ElectricLoco";
 const std::string Coach = "Coach";
 
-// Ticks of one run: starting, the 60 km/h limit, the run beyond 500 m.
-constexpr int TicksPerRun = 10000;
+// Ticks of one run, 350 s: the locomotive and 5 coaches wait for their
+// brakes to release, start, run the test track and stop at its end.
+constexpr int TicksPerRun = 17500;
 
 // A train of the locomotive and Coaches coaches, started and handed to the
 // automatic driver, as a script would: load ..., start, press AI.

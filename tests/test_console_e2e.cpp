@@ -505,8 +505,9 @@ TEST_F(ConsoleE2E, ButtonsOfTheElectricLocomotive)
     const std::string Loco = "load " + Example("ElectricLoco.chk") + "\nstart\n";
     {
         SCOPED_TRACE("Mains only ever closes the main switch");
-        const TRun Run = this->Run(Loco + "tick\nshow Label48\npress Mains\ntick 10\nshow Label48\n"
-                                          "press Mains\ntick 10\nshow Label48\n");
+        // The main switch may close once it has been open for a second.
+        const TRun Run = this->Run(Loco + "tick 60\nshow Label48\npress Mains\ntick 10\n"
+                                          "show Label48\npress Mains\ntick 10\nshow Label48\n");
         ASSERT_EQ(Run.Status, 0) << Run.Err;
         EXPECT_EQ(Run.History("Label48"), (std::vector<std::string>{"0", "1", "1"}));
     }
@@ -532,10 +533,18 @@ TEST_F(ConsoleE2E, TheDriverButtonsAfterStart)
                               Example("Coach.chk") + "\nstart\n";
     {
         SCOPED_TRACE("V=30 puts a limit of 30 km/h in force");
-        const TRun Run = this->Run(Train + "press V=30\ntick\nshow Label43\n");
+        // Pressed once the train has left the 60 km/h post behind and before
+        // the limit is lifted at 500 m.
+        const TRun Run = this->Run(Train + "press AI\ntick 3000\nshow Label4 Label43\npress V=30\n"
+                                           "tick 250\nshow Label4 Label43\n");
         ASSERT_EQ(Run.Status, 0) << Run.Err;
         EXPECT_EQ(Run.Err, "");
-        EXPECT_NE(Run.Field("Label43"), "VelDesired");
+        EXPECT_EQ(Run.History("Label43"),
+                  (std::vector<std::string>{R(60.0) + " km/h", R(30.0) + " km/h"}));
+        const std::vector<std::string> X = Run.History("Label4");
+        ASSERT_EQ(X.size(), 2u);
+        EXPECT_GT(std::stod(X[0]), 5.0);
+        EXPECT_LT(std::stod(X[1]), 499.0);
     }
     {
         SCOPED_TRACE("AI loads the order list and prepares the engine");

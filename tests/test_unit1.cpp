@@ -28,7 +28,7 @@ TEST(StartUp, ShowsTheFormAsDesignedAndCreatesAnEmptyLog)
         {"Button15.Enabled", "0"},     {"CheckBox1.Enabled", "0"},
         {"CheckBox1.Checked", "0"},    {"Timer1.Enabled", "0"},
         {"Button1.Enabled", "1"},      {"Edit1.Enabled", "1"},
-        {"Label41.Visible", "0"},      {"Label2", "Current"},
+        {"Label41.Visible", "1"},      {"Label2", "Current"},
         {"Label4", "Lokacja x"},       {"Label24", "Odleglosc"},
         {"Label37", "Sila na haku I"}, {"Label40", "Energia"},
         {"Label42", "AccDesired"},     {"Label47", "nr"},
@@ -214,7 +214,8 @@ TEST(Start, TheDriversLogErrorsReachTheBenchsMessages)
     DriverLogEnabled = true;
     Bench.Form.BStartClick();
     DriverLogEnabled = false;
-    EXPECT_FALSE(Bench.Messages.empty());
+    ASSERT_EQ(Bench.Messages.size(), 1u);
+    EXPECT_NE(Bench.Messages[0].find("lokomotywa.dat"), std::string::npos) << Bench.Messages[0];
     Bench.Form.Button2Click();
 }
 

@@ -67,8 +67,9 @@ std::vector<std::string> ParameterCheckFindings(const TMoverParameters& V)
         const TResistorStep& First = V.RList[1];
         Findings.push_back("the first resistor step (RList row 1) connects "
                            + std::to_string(First.Branches * First.SeriesMotors) + " motors ("
-                           + std::to_string(First.Branches) + " branches of "
-                           + std::to_string(First.SeriesMotors) + "), but the axle arrangement "
+                           + std::to_string(First.Branches)
+                           + (First.Branches == 1 ? " branch of " : " branches of ")
+                           + std::to_string(First.SeriesMotors) + " in series), but the axle arrangement "
                            + V.AxleArrangement + " has " + std::to_string(V.NPoweredAxles)
                            + " powered axles.");
     }

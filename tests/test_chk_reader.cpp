@@ -1,0 +1,683 @@
+// The characteristics reader: error codes and line counts of broken files,
+// the line and key rules that are easy to get wrong, the tables after their
+// section lines, the example vehicles and the linter's reports.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chk_lint.h"
+#include "mover.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string FixtureDir = std::string(TORMOLA_SOURCE_DIR) + "/tests/fixtures/chk/";
+const std::string ExampleDir = std::string(TORMOLA_SOURCE_DIR) + "/examples/vehicles/";
+
+// A small valid vehicle that the cases below extend.
+const std::string Base = "Param. Category=train M=20000 Vmax=100\r\nDimensions: L=10 H=4 W=3\r\n";
+
+std::unique_ptr<TMoverParameters> NewVehicle(const std::string& TypeName)
+{
+    auto V = std::make_unique<TMoverParameters>();
+    V->InitVehicle(TLocation{}, TLocation{}, 0.0, TypeName, "test", 0, "", 1);
+    return V;
+}
+
+struct Loaded {
+    bool OK = false;
+    std::int32_t Error = 0;
+    std::int32_t Lines = 0;
+    std::unique_ptr<TMoverParameters> V;
+};
+
+Loaded LoadFrom(const std::string& Directory, const std::string& TypeName)
+{
+    Loaded L;
+    L.V = NewVehicle(TypeName);
+    L.OK = L.V->LoadCharacteristics(Directory);
+    L.Error = ParseError;
+    L.Lines = LineNo;
+    return L;
+}
+
+// A directory of its own for the files a test writes.
+std::string ScratchDir()
+{
+    const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path Dir = fs::path(::testing::TempDir()) / "tormola_chk"
+        / (std::string(Info->test_suite_name()) + "." + Info->name());
+    fs::create_directories(Dir);
+    return Dir.string() + "/";
+}
+
+// Writes Text byte for byte as <scratch>/<Stem>.chk.
+std::string WriteChk(const std::string& Stem, const std::string& Text)
+{
+    const std::string Dir = ScratchDir();
+    std::ofstream(Dir + Stem + ".chk", std::ios::binary) << Text;
+    return Dir;
+}
+
+Loaded LoadText(const std::string& Text)
+{
+    static int Count = 0;
+    const std::string Stem = "V" + std::to_string(++Count);
+    return LoadFrom(WriteChk(Stem, Text), Stem);
+}
+
+bool Contains(const std::string& Text, const std::string& Part)
+{
+    return Text.find(Part) != std::string::npos;
+}
+
+// ---------------------------------------------------------------------------
+
+struct ErrorCase {
+    const char* Fixture;
+    std::int32_t Code;
+    std::int32_t Line;
+    const char* Key;  // what the diagnostic names
+};
+
+TEST(ChkReader, EveryBrokenFixtureFailsWithItsCodeAndLine)
+{
+    const ErrorCase Cases[] = {
+        {"NoSuchVehicle", -8, 0, ""},
+        {"BadCategory", -7, 2, "Category="},
+        {"NoAxle", -1, 3, "Axle="},
+        {"NoDimensions", -1, 2, "Dimensions:"},
+        {"TooLongRList", -4, 3, "Size="},
+        {"NoParam", -4, 1, "Param."},
+        {"NoBrakeCylinder", -5, 3, "BCN="},
+        {"DieselEngine", -13, 3, "EngineType="},
+        {"DumbMotorTable", -3, 4, "MotorParamTable:"},
+        {"MisnumberedMotorTable", -2, 5, "MotorParamTable:"},
+        {"WheelsDrivenGenerator", -666, 3, "GeneratorEngine="},
+        {"ZeroMass", -666, 2, "M="},
+        {"NoMass", 1, 2, "M="},
+        {"BadMass", 3, 1, "M="},
+        {"NoCategoryNoMass", 1, 1, "M="},  // the later error wins over -7
+        {"Empty", 0, 0, "Param."},
+        {"CommentsOnly", 0, 3, "Param."},
+        {"BrakePositionOutOfRange", peBrakePosRange, 3, "Cntrl."},
+        {"BadBrakePosition", 1, 3, "Cntrl."},
+        {"TooManyBrakePositions", peTooManyBrakePos, 3, "BCPN="},
+        {"TooManyFieldSteps", peTooManyScndPos, 3, "SCPN="},
+        {"BadRListNumber", peBadTableNumber, 3, "RList:"},
+        {"TruncatedRList", peBadTableNumber, 3, "RList:"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Fixture);
+        const Loaded L = LoadFrom(FixtureDir, C.Fixture);
+        EXPECT_FALSE(L.OK);
+        EXPECT_EQ(L.Error, C.Code);
+        EXPECT_EQ(L.Lines, C.Line);
+        const TLoadDiagnostic& D = L.V->LoadDiagnostic;
+        EXPECT_EQ(D.Line, C.Line);
+        if (C.Code == -8)
+            EXPECT_EQ(D.Key, FixtureDir + "NoSuchVehicle.chk");
+        else
+            EXPECT_EQ(D.Key, C.Key);
+        EXPECT_FALSE(D.Message.empty());
+    }
+}
+
+TEST(ChkReader, MissingFileChangesOnlyMassAndFileName)
+{
+    const Loaded L = LoadFrom(FixtureDir, "NoSuchVehicle");
+    EXPECT_EQ(L.V->ChkFileName, FixtureDir + "NoSuchVehicle.chk");
+    EXPECT_EQ(L.V->Mass, 0.0);
+    EXPECT_EQ(L.V->CategoryFlag, 1);  // default kept
+}
+
+TEST(ChkReader, TableNumberMessageNamesFileLineTableAndWord)
+{
+    const Loaded Bad = LoadFrom(FixtureDir, "BadRListNumber");
+    EXPECT_EQ(Bad.V->LoadDiagnostic.Message,
+              FixtureDir + "BadRListNumber.chk: after line 3, the resistor list (RList:) expected a "
+                           "number (resistance of row 1) but found \"abc\".");
+    const Loaded Short = LoadFrom(FixtureDir, "TruncatedRList");
+    EXPECT_TRUE(Contains(Short.V->LoadDiagnostic.Message,
+                         "expected a number (controller position of row 2) but the file ended."));
+}
+
+TEST(ChkReader, RequiredKeyMessagesSayWhatIsWrong)
+{
+    struct Case {
+        const char* Line;
+        std::int32_t Code;
+        const char* Message;
+    };
+    const Case Cases[] = {
+        {"Param. Category=train Vmax=100", 1, "\"M=\" (mass in kg) is missing."},
+        {"Param. Category=train M= Vmax=100", 1, "\"M=\" (mass in kg) has no value."},
+        {"Param. Category=train M=8o000 Vmax=100", 2,
+         "\"M=\" (mass in kg) is not a number: \"8o000\", character 2 does not fit."},
+        {"Param. Category=tram M=1 Vmax=100", -7,
+         "\"Category=\" is \"tram\"; it must be train, auto or ship."},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Line);
+        const Loaded L = LoadText(std::string(C.Line) + "\r\nDimensions: L=10 H=4 W=3\r\n");
+        EXPECT_EQ(L.Error, C.Code);
+        EXPECT_EQ(L.V->LoadDiagnostic.Message, C.Message);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Lines.
+
+TEST(ChkReader, LineEndsAndEndOfFile)
+{
+    struct Case {
+        const char* Name;
+        std::string Text;
+        bool OK;
+        std::int32_t Error;
+        std::int32_t Lines;
+    };
+    const Case Cases[] = {
+        {"CR LF", Base, true, 0, 2},
+        {"CR alone", "Param. Category=train M=20000 Vmax=100\rDimensions: L=10 H=4 W=3\r", true, 0, 2},
+        {"no line end at the end", "Param. Category=train M=20000 Vmax=100\r\nDimensions: L=10 H=4 W=3",
+         true, 0, 2},
+        // A lone LF is part of the line: the whole file is one line, and the
+        // value of "Vmax=" runs on into the next "line" (bad at character 4).
+        {"lone LF", "Param. Category=train M=20000 Vmax=100\nDimensions: L=10 H=4 W=3", false, 4, 1},
+        {"end-of-file mark", Base + "\x1a" + "Param. Category=ship\r\n", true, 0, 2},
+        {"blank and free-text lines", "\r\n" + Base + "free text\r\n\r\n", true, 0, 5},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const Loaded L = LoadText(C.Text);
+        EXPECT_EQ(L.OK, C.OK);
+        EXPECT_EQ(L.Error, C.Error);
+        EXPECT_EQ(L.Lines, C.Lines);
+    }
+}
+
+TEST(ChkReader, SlashAnywhereMakesTheWholeLineAComment)
+{
+    const Loaded L = LoadText(Base + "Load: LoadAccepted=coal/wood MaxLoad=10\r\n"
+                                     "Dimensions: L=12 H=4 W=3 // longer\r\n");
+    ASSERT_TRUE(L.OK);
+    EXPECT_EQ(L.V->LoadAccepted, "");
+    EXPECT_EQ(L.V->MaxLoad, 0);
+    EXPECT_EQ(L.V->Dim.Length, 10.0);
+}
+
+TEST(ChkReader, LineWithTwoMarkersIsReadByBothAndAKeyErrorDoesNotStopIt)
+{
+    // "Category=" is missing (-7), yet the Dimensions: part is still read.
+    const Loaded L = LoadText("Param. M=20000 Vmax=100 Dimensions: L=12 H=4 W=3\r\n");
+    EXPECT_EQ(L.Error, -7);
+    EXPECT_EQ(L.V->Mass, 20000.0);
+    EXPECT_EQ(L.V->Dim.Length, 12.0);
+}
+
+// ---------------------------------------------------------------------------
+// Keys.
+
+TEST(ChkReader, FirstOccurrenceOfAKeyWinsEvenInsideALongerKey)
+{
+    const Loaded L = LoadText(Base + "Light: AlterLight=Accu Light=Generator LMaxVoltage=24 AlterLMaxVoltage=12\r\n"
+                                     "Load: LoadAccepted=coal MaxLoad=10 UnLoadSpeed=2 LoadSpeed=5\r\n");
+    ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+    EXPECT_EQ(L.V->LightPowerSource.SourceType, Accumulator);
+    EXPECT_EQ(L.V->LightPowerSource.MaxVoltage, 24.0);
+    EXPECT_EQ(L.V->AlterLightPowerSource.SourceType, Accumulator);
+    EXPECT_EQ(L.V->AlterLightPowerSource.MaxVoltage, 12.0);
+    EXPECT_EQ(L.V->LoadSpeed, 2.0);
+    EXPECT_EQ(L.V->UnLoadSpeed, 2.0);
+}
+
+TEST(ChkReader, ValuesAreStoredInTheModelsUnits)
+{
+    const Loaded L = LoadText(
+        "Param. Category=auto M=20000 Vmax=90 PWR=450\r\n"
+        "Dimensions: L=10 H=4 W=3\r\n"
+        "BuffCoupl. CType=Screw kC=2 DmaxC=0.1 FmaxC=850 kB=3 DmaxB=0.12 FmaxB=1 beta=0.2\r\n"
+        "Engine: EngineType=ElectricSeriesMotor Volt=3000 nmax=1200\r\n"
+        "RList: RVent=Automatic RVentnmax=600 RVentCutOff=2 Size=0\r\n"
+        "0 0 0 0\r\n");
+    ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+    const TMoverParameters& V = *L.V;
+    EXPECT_EQ(V.CategoryFlag, 2);
+    EXPECT_DOUBLE_EQ(V.Vmax, 25.0);
+    EXPECT_DOUBLE_EQ(V.nmax, 20.0);
+    EXPECT_DOUBLE_EQ(V.RVentnmax, 10.0);
+    EXPECT_EQ(V.RVent, 2);
+    EXPECT_DOUBLE_EQ(V.Couplers[1].kC, 2000.0);
+    EXPECT_DOUBLE_EQ(V.Couplers[1].FmaxC, 850000.0);
+    EXPECT_DOUBLE_EQ(V.Couplers[1].kB, 3000.0);
+    EXPECT_DOUBLE_EQ(V.Couplers[1].FmaxB, 1000.0);
+    EXPECT_DOUBLE_EQ(V.Couplers[1].DmaxB, 0.12);
+}
+
+TEST(ChkReader, DefaultsForZeroOrAbsentValues)
+{
+    struct Case {
+        const char* Lines;
+        double Cx;
+        double AIM;
+        double WindingRes;
+    };
+    const Case Cases[] = {
+        {"Dimensions: L=10 H=4 W=3 Cx=0\r\nWheels: D=1 Tw=1.435 AIM=-1 Axle=B Ad=0\r\n", 0.3, 1.0, 0.0},
+        {"Dimensions: L=10 H=4 W=3\r\nWheels: D=1 Tw=1.435 Axle=B Ad=0\r\n"
+         "Engine: EngineType=ElectricSeriesMotor nmax=1000\r\n",
+         0.3, 1.0, 0.01},
+        {"Dimensions: L=10 H=4 W=3 Cx=0.5\r\nWheels: D=1 Tw=1.435 AIM=600 Axle=B Ad=0\r\n"
+         "Engine: EngineType=ElectricSeriesMotor WindingRes=0.2 nmax=1000\r\n",
+         0.5, 600.0, 0.2},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Lines);
+        const Loaded L = LoadText(std::string("Param. Category=train M=20000 Vmax=100\r\n") + C.Lines);
+        ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+        EXPECT_EQ(L.V->Cx, C.Cx);
+        EXPECT_EQ(L.V->AIM, C.AIM);
+        EXPECT_EQ(L.V->WindingRes, C.WindingRes);
+    }
+}
+
+TEST(ChkReader, AxleArrangementCounts)
+{
+    struct Case {
+        const char* Axle;
+        int Powered;
+        int All;
+    };
+    const Case Cases[] = {
+        {"Bo'Bo'", 4, 4}, {"Co'Co'", 6, 6}, {"2'2'", 0, 4}, {"1A", 1, 2}, {"C", 3, 3}, {"0b", 0, 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Axle);
+        EXPECT_EQ(PoweredAxleCount(C.Axle), C.Powered);
+        EXPECT_EQ(PoweredAxleCount(C.Axle) + UnpoweredAxleCount(C.Axle), C.All);
+    }
+    const Loaded L = LoadText(Base + "Wheels: D=1.25 Tw=1.435 Axle=Bo'Bo' Ad=0\r\n");
+    ASSERT_TRUE(L.OK);
+    EXPECT_EQ(L.V->AxleArrangement, "Bo'Bo'");
+    EXPECT_EQ(L.V->NPoweredAxles, 4);
+    EXPECT_EQ(L.V->NAxles, 4);
+}
+
+TEST(ChkReader, GearRatio)
+{
+    struct Case {
+        const char* Trans;
+        int Pinion;
+        int Gear;
+        double Transmission;
+    };
+    const Case Cases[] = {
+        {" Trans=18:73", 18, 73, 73.0 / 18.0},
+        {" Trans=73", 0, 73, 1.0},
+        {"", 0, 0, 1.0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Trans);
+        const Loaded L =
+            LoadText(Base + "Engine: EngineType=ElectricSeriesMotor nmax=1000" + C.Trans + "\r\n");
+        ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+        EXPECT_EQ(L.V->PinionTeeth, C.Pinion);
+        EXPECT_EQ(L.V->GearTeeth, C.Gear);
+        EXPECT_DOUBLE_EQ(L.V->Transmission, C.Transmission);
+    }
+}
+
+TEST(ChkReader, PipePressuresAbsentOrEmpty)
+{
+    struct Case {
+        const char* Brake;
+        double HiPP;
+        double LoPP;
+        double DeltaPP;
+    };
+    const Case Cases[] = {
+        {"Brake: MaxBP=0", 0.5, 0.34, 0.16},
+        {"Brake: HiPP=0.3", 0.3, 0.3, 0.0},
+        {"Brake: HiPP= LoPP=", 0.0, 0.0, 0.0},
+        {"Brake: HiPP=0.5 LoPP=0.35", 0.5, 0.35, 0.15},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Brake);
+        const Loaded L = LoadText(Base + C.Brake + "\r\n");
+        ASSERT_TRUE(L.OK);
+        EXPECT_DOUBLE_EQ(L.V->HiPP, C.HiPP);
+        EXPECT_DOUBLE_EQ(L.V->LoPP, C.LoPP);
+        EXPECT_DOUBLE_EQ(L.V->DeltaPP, C.DeltaPP);
+    }
+}
+
+TEST(ChkReader, BrakeCylindersAreReadOnlyWithAMaximumPressure)
+{
+    const double Pi = 3.14159265358979323846;
+    const Loaded With = LoadText(Base + "Brake: MaxBP=0.4 BCN=2 BCR=0.1 BCD=0.2 BCM=2\r\n");
+    ASSERT_TRUE(With.OK);
+    EXPECT_EQ(With.V->BCN, 2);
+    EXPECT_DOUBLE_EQ(With.V->BrakeCylForceFactor, 0.01 * 1000 * Pi * 2);
+    EXPECT_DOUBLE_EQ(With.V->BrakeCylVolume, 0.01 * Pi * 0.2);
+
+    const Loaded Without = LoadText(Base + "Brake: MaxBP=0 BCN=2 BCR=0.1 BCD=0.2 BCM=2\r\n");
+    ASSERT_TRUE(Without.OK);
+    EXPECT_EQ(Without.V->BCN, 0);
+    EXPECT_EQ(Without.V->BCR, 0.0);
+    EXPECT_EQ(Without.V->BCM, 1.0);
+    EXPECT_EQ(Without.V->BrakeCylForceFactor, 0.0);
+}
+
+TEST(ChkReader, CouplerSections)
+{
+    const Loaded Both = LoadText(
+        Base + "BuffCoupl. CType=Screw kC=5000 DmaxC=0.1 FmaxC=850 kB=3000 DmaxB=0.12 FmaxB=1000 beta=0.2\r\n");
+    ASSERT_TRUE(Both.OK);
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const TCoupler& C = Both.V->Couplers[n];
+        EXPECT_EQ(C.CType, ctScrew);
+        EXPECT_EQ(C.kC, 5e6);
+        EXPECT_EQ(C.DmaxC, 0.1);
+        EXPECT_EQ(C.FmaxC, 850e3);
+        EXPECT_EQ(C.kB, 3e6);
+        EXPECT_EQ(C.DmaxB, 0.12);
+        EXPECT_EQ(C.FmaxB, 1e6);
+        EXPECT_EQ(C.beta, 0.2);
+    }
+
+    // A bare coupler reads no stiffness; the other end is not touched.
+    const Loaded Bare = LoadText(Base + "BuffCoupl1. CType=Bare kC=5000 DmaxC=0.5 FmaxC=850 kB=3000 DmaxB=0.5 FmaxB=1000\r\n");
+    ASSERT_TRUE(Bare.OK);
+    EXPECT_EQ(Bare.V->Couplers[1].CType, ctBare);
+    EXPECT_EQ(Bare.V->Couplers[1].kC, 1.0);
+    EXPECT_EQ(Bare.V->Couplers[1].DmaxB, 0.1);
+    EXPECT_EQ(Bare.V->Couplers[2].CType, ctNone);
+
+    const Loaded Apart = LoadText(
+        Base + "BuffCoupl1. CType=Screw kC=100 DmaxC=0.1 FmaxC=500 kB=200 DmaxB=0.1 FmaxB=500\r\n"
+               "BuffCoupl2. CType=Chain kC=300 DmaxC=0.2 FmaxC=400 kB=400 DmaxB=0.2 FmaxB=600\r\n");
+    ASSERT_TRUE(Apart.OK);
+    EXPECT_EQ(Apart.V->Couplers[1].CType, ctScrew);
+    EXPECT_EQ(Apart.V->Couplers[1].kC, 100e3);
+    EXPECT_EQ(Apart.V->Couplers[2].CType, ctChain);
+    EXPECT_EQ(Apart.V->Couplers[2].kC, 300e3);
+}
+
+TEST(ChkReader, PowerSections)
+{
+    const Loaded L = LoadText(
+        Base + "Power: EnginePower=CurrentCollector CollectorsNo=2 MinH=0.5 MaxH=2.1 CSW=0.5 MaxVoltage=3000 MaxCurrent=1500\r\n"
+               "Clima: Heating=PowerCable HPowerTrans=SteamPower HSteamPress=0.6 HMaxVoltage=3000\r\n"
+               "Light: Light=Generator LGeneratorEngine=WheelsDriven LMaxVoltage=24\r\n");
+    ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+    const TMoverParameters& V = *L.V;
+    EXPECT_EQ(V.EnginePowerSource.SourceType, CurrentCollector);
+    EXPECT_EQ(V.EnginePowerSource.CollectorsNo, 2);
+    EXPECT_EQ(V.EnginePowerSource.MaxH, 2.1);
+    EXPECT_EQ(V.EnginePowerSource.MaxVoltage, 3000.0);
+    EXPECT_EQ(V.SystemPowerSource.SourceType, InternalSource);
+    // A steam cable has no electric supply keys.
+    EXPECT_EQ(V.HeatingPowerSource.SourceType, PowerCable);
+    EXPECT_EQ(V.HeatingPowerSource.SteamPress, 0.6);
+    EXPECT_EQ(V.HeatingPowerSource.MaxVoltage, 0.0);
+    EXPECT_EQ(V.AlterHeatingPowerSource.SourceType, NotDefined);
+    EXPECT_EQ(V.LightPowerSource.SourceType, Generator);
+    EXPECT_EQ(V.LightPowerSource.GeneratorEngine, WheelsDriven);
+    EXPECT_EQ(V.LightPowerSource.IntR, 0.0);  // an absent optional value replaces the default
+
+    // A current collector without its required heights fails on them.
+    const Loaded Short = LoadText(Base + "Power: EnginePower=CurrentCollector MaxVoltage=3000\r\n");
+    EXPECT_EQ(Short.Error, 1);
+    EXPECT_EQ(Short.V->LoadDiagnostic.Key, "CSW=");
+}
+
+// ---------------------------------------------------------------------------
+// Tables.
+
+TEST(ChkReader, BrakeRowsAreStoredUnderThePositionTheyCarry)
+{
+    const Loaded L = LoadText(Base
+                              + "Cntrl. BrakeSystem=Pneumatic BCPN=2 BDelay1=5 BDelay2=3 BDelay3=20 BDelay4=15 ASB=Manual\r\n"
+                                "2 0.40 -1 1.0 Pneumatic trailing words\r\n"
+                                "1 0.45 -1 1.5 Pneumatic\r\n"
+                                "0 0.50 0.2 2.0 ElectroPneumatic\r\n"
+                                "-1 0.52 -1 5.0\r\n"
+                                "Circuit: IminLo=300 ImaxLo=600\r\n");
+    ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+    const TMoverParameters& V = *L.V;
+    EXPECT_EQ(V.BrakePosTable[2].PipePressTarget, 0.40);
+    EXPECT_EQ(V.BrakePosTable[2].Mode, 1);
+    EXPECT_EQ(V.BrakePosTable[1].FlowRate, 1.5);
+    EXPECT_EQ(V.BrakePosTable[0].CylPressTarget, 0.2);
+    EXPECT_EQ(V.BrakePosTable[0].Mode, 2);
+    EXPECT_EQ(V.BrakePosTable[-1].PipePressTarget, 0.52);
+    EXPECT_EQ(V.BrakePosTable[-1].Mode, 0);  // no mode word
+    EXPECT_EQ(V.BDelay[1], 5.0);
+    EXPECT_EQ(V.BDelay[4], 15.0);
+    EXPECT_EQ(V.ASB, 1);
+    // Exactly BCPN + 2 rows: the next line is read as a line again.
+    EXPECT_EQ(V.Imin, 300);
+    EXPECT_EQ(L.Lines, 4);
+}
+
+TEST(ChkReader, WithoutABrakeSystemNoBrakeRowsFollow)
+{
+    const Loaded L = LoadText(Base + "Cntrl. BCPN=2 MCPN=3 ASB=Manual\r\nCircuit: IminLo=300 ImaxLo=600\r\n");
+    ASSERT_TRUE(L.OK);
+    EXPECT_EQ(L.V->BCPN, 0);
+    EXPECT_EQ(L.V->ASB, 0);
+    EXPECT_EQ(L.V->MCPN, 3);
+    EXPECT_EQ(L.V->Imin, 300);
+}
+
+TEST(ChkReader, ResistorListOfSizeZeroReadsOneRow)
+{
+    const Loaded L = LoadText(Base + "RList: Size=0\r\n0 1.5 1 4\r\n1 2.5 2 2\r\n");
+    // The second row is read as a line: it carries no marker.
+    ASSERT_TRUE(L.OK);
+    EXPECT_EQ(L.V->RListSize, 0);
+    EXPECT_EQ(L.V->RList[0].Resistance, 1.5);
+    EXPECT_EQ(L.V->RList[0].SeriesMotors, 4);
+    EXPECT_EQ(L.V->RList[1].Resistance, 0.0);
+}
+
+TEST(ChkReader, MotorAndResistorRowsWithAndWithoutRelayColumn)
+{
+    const std::string Engine = "Engine: EngineType=ElectricSeriesMotor nmax=1000\r\n";
+    const Loaded Manual = LoadText(Base + "Cntrl. SCPN=1\r\n" + Engine
+                                   + "MotorParamTable:\r\n0 10 200 60 200\r\n1 9 200 50 200\r\n"
+                                     "RList: Size=1\r\n0 0 0 0\r\n1 4.5 1 4\r\n");
+    ASSERT_TRUE(Manual.OK) << Manual.V->LoadDiagnostic.Message;
+    EXPECT_EQ(Manual.V->MotorParamTable[1].EmfFactor, 50.0);
+    EXPECT_EQ(Manual.V->MotorParamTable[1].RelayByCurrent, 0);
+    EXPECT_EQ(Manual.V->RList[1].Resistance, 4.5);
+    EXPECT_EQ(Manual.V->RList[1].RelayByCurrent, 0);
+
+    const Loaded Relay = LoadText(Base + "Cntrl. SCPN=1 AutoRelay=Yes\r\n" + Engine
+                                  + "MotorParamTable:\r\n0 10 200 60 200 1\r\n1 9 200 50 200 1\r\n"
+                                    "RList: Size=1\r\n0 0 0 0 0\r\n1 4.5 1 4 1 words\r\n");
+    ASSERT_TRUE(Relay.OK) << Relay.V->LoadDiagnostic.Message;
+    EXPECT_EQ(Relay.V->MotorParamTable[1].RelayByCurrent, 1);
+    EXPECT_EQ(Relay.V->RList[1].RelayByCurrent, 1);
+    EXPECT_EQ(Relay.V->RList[0].RelayByCurrent, 0);
+}
+
+TEST(ChkReader, RemainderOfALastRowLineCountsAsALine)
+{
+    // A row whose line end is not consumed leaves an (empty) remainder that
+    // the next line read returns and counts.
+    struct Case {
+        const char* Name;
+        std::string Text;
+        std::int32_t Lines;
+    };
+    const Case Cases[] = {
+        {"resistor row without relay column", Base + "RList: Size=0\r\n0 1.5 1 4\r\n", 4},
+        {"resistor row with relay column", Base + "Cntrl. AutoRelay=Yes\r\nRList: Size=0\r\n0 1.5 1 4 1\r\n", 4},
+        {"motor row without relay column",
+         Base + "Engine: EngineType=ElectricSeriesMotor nmax=1000\r\nMotorParamTable:\r\n0 10 200 60 200\r\n", 5},
+        {"brake rows are always skipped to their line end",
+         Base + "Cntrl. BrakeSystem=Pneumatic BCPN=1\r\n-1 0.5 -1 1 Pneumatic\r\n0 0.5 -1 1 Pneumatic\r\n"
+                "1 0.45 -1 1 Pneumatic\r\n",
+         3},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const Loaded L = LoadText(C.Text);
+        ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+        EXPECT_EQ(L.Lines, C.Lines);
+    }
+}
+
+TEST(ChkReader, MisnumberedMotorRowIsStillStoredAndTheTableReadToItsEnd)
+{
+    const Loaded L = LoadFrom(FixtureDir, "MisnumberedMotorTable");
+    EXPECT_EQ(L.Error, -2);
+    EXPECT_EQ(L.V->MotorParamTable[1].MomentFactor, 1.0);
+    EXPECT_EQ(L.V->MotorParamTable[1].EmfSatCurrent, 100.0);
+    EXPECT_EQ(L.V->MotorParamTable[2].MomentFactor, 0.0);
+}
+
+TEST(ChkReader, NoBrakeRowIsStoredOutsideTheTable)
+{
+    const Loaded L = LoadFrom(FixtureDir, "BrakePositionOutOfRange");
+    EXPECT_EQ(L.Error, peBrakePosRange);
+    EXPECT_EQ(L.V->BrakePosTable[-1].PipePressTarget, 0.5);
+    EXPECT_EQ(L.V->BrakePosTable[10].PipePressTarget, 0.0);
+    // Reading stopped at the bad row: the row after it was not taken.
+    EXPECT_EQ(L.V->BrakePosTable[1].PipePressTarget, 0.0);
+}
+
+// ---------------------------------------------------------------------------
+// Example vehicles and the linter.
+
+std::vector<std::string> ExampleStems()
+{
+    std::vector<std::string> Stems;
+    for (const auto& Entry : fs::directory_iterator(ExampleDir))
+        if (Entry.path().extension() == ".chk")
+            Stems.push_back(Entry.path().stem().string());
+    std::sort(Stems.begin(), Stems.end());
+    return Stems;
+}
+
+TEST(ExampleVehicles, EveryExampleLoadsPassesTheCheckAndLintsOk)
+{
+    const std::vector<std::string> Stems = ExampleStems();
+    for (const char* Expected : {"Coach", "ElectricLoco", "FreightWagon", "ShuntingLoco"})
+        EXPECT_NE(std::find(Stems.begin(), Stems.end(), Expected), Stems.end()) << Expected;
+    for (const auto& Stem : Stems) {
+        SCOPED_TRACE(Stem);
+        const Loaded L = LoadFrom(ExampleDir, Stem);
+        ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+        EXPECT_TRUE(L.V->CheckVehicleParameters(true));
+        EXPECT_GT(L.V->BCPN, 0);
+        EXPECT_EQ(L.V->Couplers[1].CType, ctScrew);
+        EXPECT_EQ(L.V->Couplers[2].CType, ctScrew);
+        std::string Report;
+        EXPECT_EQ(CheckCharacteristicsFile(ExampleDir + Stem + ".chk", Report), 0);
+        EXPECT_EQ(Report, "ok");
+    }
+}
+
+TEST(ExampleVehicles, EveryPairCouplesWithBrakePipeAndControlLine)
+{
+    const std::vector<std::string> Stems = ExampleStems();
+    for (const std::uint8_t Flags : {std::uint8_t{3}, std::uint8_t{7}}) {
+        for (const auto& Front : Stems) {
+            for (const auto& Rear : Stems) {
+                SCOPED_TRACE(Front + " + " + Rear + " flags " + std::to_string(Flags));
+                Loaded A = LoadFrom(ExampleDir, Front);
+                Loaded B = LoadFrom(ExampleDir, Rear);
+                ASSERT_TRUE(A.OK && B.OK);
+                // Buffer to buffer behind the first, as a Load places it.
+                B.V->Loc.X = A.V->Loc.X - A.V->Dim.Length / 2 - B.V->Dim.Length / 2;
+                EXPECT_TRUE(A.V->CoupleTo(2, *B.V, Flags));
+                EXPECT_TRUE(B.V->CoupleTo(1, *A.V, Flags));
+            }
+        }
+    }
+}
+
+TEST(ExampleVehicles, ElectricLocoStartsGentlyAndStaysWithinAdhesion)
+{
+    const Loaded L = LoadFrom(ExampleDir, "ElectricLoco");
+    ASSERT_TRUE(L.OK);
+    TMoverParameters& V = *L.V;
+    ASSERT_TRUE(V.CheckVehicleParameters(true));
+    EXPECT_EQ(V.NPoweredAxles, 4);
+    EXPECT_EQ(V.RListSize, V.MCPN);
+    EXPECT_EQ(V.EnginePowerSource.MaxVoltage, 3000.0);
+    // First resistor step at standstill, with the 3000 V line dropping 1 V
+    // per amp of branch current.
+    V.Mains = true;
+    V.MainCtrlActualPos = 1;
+    double I = 0.0;
+    for (int i = 0; i < 50; ++i)
+        I = V.CalcMotorCurrent(0.0, 3000.0 - I);
+    EXPECT_GT(I, 250.0);
+    EXPECT_LT(I, 450.0);
+    const auto Tractive = [&](double Current) {
+        return V.NPoweredAxles * V.CalcMotorMoment(Current) * V.Transmission * 2 / V.WheelDiameter;
+    };
+    const double AdhesionLimit = 0.3 * V.Mass * 9.81;
+    EXPECT_GT(Tractive(V.Imax), 150e3);
+    EXPECT_LT(Tractive(V.Imax), AdhesionLimit);
+}
+
+TEST(Linter, ReportsOkOrTheCodeLineAndProblem)
+{
+    struct Case {
+        std::string Path;
+        int Result;
+        std::string Report;
+    };
+    const Case Cases[] = {
+        {ExampleDir + "Coach.chk", 0, "ok"},
+        {FixtureDir + "NoMass.chk", 1, "error 1 at line 2: \"M=\" (mass in kg) is missing."},
+        {FixtureDir + "NoAxle.chk", 1,
+         "error -1 at line 3: \"Axle=\" gives no axle at all: \"xyz\" has no capital letter (powered "
+         "axles) and no digit 1-9 (unpowered axles)."},
+        {FixtureDir + "Gone.chk", 1, "error -8 at line 0: \"" + FixtureDir + "Gone.chk\" cannot be opened."},
+        {FixtureDir + "BadMotorCount.chk", 1,
+         "error 0 at line 7: the parameter check refuses the vehicle: the first resistor step (RList "
+         "row 1) connects 2 motors (1 branch of 2 in series), but the axle arrangement Bo'Bo' has 4 "
+         "powered axles."},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Path);
+        std::string Report;
+        EXPECT_EQ(CheckCharacteristicsFile(C.Path, Report), C.Result);
+        EXPECT_EQ(Report, C.Report);
+    }
+}
+
+TEST(Linter, TypeNameIsTheFileNameBeforeItsFirstChkExtension)
+{
+    const std::string Dir = WriteChk("Wagon", Base);
+    struct Case {
+        std::string Path;
+        int Result;
+    };
+    const Case Cases[] = {
+        {Dir + "Wagon.chk", 0},
+        {Dir + "Wagon.chk.chk", 0},  // reads Wagon.chk
+        {Dir + "Wagon.CHK", 1},      // no ".chk": empty type name, ".chk" is missing
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Path);
+        std::string Report;
+        EXPECT_EQ(CheckCharacteristicsFile(C.Path, Report), C.Result) << Report;
+    }
+}
+
+}  // namespace
