@@ -438,6 +438,19 @@ TEST(Controls, QuickControllerModes)
     }
 }
 
+TEST(Controls, QuickMoveDownStepsOffOnlyAPositionOfNoResistance)
+{
+    // A row of negative resistance (a faulty file) is neither free of
+    // resistance nor a starting position: the quick move down stays on it.
+    TMoverParameters V;
+    MakeLocomotive(V);
+    FitResistorList(V);
+    V.RList[4].Resistance = -1.0;
+    V.MainCtrlPos = 4;
+    EXPECT_TRUE(V.MainCtrlDown(2));
+    EXPECT_EQ(V.MainCtrlPos, 4);
+}
+
 // A locomotive with a wagon on each side.
 class CoupledControlsTest : public ::testing::Test {
 protected:

@@ -197,6 +197,7 @@ TEST_F(CouplerTest, AFreeNeighbourFarAwayIsForgottenOnBothSides)
     const Case cases[] = {
         {"loose, 250 m", 0, 250, true},
         {"loose, 150 m", 0, 150, false},
+        {"loose, exactly 200 m", 0, 200, false},
         {"coupled, 250 m", 3, 250, false},
     };
     for (const Case& c : cases) {
@@ -207,6 +208,43 @@ TEST_F(CouplerTest, AFreeNeighbourFarAwayIsForgottenOnBothSides)
         Front.CouplerForce(2, 0.02);
         EXPECT_EQ(Front.Couplers[2].NeighbourVehicle, c.forgotten ? nullptr : &Rear);
         EXPECT_EQ(Rear.Couplers[1].NeighbourVehicle, c.forgotten ? nullptr : &Front);
+    }
+}
+
+TEST_F(CouplerTest, ADeflectionExactlyAtItsLimitIsNoCollision)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t type;
+        std::uint8_t flags;
+        double gap;
+        bool pending;
+        std::uint8_t flagAfter;
+    };
+    // DmaxB = DmaxC = 0.25 m on each side: the limits are 0.5 m, exactly
+    // representable, as are the gaps below.
+    const Case cases[] = {
+        {"stretched to the limit", ctScrew, 3, 0.5, false, 3},
+        {"stretched just beyond", ctScrew, 3, 0.5078125, true, 3},
+        {"compressed to the limit", ctAutomatic, 0, -0.5, false, 0},
+        {"compressed just beyond", ctAutomatic, 0, -0.5078125, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeVehicle(Front, 0, 20, c.type);
+        MakeVehicle(Rear, 0, 20, c.type);
+        for (TMoverParameters* V : {&Front, &Rear}) {
+            for (int b = 1; b <= 2; ++b) {
+                V->Couplers[b].DmaxB = 0.25;
+                V->Couplers[b].DmaxC = 0.25;
+            }
+        }
+        Join(Front, Rear, c.flags);
+        PlaceBehind(Front, Rear, c.gap);
+        Front.CouplerForce(2, 0.02);
+        ASSERT_EQ(Front.Couplers[2].CDist, c.gap);
+        EXPECT_EQ(Front.Couplers[2].CollisionPending, c.pending);
+        EXPECT_EQ(Front.Couplers[2].CouplerFlag, c.flagAfter);
     }
 }
 

@@ -32,6 +32,13 @@ bool StartingResistanceAt(const TMoverParameters& V)
     return V.RList[V.MainCtrlPos].Resistance > 0;
 }
 
+// Only a position whose resistance is exactly 0 counts as resistance-free
+// when the quick move down decides whether to step off it first.
+bool ResistanceFreeAt(const TMoverParameters& V)
+{
+    return V.RList[V.MainCtrlPos].Resistance == 0;
+}
+
 // BrakeStatus after the train-brake handle has moved.
 void ApplyBrakeStatusRule(TMoverParameters& V, bool HandleUp)
 {
@@ -94,7 +101,7 @@ bool TMoverParameters::MainCtrlDown(std::uint8_t CtrlSpeed)
             // Leave a resistance-free position, then run down through the
             // resistance positions to the previous one without resistance.
             Acted = true;
-            if (!StartingResistanceAt(*this))
+            if (ResistanceFreeAt(*this))
                 MainCtrlDown(1);
             while (StartingResistanceAt(*this) && MainCtrlDown(1)) {
             }

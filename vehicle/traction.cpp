@@ -111,10 +111,11 @@ double TMoverParameters::CalcMotorCurrent(double n, double U)
 
 double TMoverParameters::CalcMotorMoment(double I) const
 {
-    // No current, no moment; this also keeps an empty motor table (saturation
-    // current 0) from giving 0/0.
-    if (I == 0.0) return 0.0;
     const TMotorParams& M = MotorParamTable[ScndCtrlActualPos];
+    // An empty motor table (saturation current 0) would give 0/0 without
+    // current; there is no moment then. Every other case keeps the formula,
+    // down to the sign of a zero moment.
+    if (I == 0.0 && M.MomentSatCurrent == 0.0) return 0.0;
     return M.MomentFactor * I * (1.0 - 1.0 / (std::fabs(I) / M.MomentSatCurrent + 1.0));
 }
 
