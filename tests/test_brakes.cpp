@@ -86,6 +86,11 @@ TEST(BrakeCylinder, ApplicationNeedsTheAuxiliaryReservoirReleaseDoesNot)
         {"charged reservoir applies fully", 0.45, 0.35, 0.0, 0.4},
         {"empty reservoir does not apply", 0.0, 0.35, 0.0, 0.0},
         {"reservoir below half of MaxBP does not apply", 0.19, 0.35, 0.0, 0.0},
+        // The reservoir is measured as AuxVolume/(10*BrakeCylVolume + 0.1):
+        // with a cylinder volume of 0.01 that is half its pressure, so it must
+        // hold more than MaxBP before it can apply.
+        {"reservoir above half of MaxBP but below the measure", 0.39, 0.35, 0.0, 0.0},
+        {"reservoir just above the measure", 0.41, 0.35, 0.0, 0.4},
         {"half application", 0.45, 0.425, 0.0, 0.2},
         {"release with a charged reservoir", 0.45, 0.5, 0.4, 0.0},
         {"release with an empty reservoir", 0.0, 0.5, 0.4, 0.0},
@@ -291,6 +296,45 @@ TEST(BrakePipe, DriversValveAndEmergencyVent)
     EXPECT_DOUBLE_EQ(E.dpMainValve, -10.0 * 0.5 * 0.02);
     for (int k = 0; k < 200; ++k) E.UpdateBrakePipe(0.2);
     EXPECT_EQ(E.PipePress, 0.0);
+}
+
+TEST(BrakePipe, DriversValveActsFirstThenTheEmergencyVent)
+{
+    // Handle on a position driving the pipe towards 0.35 MPa with delay 4 s;
+    // the vent then works on the pressure the valve has left. The auxiliary
+    // reservoir is as full as the pipe, so it takes nothing.
+    struct Case {
+        const char* name;
+        std::uint8_t bcpn;
+        bool emergency;
+        double dpMainValve;
+        double pipe;
+    };
+    const double Valve = (0.35 - 0.5) * 1.0 * 0.02 / (1.0 + 4.0);
+    const Case cases[] = {
+        {"valve", 2, false, Valve, 0.5 + Valve},
+        {"no handle positions, no valve", 0, false, 0.0, 0.5},
+        {"valve, then the vent", 2, true, -10.0 * (0.5 + Valve) * 0.02,
+         (0.5 + Valve) - 10.0 * (0.5 + Valve) * 0.02},
+        {"vent alone", 0, true, -10.0 * 0.5 * 0.02, 0.5 - 10.0 * 0.5 * 0.02},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMoverParameters V = NewBrakedWagon();
+        V.AuxVolume = 10.0 * 0.5 * V.BrakeCylVolume;
+        V.BCPN = c.bcpn;
+        V.BrakePosTable[1] = TBrakePosition{0.35, -1.0, 1.0, 1};
+        V.BrakeCtrlPos = 1;
+        V.BrakeStatus = b_on;
+        V.BDelay[2] = 4.0;
+        V.Compressor = 0.8;
+        V.MainReservoirAir = 5.0;
+        V.EmergencyBrakeFlag = c.emergency;
+        V.UpdateBrakePipe(0.02);
+        EXPECT_DOUBLE_EQ(V.dpMainValve, c.dpMainValve);
+        EXPECT_DOUBLE_EQ(V.PipePress, c.pipe);
+        EXPECT_EQ(V.AuxVolume, 10.0 * 0.5 * V.BrakeCylVolume);
+    }
 }
 
 TEST(Compressor, StartsBelowMinCPStopsAboveMaxCPAndDelivers)

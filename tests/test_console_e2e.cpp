@@ -230,7 +230,8 @@ TEST_F(ConsoleE2E, CompleteRunsEndWithStatusZero)
         {"lines ending in CR LF", "show Label1\r\n\r\nclose\r\n"},
         {"last line without a line end", "show Label1"},
         {"switches", "failures off\nfailures on\ndriverlog on\ndriverlog off\n"},
-        {"post to the blank locomotive", "post 0 SetVelocity 60 -1 500 2 0\npost 0 Emergency_brake\n"},
+        {"post to the blank locomotive",
+         "post 0 SetVelocity 60 -1 500 2 0\npost 0 Emergency_brake\n"},
         {"tick 0", "tick 0\n"},
     };
     for (const GoodCase& C : Cases) {
@@ -423,7 +424,8 @@ TEST_F(ConsoleE2E, CheckReportsEveryFile)
 
 TEST_F(ConsoleE2E, FiftyTicksMakeOneSecond)
 {
-    const TRun Run = this->Run("load " + TinyLoco + "\nstart\ntick 50\nshow lczas Timer1.Enabled\n");
+    const TRun Run =
+        this->Run("load " + TinyLoco + "\nstart\ntick 50\nshow lczas Timer1.Enabled\n");
     ASSERT_EQ(Run.Status, 0) << Run.Err;
     double SimTime = 0.0;
     for (int I = 0; I < 50; ++I) SimTime += 0.02;
@@ -451,7 +453,11 @@ TEST_F(ConsoleE2E, EveryTickWritesOneLogLine)
         EXPECT_EQ(Line.substr(96, 24), " 0.00000000000000E+0000 ");
         EXPECT_EQ(Line.substr(120), " \r\n");
     }
-    EXPECT_EQ(Log.substr(0, 24), " 2.00000000000000E-0002 ");
+    // TinyLoco has neither brakes nor an engine and stands still: every value
+    // but the time is zero.
+    const std::string Zero = " 0.00000000000000E+0000 ";
+    EXPECT_EQ(Log.substr(0, 123),
+              " 2.00000000000000E-0002 " + Zero + Zero + Zero + Zero + " \r\n");
 }
 
 TEST_F(ConsoleE2E, TheLogIsCompleteHoweverTheRunEnds)
@@ -568,6 +574,63 @@ TEST_F(ConsoleE2E, PostedCommandsReachTheVehicle)
     ASSERT_EQ(With.Status, 0) << With.Err;
     EXPECT_GT(std::stod(With.Field("Label12")), std::stod(Without.Field("Label12")) + 0.1)
         << With.Field("Label12") << " against " << Without.Field("Label12");
+}
+
+TEST_F(ConsoleE2E, PostedLoadingFillsTheWagonAtItsPlace)
+{
+    // The freight wagon stands behind the locomotive at X = -15.25 m and
+    // takes coal at up to 0.5 t a second: 1 t every 2 s.
+    struct LoadingCase {
+        const char* Name;
+        const char* Post;
+        int Load;  // after 20 s
+    };
+    const LoadingCase Cases[] = {
+        {"at the wagon's own place", "post 1 Load=coal 50 0.5 -15.25 0 0", 10},
+        {"asked slower than the wagon loads", "post 1 Load=coal 50 0.25 -15.25 0 0", 5},
+        {"far from the wagon", "post 1 Load=coal 50 0.5 100 0 0", 0},
+        {"no place given: 0 0 0 is within reach of the wagon", "post 1 Load=coal 50 0.5", 10},
+        {"a load the wagon does not take", "post 1 Load=milk 50 0.5 -15.25 0 0", 0},
+        {"into the locomotive, which takes no load", "post 0 Load=coal 50 0.5 0 0 0", 0},
+    };
+    for (const LoadingCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TRun Run = this->Run("load " + Example("ElectricLoco.chk") + "\nload " +
+                                   Example("FreightWagon.chk") +
+                                   "\nstart\ntrace load.csv 1.Load 0.Load\n" + C.Post +
+                                   "\ntick 1000\n");
+        ASSERT_EQ(Run.Status, 0) << Run.Err;
+        const std::vector<std::string> Rows = LinesOf(ReadFile(Dir / "load.csv"));
+        ASSERT_EQ(Rows.size(), 1001u);
+        std::istringstream Last(Rows.back());
+        std::string Time, WagonLoad, LocoLoad;
+        std::getline(Last, Time, ',');
+        std::getline(Last, WagonLoad, ',');
+        std::getline(Last, LocoLoad, ',');
+        EXPECT_EQ(std::stoi(WagonLoad) + std::stoi(LocoLoad), C.Load) << Rows.back();
+    }
+}
+
+TEST_F(ConsoleE2E, DriverLogIsWrittenOnlyWhenSwitchedOn)
+{
+    const std::string Train =
+        "load " + Example("ElectricLoco.chk") + "\nstart\npress AI\ntick 100\n";
+    struct LogCase {
+        const char* Switch;
+        bool Written;
+    };
+    const LogCase Cases[] = {
+        {"", false},
+        {"driverlog on\n", true},
+        {"driverlog on\ndriverlog off\n", false},
+    };
+    for (const LogCase& C : Cases) {
+        SCOPED_TRACE(C.Switch);
+        fs::remove(Dir / "lokomotywa.dat");
+        const TRun Run = this->Run(C.Switch + Train);
+        ASSERT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_EQ(fs::exists(Dir / "lokomotywa.dat"), C.Written);
+    }
 }
 
 }  // namespace

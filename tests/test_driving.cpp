@@ -444,6 +444,53 @@ TEST(Approach, DesiredSpeedAndAccelerationTowardsTheNextLimit)
     }
 }
 
+TEST(Approach, ShuntingAndChangingDirectionComeCloserThanTrains)
+{
+    // Shunting approaches within 1 m (slow below 5 km/h farther than 3 m per
+    // 10 km/h); other orders, here a change of direction that is already
+    // done, within 0 m (slow below 1 km/h farther than 2 m per 10 km/h). The
+    // order that counts is the one in force when the reaction began.
+    constexpr double Kept = 0.123;
+    struct Case {
+        const char* What;
+        std::uint8_t Order;
+        double SpeedKmh;
+        double Dist;
+        double AccDesired;
+        double VelDesired;
+    };
+    const Case Cases[] = {
+        {"shunting far: creep", Shunt, 4, 100, 0.25, 5},
+        {"shunting near", Shunt, 4, 4, -16.0 / (25.92 * 4), 30},
+        {"shunting at the point", Shunt, 4, 1, Kept, 0},
+        {"shunting, standing far", Shunt, 0, 4, 0.25, 30},
+        {"shunting, standing at the point", Shunt, 0, 3.5, Kept, 0},
+        {"changing direction far: creep", Change_direction, 0.5, 5, 0.25, 1},
+        {"changing direction near", Change_direction, 0.5, 1, -0.25 / 25.92, 100},
+        {"changing direction, standing far", Change_direction, 0, 2.5, 0.25, 100},
+        {"changing direction, standing at the point", Change_direction, 0, 2.3, Kept, 0},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.What);
+        DrivingBench B;
+        B.Vehicle.CategoryFlag = 1;
+        B.Vehicle.Reverser = 1;
+        B.SetSpeedKmh(c.SpeedKmh);
+        B.Driver.PutOrder(c.Order);
+        B.Driver.AdvanceOrder();
+        B.Driver.PutOrder(Obey_train);  // what follows the change of direction
+        B.Driver.RewindOrders();
+        B.Driver.DirectionOrder = 1;
+        B.Driver.VelActual = 100.0;
+        B.Driver.AccDesired = Kept;
+        B.Announce(0.0, c.Dist);
+        B.React();
+        EXPECT_EQ(B.Driver.OrderIndex, c.Order == Change_direction ? 1 : 0);
+        EXPECT_NEAR(B.Driver.AccDesired, c.AccDesired, 1e-12);
+        EXPECT_EQ(B.Driver.VelDesired, c.VelDesired);
+    }
+}
+
 TEST(Approach, DesiredSpeedObeysVehicleTrackAndTrain)
 {
     struct Case {
@@ -555,6 +602,146 @@ TEST(Controls, BrakesWhenDeceleratingLessThanWanted)
     B.React();
     EXPECT_LT(B.Driver.AccDesired, 0.0);
     EXPECT_EQ(B.Vehicle.BrakeCtrlPos, 1);
+}
+
+TEST(Controls, LongerBrakeDelayReleasesTheBrakeSooner)
+{
+    // At 30 km/h with a stop 500 m ahead the driver wants -900 / 12960
+    // m/s2 and decelerates at 0.1 m/s2: it releases the train brake only
+    // when that is below 3 / (B / 10 + 1) times the wanted deceleration,
+    // B being the first delay of the pair the brake uses.
+    struct Case {
+        double BDelay1;
+        double BDelay3;
+        std::uint8_t BrakeDelayFlag;
+        std::int32_t BrakeCtrlPosAfter;
+    };
+    const Case Cases[] = {
+        {0.0, 20.0, 0, 2},   // -0.1 is not below -0.208
+        {20.0, 0.0, 0, 1},   // -0.1 is below -0.069: release one position
+        {0.0, 20.0, 1, 1},   // the second pair
+        {20.0, 0.0, 1, 2},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(testing::Message() << "delays " << c.BDelay1 << " " << c.BDelay3 << " pair "
+                                        << int(c.BrakeDelayFlag));
+        DrivingBench B;
+        TMoverParameters& V = B.Vehicle;
+        V.Reverser = 1;
+        V.Mains = true;
+        V.CategoryFlag = 1;
+        V.BDelay[1] = c.BDelay1;
+        V.BDelay[2] = 50.0;  // second delays of the pairs are not used here
+        V.BDelay[3] = c.BDelay3;
+        V.BDelay[4] = 50.0;
+        V.BrakeDelayFlag = c.BrakeDelayFlag;
+        V.BrakeCtrlPos = 2;
+        B.SetSpeedKmh(30.0);
+        V.Acceleration = -0.1;
+        B.Driver.PutOrder(Obey_train);
+        B.Driver.SetVelocity(60.0, -1.0);
+        B.Announce(0.0, 500.0);
+        B.React();
+        EXPECT_NEAR(B.Driver.AccDesired, -900.0 / 12960.0, 1e-12);
+        EXPECT_EQ(V.BrakeCtrlPos, c.BrakeCtrlPosAfter);
+    }
+}
+
+TEST(BrakePipe, FillingPositionIsTakenByChanceOnlyWhenThePipeRunsShort)
+{
+    // A standing train that wants to go: the handle goes to the filling
+    // position -1 for one reaction with the chance 0.01 / shortfall, and the
+    // random source is drawn only for a shortfall above 0.01 MPa at the
+    // running position 0 while accelerating.
+    struct Case {
+        const char* What;
+        std::uint8_t BrakeSystem;
+        std::uint8_t BrakeType;
+        double PipePress;   // MPa; HiPP is 0.5
+        std::int32_t BrakeCtrlPos;
+        bool Braking;       // wanting to slow down (AccDesired < 0)
+        std::uint32_t Seed;
+        std::int32_t BrakeCtrlPosAfter;
+        int Draws;
+    };
+    const Case Cases[] = {
+        {"pipe full", 1, 3, 0.5, 0, false, 0, 0, 0},
+        {"short by less than the threshold", 1, 3, 0.495, 0, false, 0, 0, 0},
+        {"short, the draw hits", 1, 3, 0.3, 0, false, 0, -1, 1},      // 2.3e-10 < 0.05
+        {"short, the draw misses", 1, 3, 0.0, 0, false, 1, 0, 1},     // 0.031 >= 0.02
+        {"back from filling, then filling again", 1, 3, 0.3, -1, false, 0, -1, 1},
+        {"back from filling, pipe full", 1, 3, 0.5, -1, false, 0, 0, 0},
+        {"handle applied: no draw before it is released", 1, 3, 0.3, 1, false, 0, 0, 0},
+        {"braking wanted", 1, 3, 0.3, 0, true, 0, 0, 0},
+        {"other valve", 1, 2, 0.3, 0, false, 0, 0, 0},
+        {"other brake system", 2, 3, 0.3, 0, false, 0, 0, 0},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.What);
+        DrivingBench B;
+        TMoverParameters& V = B.Vehicle;
+        V.Reverser = 1;
+        V.Mains = true;
+        V.BrakeSystem = c.BrakeSystem;
+        V.BrakeType = c.BrakeType;
+        V.HiPP = 0.5;
+        V.PipePress = c.PipePress;
+        V.BrakeCtrlPos = c.BrakeCtrlPos;
+        B.Driver.PutOrder(Obey_train);
+        B.Driver.SetVelocity(60.0, -1.0);
+        if (c.Braking) {
+            // Standing at a stop: the last wanted deceleration is kept.
+            B.Driver.AccDesired = -0.1;
+            B.Announce(0.0, 10.0);
+        }
+        ResetRandomSource(c.Seed);
+        std::uint32_t Expected = c.Seed;
+        for (int i = 0; i < c.Draws; ++i) Expected = Expected * 134775813u + 1u;
+        B.React();
+        EXPECT_EQ(V.BrakeCtrlPos, c.BrakeCtrlPosAfter);
+        EXPECT_EQ(RandomSeedNow(), Expected);
+    }
+    ResetRandomSource();
+}
+
+TEST(Trouble, CalmAfterTheFifthAndRestyledAtOnceAfterTheNinth)
+{
+    // A slip at 60 km/h (no other control moves) takes the main controller
+    // from 3 to 2, where the style would add the motors' starting delay.
+    struct Case {
+        std::int32_t CountBefore;
+        std::uint8_t TemperBefore;
+        std::uint8_t TemperAfter;
+        double ReactionTime;
+        double AccPreferred;
+    };
+    const Case Cases[] = {
+        {3, 1, 1, 0.2, 0.9},
+        {4, 1, 0, 0.2, 0.9},  // calmer from now on, the style of this reaction kept
+        {7, 1, 0, 0.2, 0.9},
+        {8, 1, 0, 0.4 + 0.7, 0.5},  // restyled at once, on position 2
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.CountBefore);
+        DrivingBench B;
+        TMoverParameters& V = B.Vehicle;
+        V.Reverser = 1;
+        V.Mains = true;
+        V.IniCDelay = 0.7;
+        V.MainCtrlPos = 3;
+        V.SlipFlag = true;
+        B.SetSpeedKmh(60.0);
+        B.Driver.Temper = c.TemperBefore;
+        B.Driver.TroubleCount = c.CountBefore;
+        B.Driver.PutOrder(Obey_train);
+        B.Driver.SetVelocity(60.0, -1.0);
+        B.React();
+        EXPECT_EQ(V.MainCtrlPos, 2);
+        EXPECT_EQ(B.Driver.TroubleCount, c.CountBefore + 1);
+        EXPECT_EQ(B.Driver.Temper, c.TemperAfter);
+        EXPECT_DOUBLE_EQ(B.Driver.ReactionTime, c.ReactionTime);
+        EXPECT_EQ(B.Driver.AccPreferred, c.AccPreferred);
+    }
 }
 
 TEST(Standing, HeldOnTheLocalBrakeWithTheTrainBrakeReleased)

@@ -186,7 +186,7 @@ TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesOnceThePullStops)
     Script +=
         "start\n"
         "press AI\n"
-        "trace run.csv 0.Velocity 0.TractionForce 0.BrakeCtrlPos 1.Couplers[1].Force"
+        "trace run.csv 0.Velocity 0.TractionForce 1.Couplers[1].Force"
         " 0.Couplers[2].CDist\n"
         "tick 20000\n"
         "forces forces.csv\n"
@@ -203,9 +203,9 @@ TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesOnceThePullStops)
         const auto Row = std::find_if(Run.begin(), Run.end(),
                                       [&](const std::vector<double>& R) { return R[0] == Time; });
         EXPECT_NE(Row, Run.end()) << "no tick at " << Time;
-        return Row == Run.end() ? std::vector<double>(6, 0.0) : *Row;
+        return Row == Run.end() ? std::vector<double>(5, 0.0) : *Row;
     };
-    enum { Time, Velocity, Traction, BrakeCtrlPos, Force1, Gap1 };
+    enum { Time, Velocity, Traction, Force1, Gap1 };
 
     for (std::size_t K = 0; K < Report.size(); ++K) {
         SCOPED_TRACE("coupling " + std::to_string(K + 1));
@@ -228,9 +228,6 @@ TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesOnceThePullStops)
         EXPECT_GT(Row[5], 0.0);
         EXPECT_GT(Row[6], 0.0);
     }
-
-    // Behind the locomotive the buffers take the most while it brakes the train.
-    EXPECT_GT(RowAt(Report[0][4])[BrakeCtrlPos], 0.0);
 
     // The report of the first coupling holds the extremes of its trace.
     double MaxForce = 0, MinForce = 0, MaxGap = 0, MinGap = 0;

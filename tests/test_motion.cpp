@@ -361,6 +361,7 @@ TEST(Derailment, TestsFireInOrderWithTheirDraws)
         {"straight, all fine", 36.0, 1, 0.0, 0.0, 1.435, 3, 0, false, 0},
         {"radius 0.005 is straight", 72.0, 1, 0.005, 0.0, 1.435, 3, 0, false, 0},
         {"tight curve at speed overturns", 72.0, 1, 10.0, 0.0, 1.435, 3, 0, true, 1},
+        {"overturned, the gauge is still tested", 72.0, 1, 10.0, 0.0, 1.0, 3, 0, true, 2},
         {"negative lateral acceleration never overturns", 72.0, 1, -10.0, 0.0, 1.435, 3, 0, false, 0},
         {"cant below the tipping ratio", 0.0, 1, 0.0, 0.287, 1.435, 3, 0, false, 0},
         {"track damage 4 triples the tipping value", 0.0, 1, 0.0, 0.287, 1.435, 3, 4, true, 1},
@@ -426,6 +427,88 @@ TEST(Derailment, WrongTrackDerailsOnceThenTheVehicleBrakesItself)
     for (int k = 0; k < 5000 && V.Velocity != 0.0; ++k) Tick({&V}, Other, BenchCondition());
     EXPECT_EQ(V.Velocity, 0.0);
     ResetRandomSource(0);
+}
+
+TEST(Derailment, DerailedVehicleDrawsItsDecelerationBeforeTheTrackTests)
+{
+    // A derailed vehicle keeps its old straight track, yet the lateral
+    // acceleration comes from the track passed in (a 20 m curve at 10 m/s).
+    // The first draw is the deceleration, the second the overturning test.
+    TMoverParameters V = NewWagon(36.0);
+    V.DamageFlag = dtrain_out;
+    ResetRandomSource(0);
+    const double FirstDraw = RandomDraw();
+    ResetRandomSource(0);
+    const TTrackGeometry Curve{20.0, 10000.0, 0.0, 0.0};
+    TLocation Rot;
+    V.StepMotion(Curve, BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
+    EXPECT_EQ(DrawsSince(0), 2);
+    EXPECT_DOUBLE_EQ(V.LateralAcc, 10.0 * 10.0 / 20.0);
+    EXPECT_DOUBLE_EQ(V.Acceleration, -9.81 * FirstDraw);
+    EXPECT_EQ(V.TrackGeometry.Radius, 0.0);
+    EXPECT_EQ(V.AlarmFlag, 0);  // no second alarm for the same derailment
+    ResetRandomSource(0);
+}
+
+TEST(StepForces, SlopeResistanceAndDirectionMakeTheNetForce)
+{
+    // 40 t wagon: standing resistance 2.5*9.81*40 = 981 N; at 10 m/s rolling
+    // (0.5 + 2)*9.81*40 = 981 N plus air 100*0.3*3*4 = 360 N. The slope term
+    // Mass*9.81*HeightDiff/Length counts forward for a positive HeightDiff,
+    // the resistance always against the motion.
+    struct Case {
+        const char* name;
+        double velocity;
+        double heightDiff;
+        double drive;
+        double opposing;
+        double net;
+    };
+    const Case cases[] = {
+        {"standing on a slope", 0.0, -2.0, -784.8, 981.0, -784.8},
+        {"rolling forward on the level", 10.0, 0.0, 0.0, 1341.0, -1341.0},
+        {"rolling backward", -10.0, 2.0, 784.8, 1341.0, 784.8 + 1341.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMoverParameters V = NewWagon();
+        V.Velocity = c.velocity;
+        V.TrackGeometry = TTrackGeometry{0.0, 1000.0, c.heightDiff, 0.0};
+        V.StepForces(dt);
+        EXPECT_DOUBLE_EQ(V.SpeedKmh, std::fabs(c.velocity) * 3.6);
+        EXPECT_NEAR(V.DriveForce, c.drive, 1e-9);
+        EXPECT_NEAR(V.OpposingForce, c.opposing, 1e-9);
+        EXPECT_NEAR(V.NetForce, c.net, 1e-9);
+        EXPECT_FALSE(V.SlipFlag);
+    }
+}
+
+TEST(Slip, SpinningWheelsAreDrivenAgainstHalfTheAdhesionWithoutGravity)
+{
+    // While slipping, the wheel set is driven by the force per axle less
+    // s*Adhesion*Mass/2 (s: the wheels' surface speed over the vehicle's),
+    // with no factor 9.81 in that term.
+    struct Case {
+        const char* name;
+        double revsOverRolling;
+        int s;
+    };
+    const Case cases[] = {{"wheels faster than the train", 0.5, 1}, {"wheels slower", -0.5, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMoverParameters V = NewDumbEngine(80000.0);
+        V.Mass = 10000.0;
+        V.Velocity = 5.0;
+        V.SlipFlag = true;
+        const double Revs0 = 5.0 / std::numbers::pi + c.revsOverRolling;
+        V.WheelRevs = Revs0;
+        V.StepForces(dt);
+        ASSERT_TRUE(V.SlipFlag);
+        const double Adh = V.Adhesion(0.15);
+        const double F = V.TractionForce / 4 - c.s * Adh * 10000.0 / 2.0;
+        EXPECT_NEAR(V.WheelRevs, Revs0 + F * 1.0 / (2.0 * 1.0) * dt, 1e-9);
+        EXPECT_NEAR(V.DriveForce, Adh * 10000.0 * 9.81 / 2.0, 1e-9);
+    }
 }
 
 TEST(StepMotion, TakesTheRotationAndZeroesTheCallersRecord)

@@ -193,6 +193,33 @@ TEST(SeriesMotorTraction, ForceFollowsMomentGearAndWheels)
     EXPECT_EQ(F, V.TractionForce);
 }
 
+TEST(SeriesMotorTraction, MomentSaturatesAndKeepsTheSignOfTheCurrent)
+{
+    // MomentFactor 500, saturation current 300: at 300 A half the linear
+    // moment. The dynamic brake of a standing engine gives a current of -0,
+    // and its moment (and so the tractive force shown) stays -0 as well.
+    struct Case {
+        const char* name;
+        double I;
+        double moment;
+        bool negative;
+    };
+    const Case cases[] = {
+        {"at the saturation current", 300.0, 500.0 * 300.0 / 2.0, false},
+        {"reversed", -300.0, -500.0 * 300.0 / 2.0, true},
+        {"far above saturation", 30000.0, 500.0 * 30000.0 * (1.0 - 1.0 / 101.0), false},
+        {"no current", 0.0, 0.0, false},
+        {"no current, braking side", -0.0, 0.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMoverParameters V = NewSeriesMotorEngine();
+        const double Moment = V.CalcMotorMoment(c.I);
+        EXPECT_NEAR(Moment, c.moment, 1e-9 * std::fabs(c.moment));
+        EXPECT_EQ(std::signbit(Moment), c.negative);
+    }
+}
+
 TEST(SeriesMotorTraction, EmptyMotorTableGivesNoForceAndNoNaN)
 {
     // A motor vehicle whose field table has no rows at rest: no current, no
