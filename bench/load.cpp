@@ -41,6 +41,16 @@ TChosenFile SplitFileName(const std::string& FileName)
 
 void TForm1::Button1Click()
 {
+    LoadVehicle(nullptr);
+}
+
+void TForm1::Button1Click(const std::string& ChosenFile)
+{
+    LoadVehicle(&ChosenFile);
+}
+
+void TForm1::LoadVehicle(const std::string* ChosenFile)
+{
     if (Closed || !IsEnabled(TWidgetId::Button1)) return;
     const int n = VehicleCount;
     if (n >= MaxVehicles) return;
@@ -57,6 +67,7 @@ void TForm1::Button1Click()
     TMoverParameters& Vehicle = *Vehicles[n];
 
     // The dialog's file name: the previous choice when it was cancelled.
+    if (ChosenFile != nullptr) OpenDialogFileName = *ChosenFile;
     const TChosenFile Chosen = SplitFileName(OpenDialogFileName);
     const bool Locomotive = n == 0;
     Vehicle.InitVehicle(Locations[n], Rotations[n], 0.0, Chosen.TypeName,

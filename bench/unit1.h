@@ -106,7 +106,11 @@ public:
 
     // -- one operation per window event --
     void FormCreate();
-    void Button1Click();  // Load
+    void Button1Click();  // Load; the dialog is cancelled and keeps its file name
+    // Load with the file-open dialog returning ChosenFile, for a front end
+    // without the dialog. The dialog is shown only once Edit1 has been read,
+    // so a Load that Edit1 stops leaves the dialog's file name as it was.
+    void Button1Click(const std::string& ChosenFile);
     void BStartClick();   // Start
     void Timer1Timer();   // the tick
     void Button2Click();  // Close
@@ -179,6 +183,8 @@ private:
     void ResetWidgets();
 
     TMoverParameters* ControlledLoco();  // the locomotive the buttons act on
+    // Load; ChosenFile is what the dialog returns (nullptr: cancelled).
+    void LoadVehicle(const std::string* ChosenFile);
     void Message(const std::string& Text);
     // Reports an input/output error of log.dat once and stops the log.
     void ReportLogError(const char* What);

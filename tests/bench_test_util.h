@@ -74,8 +74,7 @@ public:
     void Load(const std::string& File, const std::string& Coupling = "3")
     {
         Form.SetEdit1Text(Coupling);
-        Form.OpenDialogFileName = File;
-        Form.Button1Click();
+        Form.Button1Click(File);
     }
     void LoadFixtures(const std::vector<std::string>& Names, const std::string& Coupling = "3")
     {

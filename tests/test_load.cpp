@@ -1,6 +1,7 @@
 // Load: building the train one vehicle per press.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "bench_test_util.h"
@@ -167,6 +168,55 @@ TEST(Load, Edit1ThatIsNoIntegerCreatesNoWagon)
     EXPECT_EQ(Bench.Form.Vehicles[1], nullptr);
     EXPECT_EQ(Bench.Field("Label1"), "BenchLoco");
     EXPECT_EQ(Bench.Form.CouplerFlag, 3);
+}
+
+TEST(Load, Edit1ThatIsNoIntegerShowsNoDialog)
+{
+    TBench Bench;
+    Bench.StartUp();
+    Bench.LoadFixtures({"BenchLoco.chk"});
+    Bench.Load(Fixture("Coach.chk"), "abc");
+    ASSERT_EQ(Bench.Messages.size(), 1u);
+    // The dialog was never shown, so cancelling it now gives the file of
+    // the last Load that reached it.
+    Bench.Form.SetEdit1Text("3");
+    Bench.Form.Button1Click();
+    EXPECT_EQ(Bench.Field("Label1"), "BenchLoco BenchLoco");
+    EXPECT_EQ(Bench.Vehicle(1).TypeName, "BenchLoco");
+}
+
+// The check (one draw of the random source) runs only after a successful
+// read; a vehicle the check refuses fails its Load with the reader's codes.
+TEST(Load, OnlyAVehicleThatWasReadIsChecked)
+{
+    struct CheckCase {
+        const char* File;
+        int Draws;
+        int VehicleCount;
+        const char* Label1;
+        const char* LoadEnabled;
+    };
+    const CheckCase Cases[] = {
+        {"Coach.chk", 1, 2, "BenchLoco Coach", "1"},
+        {"Missing.chk", 0, 1, "-8 0", "0"},
+        {"BadTable.chk", 0, 1, "-20 5", "0"},
+        // Read without error after its 6 lines, then refused by the check.
+        {"BrakeValveOnly.chk", 1, 1, "0 6", "0"},
+    };
+    for (const CheckCase& C : Cases) {
+        SCOPED_TRACE(C.File);
+        TBench Bench;
+        Bench.StartUp();
+        Bench.LoadFixtures({"BenchLoco.chk"});
+        std::uint32_t Expected = RandomSeedNow();
+        for (int I = 0; I < C.Draws; ++I) Expected = Expected * 134775813u + 1u;
+        Bench.LoadFixtures({C.File});
+        EXPECT_EQ(RandomSeedNow(), Expected);
+        EXPECT_EQ(Bench.Form.VehicleCount, C.VehicleCount);
+        EXPECT_EQ(Bench.Field("Label1"), C.Label1);
+        EXPECT_EQ(Bench.Field("Button1.Enabled"), C.LoadEnabled);
+        EXPECT_EQ(Bench.Field("BStart.Enabled"), "1");
+    }
 }
 
 TEST(Load, CouplersOfDifferentTypesRefuseAMechanicalCoupling)
