@@ -744,6 +744,38 @@ TEST(Trouble, CalmAfterTheFifthAndRestyledAtOnceAfterTheNinth)
     }
 }
 
+TEST(Standing, ReverserInNeutralOnlyHoldsTheTrainAndReactsAgainNextTick)
+{
+    // With the reverser at 0 the driver neither works out speeds nor
+    // touches fuse, controllers or slip; it only holds the train, and its
+    // reaction timer is not restarted.
+    DrivingBench B;
+    TMoverParameters& V = B.Vehicle;
+    V.Mains = true;
+    V.FuseFlag = true;
+    V.SlipFlag = true;
+    V.ScndCtrlPos = 1;
+    V.MainCtrlPos = 2;
+    B.Driver.PutOrder(Obey_train);
+    B.Driver.SetVelocity(60.0, -1.0);
+    B.Driver.AccDesired = 0.0;
+    B.React();
+    const double Timer = B.Driver.ReactionTimer;
+    EXPECT_GT(Timer, B.Driver.ReactionTime);
+    EXPECT_EQ(B.Driver.VelDesired, 0.0);
+    EXPECT_EQ(B.Driver.AccDesired, 0.0);
+    EXPECT_TRUE(V.FuseFlag);
+    EXPECT_EQ(V.ScndCtrlPos, 1);
+    EXPECT_EQ(V.MainCtrlPos, 2);
+    EXPECT_FALSE(V.SandFlag);
+    EXPECT_EQ(B.Driver.TroubleCount, 0);
+    EXPECT_EQ(V.LocalBrakePos, 1);
+
+    EXPECT_TRUE(B.Driver.DriveStep(dt));
+    EXPECT_EQ(B.Driver.ReactionTimer, Timer);
+    EXPECT_EQ(V.LocalBrakePos, 2);
+}
+
 TEST(Standing, HeldOnTheLocalBrakeWithTheTrainBrakeReleased)
 {
     struct Case {

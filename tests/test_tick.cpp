@@ -16,6 +16,11 @@ namespace {
 
 const std::string Zero23 = " 0.00000000000000E+0000";
 
+struct FieldCase {
+    const char* Field;
+    std::string Text;
+};
+
 // A started bench with one standing locomotive.
 class OneVehicle : public BenchTest {
 protected:
@@ -62,10 +67,6 @@ TEST_F(OneVehicle, ATrainOfOneShowsNoOtherVehicles)
 {
     Bench.Ticks(1);
     const std::string R0 = " 0.0E+0000";
-    struct FieldCase {
-        const char* Field;
-        std::string Text;
-    };
     const FieldCase Cases[] = {
         // Written every tick: the locomotive, and the positions of records
         // 1 to 3, which no vehicle moves.
@@ -152,27 +153,42 @@ TEST(SpeedCommands, FollowTheLocomotivesPosition)
         std::uint8_t Order;
         const char* Command;
         double Value1, Value2, AtX, AtY;
+        double Velocity = 0.0;  // m/s of the locomotive when the tick begins
     };
     const CommandCase Cases[] = {
         {0.0, 0, "SetVelocity", 60, -1, 500, 2},
         {4.9, 0, "SetVelocity", 60, -1, 500, 2},
         {5.0, 0, "", 0, 0, 0, 0},
         {-1.0, 0, "", 0, 0, 0, 0},
+        {499.0, 0, "", 0, 0, 0, 0},
         {502.0, 0, "SetVelocity", -1, -1, 502, 0},
+        {505.0, 0, "", 0, 0, 0, 0},
+        {2985.0, 0, "", 0, 0, 0, 0},
         {3000.0, 0, "SetVelocity", -1, 0, 3600, 2},
+        {3005.0, 0, "", 0, 0, 0, 0},
+        {3600.0, 0, "", 0, 0, 0, 0},
         {3610.0, 0, "SetVelocity", 0, 0, 3610, 0},
+        {3615.0, 0, "", 0, 0, 0, 0},
         // Standing beyond 3430 m on the train order: held with limit 0.
         {3500.0, Obey_train, "SetVelocity", 0, 0, 3500, 0},
         {3500.0, 0, "", 0, 0, 0, 0},
         {3400.0, Obey_train, "", 0, 0, 0, 0},
+        {3430.0, Obey_train, "", 0, 0, 0, 0},
+        {3500.0, Obey_train, "", 0, 0, 0, 0, 1.0},
+        // The position is the one this tick's motion has just reached: 0.2 m
+        // on from 4.9 m is beyond the first limit, 0.2 m back from 5.1 m is
+        // within it.
+        {4.9, 0, "", 0, 0, 0, 0, 10.0},
+        {5.1, 0, "SetVelocity", 60, -1, 500, 2, -10.0},
     };
     for (const CommandCase& C : Cases) {
-        SCOPED_TRACE(C.X);
+        SCOPED_TRACE(testing::Message() << C.X << " at " << C.Velocity << " m/s");
         TBench Bench;
         Bench.StartUp();
         Bench.LoadFixtures({"BenchLoco.chk"});
         Bench.Form.BStartClick();
         Bench.Form.Locations[0].X = C.X;
+        Bench.Vehicle(0).Velocity = C.Velocity;
         Bench.Form.Driver->PutOrder(C.Order);
         Bench.Ticks(1);
         const TCommand& Posted = Bench.Vehicle(0).PendingCommand;
@@ -209,6 +225,19 @@ TEST(TestTrack, TheRadiusFollowsTheLocomotivesDistance)
         // The locomotive ran this tick on that radius.
         EXPECT_EQ(Bench.Vehicle(0).TrackGeometry.Radius, C.Radius);
     }
+}
+
+// The radius is set before the train moves, from where the previous tick
+// left the locomotive.
+TEST_F(OneVehicle, TheRadiusFollowsThePositionOfTheTickBefore)
+{
+    Bench.Form.Locations[0].X = 199.9;
+    Bench.Vehicle(0).Velocity = 10.0;
+    Bench.Ticks(1);
+    ASSERT_GT(Bench.Form.Locations[0].X, 200.0);
+    EXPECT_EQ(Bench.Form.BenchGeometry.Radius, 0.0);
+    Bench.Ticks(1);
+    EXPECT_EQ(Bench.Form.BenchGeometry.Radius, 1000.0);
 }
 
 TEST_F(OneVehicle, RunningBackBelow200MetresKeepsTheLastRadius)
@@ -292,6 +321,67 @@ TEST_F(BenchTest, TheTrainFieldsShowTheSecondAndTheLastVehicle)
     EXPECT_EQ(Bench.Field("Label29"), R0 + " km/h");
     EXPECT_EQ(Bench.Field("Label36"), R0 + " km/h");
     EXPECT_EQ(Bench.Field("Label37"), R0 + " kN");
+}
+
+// Positions are the bench's records, which the motion pass has moved on;
+// the gap is measured between the vehicles' own positions, which trail the
+// records by this tick's step.
+TEST_F(BenchTest, PositionsAreTheRecordsAndTheGapIsTheVehiclesOwn)
+{
+    // Uncoupled, so that each vehicle keeps its own speed.
+    Bench.LoadFixtures({"BenchLoco.chk", "Coach.chk"}, "0");
+    Bench.Form.BStartClick();
+    Bench.Vehicle(0).Velocity = 10.0;
+    Bench.Vehicle(1).Velocity = 5.0;
+    Bench.Ticks(1);
+    const FieldCase Cases[] = {
+        {"Label4", "  0.2000 m"},
+        {"Label22", "  -19.90 m"},
+        {"Label44", "  -19.90 m"},
+        {"Label24", " 0.0E+0000 m"},
+    };
+    for (const FieldCase& C : Cases) {
+        SCOPED_TRACE(C.Field);
+        EXPECT_EQ(Bench.Field(C.Field), C.Text);
+    }
+}
+
+// Each column of the log holds its own quantity; the main valve's change is
+// logged as it is, and shown as a rate.
+TEST_F(BenchTest, TheLogColumnsFollowTheLocomotiveWhileItBrakes)
+{
+    Bench.LoadFixtures({"BrakedLoco.chk", "Coach.chk"});
+    TForm1& Form = Bench.Form;
+    Form.BStartClick();
+    Bench.Press("A+");
+    Bench.Ticks(1);
+    Bench.Press("Mains");
+    Bench.Press("N+");
+    Bench.Ticks(100);
+    Bench.Press("N-");
+    Bench.Press("B+");
+    Bench.Press("B+");
+
+    std::vector<std::string> Expected;
+    for (int I = 0; I < 5; ++I) {
+        Bench.Ticks(1);
+        const TMoverParameters& Loco = Bench.Vehicle(0);
+        ASSERT_NE(Loco.BlockForce, 0.0);
+        ASSERT_NE(Loco.dpMainValve, 0.0);
+        ASSERT_LT(Loco.Acceleration, 0.0);
+        ASSERT_NE(Form.PassForces[0][2], 0.0);
+        std::string Line;
+        for (const double Value : {Form.SimTime, Loco.BlockForce, Loco.dpMainValve,
+                                   Loco.Acceleration, Form.PassForces[0][2]})
+            Line += RealToExp23(Value) + " ";
+        Expected.push_back(Line + " \r\n");
+        EXPECT_EQ(Bench.Field("Label32"), RealToStr(Loco.dpMainValve / 0.02, 0) + " MPa/s");
+        EXPECT_EQ(Bench.Field("Label33"), RealToStr(Loco.dpPipe / 0.02, 0) + " MPa/s");
+    }
+    Form.Button2Click();
+    const auto Lines = LogLines();
+    ASSERT_EQ(Lines.size(), 106u);
+    for (int I = 0; I < 5; ++I) EXPECT_EQ(Lines[101 + I], Expected[I]) << I;
 }
 
 TEST_F(OneVehicle, AIPressedTwiceWithTheMainSwitchOpen)
