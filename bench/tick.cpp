@@ -99,7 +99,7 @@ void TForm1::ShowTick(double dt)
     SetInteger(TWidgetId::Label16, Loco.AmmeterReading(1));
     SetInteger(TWidgetId::Label17, Loco.AmmeterReading(2));
     SetText(TWidgetId::Label19, Loco.SlipFlag ? "Poslizg!" : " ");
-    SetReal(TWidgetId::Label22, Vehicles[VehicleCount > 1 ? 1 : 0]->Loc.X, " m");
+    SetReal(TWidgetId::Label22, Locations[1].X, " m");
     if (VehicleCount >= 2) {
         const TMoverParameters& Second = *Vehicles[1];
         SetReal(TWidgetId::Label23, SignedSpeedKmh(Second), " km/h");

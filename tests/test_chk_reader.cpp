@@ -113,6 +113,9 @@ TEST(ChkReader, EveryBrokenFixtureFailsWithItsCodeAndLine)
         {"TooManyFieldSteps", peTooManyScndPos, 3, "SCPN="},
         {"BadRListNumber", peBadTableNumber, 3, "RList:"},
         {"TruncatedRList", peBadTableNumber, 3, "RList:"},
+        {"ShortFullRList", peBadTableNumber, 3, "RList:"},
+        {"KeyBeyondColumn255", 1, 1, "M="},
+        {"EofMarkMidLine", 1, 2, "W="},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Fixture);
