@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -415,6 +416,33 @@ TEST(ChkReader, CouplerSections)
     EXPECT_EQ(Apart.V->Couplers[2].kC, 300e3);
 }
 
+TEST(ChkReader, BothEndsLineCopiesTheFrontCouplerEvenWhenNothingWasRead)
+{
+    // The rear coupler, set up on its own first, is overwritten by the bare
+    // front coupler of "BuffCoupl." with its defaults.
+    const Loaded L = LoadText(
+        Base + "BuffCoupl2. CType=Screw kC=5000 DmaxC=0.2 FmaxC=850 kB=3000 DmaxB=0.12 FmaxB=1000 beta=0.3\r\n"
+               "BuffCoupl. CType=Bare kC=7000\r\n");
+    ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+    const TCoupler& Rear = L.V->Couplers[2];
+    EXPECT_EQ(Rear.CType, ctBare);
+    EXPECT_EQ(Rear.kC, 1.0);
+    EXPECT_EQ(Rear.DmaxC, 0.1);
+    EXPECT_EQ(Rear.FmaxC, 1000.0);
+    EXPECT_EQ(Rear.kB, 1.0);
+    EXPECT_EQ(Rear.DmaxB, 0.1);
+    EXPECT_EQ(Rear.FmaxB, 1000.0);
+    EXPECT_EQ(Rear.beta, 0.0);
+
+    // A coupler that is neither bare nor articulated needs its six values.
+    const Loaded Missing = LoadText(Base + "BuffCoupl1. CType=Hook kC=5000 DmaxC=0.2\r\n");
+    EXPECT_EQ(Missing.Error, 1);
+    EXPECT_EQ(Missing.V->LoadDiagnostic.Key, "FmaxB=");
+    EXPECT_EQ(Missing.V->Couplers[1].CType, ctNone);
+    EXPECT_EQ(Missing.V->Couplers[1].kC, 5e6);
+    EXPECT_EQ(Missing.V->Couplers[1].FmaxC, 0.0);  // a required value that fails stores 0
+}
+
 TEST(ChkReader, PowerSections)
 {
     const Loaded L = LoadText(
@@ -441,6 +469,170 @@ TEST(ChkReader, PowerSections)
     const Loaded Short = LoadText(Base + "Power: EnginePower=CurrentCollector MaxVoltage=3000\r\n");
     EXPECT_EQ(Short.Error, 1);
     EXPECT_EQ(Short.V->LoadDiagnostic.Key, "CSW=");
+}
+
+TEST(ChkReader, KeywordsOutsideTheirListKeepTheFieldOrFallBack)
+{
+    // Each file sets a keyword on one line and gives an unknown word for it
+    // on a later line: "Category=" and "ASB=" keep what they had, the other
+    // keywords fall back to 0.
+    const std::string BrakeRows = "-1 0.5 -1 1\r\n0 0.5 -1 1\r\n1 0.45 -1 1\r\n";
+    struct Case {
+        const char* Name;
+        std::string Text;
+        std::int32_t Error;
+        std::int32_t Lines;
+        std::function<int(const TMoverParameters&)> Field;
+        int Value;
+    };
+    const Case Cases[] = {
+        {"Category= keeps its value",
+         "Param. Category=ship M=1 Vmax=1\r\nDimensions: L=10 H=4 W=3\r\nParam. Category=boat M=1 Vmax=1\r\n", -7, 3,
+         [](const auto& V) { return int(V.CategoryFlag); }, 4},
+        {"ASB= keeps its value",
+         Base + "Cntrl. BrakeSystem=Pneumatic BCPN=1 ASB=Automatic\r\n" + BrakeRows
+             + "Cntrl. BrakeSystem=Pneumatic BCPN=1 ASB=manual\r\n" + BrakeRows,
+         0, 4, [](const auto& V) { return int(V.ASB); }, 2},
+        {"BearingType= falls back to 0",
+         Base + "Wheels: D=1 Tw=1.435 Axle=B Ad=0 BearingType=Roll\r\nWheels: D=1 Tw=1.435 Axle=B Ad=0 BearingType=Ball\r\n",
+         0, 4, [](const auto& V) { return int(V.BearingType); }, 0},
+        {"BrakeType= is case-sensitive",
+         Base + "Brake: BrakeType=Knorr\r\nBrake: BrakeType=knorr\r\n", 0, 4,
+         [](const auto& V) { return int(V.BrakeType); }, 0},
+        {"AutoRelay= absent falls back to 0",
+         Base + "Cntrl. AutoRelay=Optional\r\nCntrl. MCPN=3\r\n", 0, 4,
+         [](const auto& V) { return int(V.AutoRelay); }, 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const Loaded L = LoadText(C.Text);
+        EXPECT_EQ(L.Error, C.Error);
+        EXPECT_EQ(L.Lines, C.Lines);
+        EXPECT_EQ(C.Field(*L.V), C.Value);
+    }
+}
+
+TEST(ChkReader, EngineKeysDependOnTheEngineType)
+{
+    struct Case {
+        const char* Engine;
+        std::int32_t Error;
+        int Type;
+        double Ftmax;
+        double Volt;
+        double nmax;
+    };
+    const Case Cases[] = {
+        {"EngineType=Dumb Ftmax=5000 Volt=3000 nmax=600", 0, Dumb, 5000.0, 0.0, 0.0},
+        {"EngineType=Dumb Volt=3000", 1, Dumb, 0.0, 0.0, 0.0},
+        {"EngineType=ElectricSeriesMotor Ftmax=5000 Volt=3000 nmax=600", 0, ElectricSeriesMotor, 0.0, 3000.0,
+         10.0},
+        {"EngineType=ElectricSeriesMotor Volt=3000", 1, ElectricSeriesMotor, 0.0, 3000.0, 0.0},
+        {"EngineType=WheelsDriven Ftmax=5000 Volt=3000 nmax=600", -13, WheelsDriven, 0.0, 0.0, 0.0},
+        {"EngineType=SteamEngine", -13, SteamEngine, 0.0, 0.0, 0.0},
+        {"Ftmax=5000", -13, NoEngine, 0.0, 0.0, 0.0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Engine);
+        const Loaded L = LoadText(Base + "Engine: " + C.Engine + "\r\n");
+        EXPECT_EQ(L.Error, C.Error);
+        EXPECT_EQ(L.Lines, 3);
+        EXPECT_EQ(L.V->EngineType, C.Type);
+        EXPECT_EQ(L.V->Ftmax, C.Ftmax);
+        EXPECT_EQ(L.V->Volt, C.Volt);
+        EXPECT_DOUBLE_EQ(L.V->nmax, C.nmax);
+    }
+}
+
+TEST(ChkReader, VentilatorKeysAndResistorListSize)
+{
+    std::string FortyFiveRows;
+    for (int i = 0; i <= 44; ++i)
+        FortyFiveRows += std::to_string(i) + " " + std::to_string(i) + ".5 1 4\r\n";
+    struct Case {
+        const char* Name;
+        std::string Lines;
+        std::int32_t Error;
+        std::int32_t LineCount;
+        double RVentnmax;
+        double RVentCutOff;
+        std::int32_t Size;
+        double LastResistance;  // of row Size
+    };
+    const Case Cases[] = {
+        {"no ventilators: their keys are not read", "RList: RVent=No RVentnmax=abc RVentCutOff=2 Size=0\r\n0 1.5 1 4\r\n",
+         0, 4, 0.0, 0.0, 0, 1.5},
+        {"ventilators need their speed", "RList: RVent=Yes RVentCutOff=2 Size=0\r\n0 1.5 1 4\r\n", 1, 3, 0.0, 2.0,
+         0, 1.5},
+        {"no Size= reads one row", "RList:\r\n0 1.5 1 4\r\n", 0, 4, 0.0, 0.0, 0, 1.5},
+        {"Size= keeps its low 8 bits", "RList: Size=300\r\n" + FortyFiveRows, 0, 4, 0.0, 0.0, 44, 44.5},
+        {"Size=64 fills the whole list", "RList: Size=64\r\n" + [] {
+             std::string Rows;
+             for (int i = 0; i <= 64; ++i)
+                 Rows += "0 " + std::to_string(i) + " 1 4\r\n";
+             return Rows;
+         }(),
+         0, 4, 0.0, 0.0, 64, 64.0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const Loaded L = LoadText(Base + C.Lines);
+        EXPECT_EQ(L.Error, C.Error);
+        EXPECT_EQ(L.Lines, C.LineCount);
+        EXPECT_DOUBLE_EQ(L.V->RVentnmax, C.RVentnmax);
+        EXPECT_EQ(L.V->RVentCutOff, C.RVentCutOff);
+        EXPECT_EQ(L.V->RListSize, C.Size);
+        EXPECT_EQ(L.V->RList[C.Size].Resistance, C.LastResistance);
+    }
+}
+
+TEST(ChkReader, PowerSourceKeysByKind)
+{
+    struct Case {
+        const char* Line;
+        std::int32_t Error;
+        const char* FailedKey;  // empty when the line reads
+    };
+    const Case Cases[] = {
+        // Heaters and internal sources have no supply keys.
+        {"Light: Light=Heater", 0, ""},
+        {"Light: Light=Internal AlterLight=Heater", 0, ""},
+        {"Light: Light=Accu LCap=3", 1, "LMaxVoltage="},
+        // No "Light=": nothing else of the line is read.
+        {"Light: LMaxVoltage=abc AlterLight=Accu", 0, ""},
+        {"Light: Light=Accu LMaxVoltage=24 AlterLight=Transducer AlterLMaxVoltage=12", 1, "AlterLTransducerInputV="},
+        // A current collector's own keys never take the prefix.
+        {"Light: Light=CurrentCollector CollectorsNo=1 MinH=1 MaxH=2 CSW=0.5 LMaxVoltage=24", 0, ""},
+        {"Light: Light=CurrentCollector LCollectorsNo=1 LMinH=1 LMaxH=2 LCSW=0.5 LMaxVoltage=24", 1, "CSW="},
+        {"Clima: Heating=PowerCable HPowerTrans=ElectricPower", 1, "HMaxVoltage="},
+        {"Clima: Heating=NoSuchKind HPowerType=ElectricPower", 1, "HMaxVoltage="},
+        {"Power: EnginePower=Generator GeneratorEngine=Dumb MaxVoltage=600", 0, ""},
+        {"Power: EnginePower=Generator MaxVoltage=600 GeneratorEngine=WheelsDriven", -666, "GeneratorEngine="},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Line);
+        const Loaded L = LoadText(Base + C.Line + "\r\n");
+        EXPECT_EQ(L.Error, C.Error);
+        EXPECT_EQ(L.Lines, 3);
+        EXPECT_EQ(L.V->LoadDiagnostic.Key, C.FailedKey);
+    }
+}
+
+TEST(ChkReader, SystemPowerIsInternalOnlyBesideAnEnginePowerSource)
+{
+    const Loaded Own = LoadText(Base + "Power: EnginePower=NoSuchKind PowerType=BioPower MaxVoltage=1 "
+                                       "SystemPower=Accu Cap=5 MaxCurrent=40\r\n");
+    ASSERT_TRUE(Own.OK) << Own.V->LoadDiagnostic.Message;
+    EXPECT_EQ(Own.V->EnginePowerSource.SourceType, NotDefined);
+    EXPECT_EQ(Own.V->EnginePowerSource.PowerType, BioPower);
+    EXPECT_EQ(Own.V->SystemPowerSource.SourceType, Accumulator);
+    EXPECT_EQ(Own.V->SystemPowerSource.Cap, 5.0);
+    EXPECT_EQ(Own.V->SystemPowerSource.MaxCurrent, 40.0);
+
+    const Loaded None = LoadText(Base + "Power: SystemPower=\r\n");
+    ASSERT_TRUE(None.OK);
+    EXPECT_EQ(None.V->SystemPowerSource.SourceType, NotDefined);
+    EXPECT_EQ(None.V->EnginePowerSource.SourceType, NotDefined);
 }
 
 // ---------------------------------------------------------------------------
@@ -558,6 +750,162 @@ TEST(ChkReader, NoBrakeRowIsStoredOutsideTheTable)
     EXPECT_EQ(L.V->BrakePosTable[10].PipePressTarget, 0.0);
     // Reading stopped at the bad row: the row after it was not taken.
     EXPECT_EQ(L.V->BrakePosTable[1].PipePressTarget, 0.0);
+}
+
+TEST(ChkReader, NoBrakeRowIsStoredOnceAnErrorIsPending)
+{
+    // The error of the row "one" stops the storing of the rows after it.
+    const Loaded Bad = LoadFrom(FixtureDir, "BadBrakePosition");
+    EXPECT_EQ(Bad.V->BrakePosTable[-1].PipePressTarget, 0.5);
+    EXPECT_EQ(Bad.V->BrakePosTable[1].PipePressTarget, 0.0);
+
+    // An error earlier on the line: the rows are read but none is stored.
+    const Loaded Earlier = LoadText("Param. Category=tram M=1 Vmax=1 Cntrl. BrakeSystem=Pneumatic BCPN=1\r\n"
+                                    "-1 0.5 -1 1\r\n0 0.5 -1 1\r\n1 0.45 -1 1\r\n");
+    EXPECT_EQ(Earlier.Error, -7);
+    EXPECT_EQ(Earlier.Lines, 1);
+    EXPECT_EQ(Earlier.V->BCPN, 1);
+    EXPECT_EQ(Earlier.V->BrakePosTable[-1].PipePressTarget, 0.0);
+    EXPECT_EQ(Earlier.V->BrakePosTable[1].PipePressTarget, 0.0);
+}
+
+// ---------------------------------------------------------------------------
+// Files built to trip the reader: extreme lines, tables at their capacity or
+// cut short, tabs, missing line ends, end-of-file marks, surplus columns.
+
+TEST(ChkReader, HostileFilesThatStillRead)
+{
+    struct Case {
+        const char* Fixture;
+        std::int32_t Lines;
+    };
+    const Case Cases[] = {
+        {"TwelveBrakePositions", 4},
+        {"TabSeparated", 4},
+        {"NoFinalLineEnd", 3},
+        // The remainders of the last motor row and of the last resistor row
+        // are read as lines 6 and 8.
+        {"ExtraColumns", 8},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Fixture);
+        const Loaded L = LoadFrom(FixtureDir, C.Fixture);
+        EXPECT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+        EXPECT_EQ(L.Error, 0);
+        EXPECT_EQ(L.Lines, C.Lines);
+    }
+}
+
+TEST(ChkReader, BrakeTableAtItsCapacity)
+{
+    const Loaded L = LoadFrom(FixtureDir, "TwelveBrakePositions");
+    ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+    for (int p = -1; p <= 10; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(L.V->BrakePosTable[p].FlowRate, p + 2);
+        EXPECT_EQ(L.V->BrakePosTable[p].Mode, 1);
+    }
+    EXPECT_EQ(L.V->Imin, 300);  // the line after the twelve rows
+}
+
+TEST(ChkReader, TabsSeparateTableNumbers)
+{
+    const Loaded L = LoadFrom(FixtureDir, "TabSeparated");
+    ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+    const TMoverParameters& V = *L.V;
+    EXPECT_EQ(V.AutoRelay, 1);
+    EXPECT_EQ(V.BrakePosTable[-1].PipePressTarget, 0.5);
+    EXPECT_EQ(V.BrakePosTable[-1].Mode, 1);
+    EXPECT_EQ(V.BrakePosTable[0].CylPressTarget, 0.1);
+    EXPECT_EQ(V.BrakePosTable[0].Mode, 2);
+    EXPECT_EQ(V.BrakePosTable[1].FlowRate, 3.0);
+    EXPECT_EQ(V.BrakePosTable[1].Mode, 0);
+    EXPECT_EQ(V.RList[1].Resistance, 4.5);
+    EXPECT_EQ(V.RList[1].SeriesMotors, 4);
+    EXPECT_EQ(V.RList[1].RelayByCurrent, 1);
+
+    // In a key line a tab belongs to the word: the value of "M=" runs on.
+    const Loaded Word = LoadText("Param. Category=train M=20000\tVmax=100\r\nDimensions: L=10 H=4 W=3\r\n");
+    EXPECT_EQ(Word.Error, 6);
+    EXPECT_EQ(Word.Lines, 1);
+    EXPECT_EQ(Word.V->Mass, 0.0);
+}
+
+TEST(ChkReader, SurplusColumnsAreSkippedOrReadAsALine)
+{
+    const Loaded L = LoadFrom(FixtureDir, "ExtraColumns");
+    ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+    const TMoverParameters& V = *L.V;
+    // Brake rows are skipped to their line end, marker words included.
+    EXPECT_EQ(V.BrakePosTable[1].FlowRate, 3.0);
+    EXPECT_EQ(V.MotorParamTable[1].EmfFactor, 4.0);
+    // The remainder of the last motor row is a line of its own.
+    EXPECT_EQ(V.Imin, 300);
+    EXPECT_EQ(V.RListSize, 0);
+    EXPECT_EQ(V.RList[0].SeriesMotors, 4);
+}
+
+TEST(ChkReader, TablesCutShortKeepTheRowsBeforeTheEnd)
+{
+    const Loaded Short = LoadFrom(FixtureDir, "ShortFullRList");
+    EXPECT_EQ(Short.V->RListSize, 64);
+    EXPECT_EQ(Short.V->RList[2].Resistance, 3.5);
+    EXPECT_EQ(Short.V->RList[3].Resistance, 0.0);
+
+    const Loaded Marked = LoadFrom(FixtureDir, "EofMarkMidLine");
+    EXPECT_EQ(Marked.V->Dim.Height, 4.0);
+    EXPECT_EQ(Marked.V->CategoryFlag, 1);  // the line after the mark is never read
+
+    const Loaded Last = LoadFrom(FixtureDir, "NoFinalLineEnd");
+    EXPECT_EQ(Last.V->RList[1].SeriesMotors, 4);
+}
+
+TEST(ChkReader, KeysCountOnlyWithinTheFirst255Characters)
+{
+    // The key "M=" begins at the column given; a key from column 256 on is
+    // not seen, and the line is as long as the key leaves it.
+    struct Case {
+        std::size_t Column;
+        std::int32_t Error;
+    };
+    for (const Case& C : {Case{8, 0}, Case{255, 0}, Case{256, 1}, Case{400, 1}}) {
+        SCOPED_TRACE(C.Column);
+        std::string Param = "Param. Category=train Vmax=100 ";
+        Param.insert(C.Column - 1 < Param.size() ? C.Column - 1 : Param.size(),
+                     std::string(C.Column - 1 > Param.size() ? C.Column - 1 - Param.size() : 0, ' '));
+        Param.insert(C.Column - 1, "M=20000 ");
+        ASSERT_EQ(Param.find("M="), C.Column - 1);
+        const Loaded L = LoadText(Param + "\r\nDimensions: L=10 H=4 W=3\r\n");
+        EXPECT_EQ(L.Error, C.Error);
+        EXPECT_EQ(L.V->Mass, C.Error == 0 ? 20000.0 : 0.0);
+    }
+}
+
+TEST(ChkReader, HugeLinesAreReadWhole)
+{
+    const std::string Huge(1 << 20, 'x');
+    const std::string Blanks(1 << 20, ' ');
+    struct Case {
+        const char* Name;
+        std::string Text;
+        std::int32_t Error;
+        std::int32_t Lines;
+        double Length;
+    };
+    const Case Cases[] = {
+        {"free text", Base + Huge + "\r\nWheels: D=1 Tw=1.435 Axle=B Ad=0\r\n", 0, 4, 10.0},
+        {"a slash at its very end", Base + "Dimensions: L=12 H=4 W=3" + Blanks + "/\r\n", 0, 3, 10.0},
+        {"a marker far out", Base + Blanks + "Dimensions: L=12 H=4 W=3\r\n", 1, 3, 0.0},
+        {"a key far out", "Param. Category=train M=20000 Vmax=100\r\nDimensions: H=4 W=3" + Blanks + "L=12\r\n", 1,
+         2, 0.0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const Loaded L = LoadText(C.Text);
+        EXPECT_EQ(L.Error, C.Error);
+        EXPECT_EQ(L.Lines, C.Lines);
+        EXPECT_EQ(L.V->Dim.Length, C.Length);
+    }
 }
 
 // ---------------------------------------------------------------------------

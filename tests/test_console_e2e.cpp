@@ -345,6 +345,9 @@ TEST_F(ConsoleE2E, LoadBuildsTheTrainAndShowsItsTypes)
          "ilosc pojazdow 1", "1", "0"},
         {"a path with blanks", "load " + Fixture("dir with blanks/Blank Loco.chk") + "\n",
          "Blank Loco", "ilosc pojazdow 1", "1", "1"},
+        {"a refused load opens no dialog, so cancelling later keeps the earlier file",
+         "load " + TinyLoco + "\nedit1 x\nload " + TinyWagon + "\nedit1 3\nload\n",
+         "TinyLoco TinyLoco", "ilosc pojazdow 2", "1", "1"},
     };
     for (const LoadCase& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -153,9 +153,13 @@ bool TScriptRunner::Load(const TDirective& D)
 {
     if (!Usable(D, "Button1", "Load")) return true;
     // The file-open dialog returns FILE; without it the dialog is cancelled
-    // and keeps its previous file name.
-    if (!D.Rest.empty()) Bench.OpenDialogFileName = D.Rest;
-    Bench.Button1Click();
+    // and keeps its previous file name. The dialog only opens once Edit1
+    // holds a coupling type, so a refused Load keeps the previous name too.
+    if (D.Rest.empty()) {
+        Bench.Button1Click();
+    } else {
+        Bench.Button1Click(D.Rest);
+    }
     return true;
 }
 
