@@ -170,7 +170,12 @@ TEST(CheckVehicleParameters, InconsistentVehicleStillGetsItsStartingState)
     V->HiPP = 0.5;
     V->AutoRelay = 1;
     EXPECT_EQ(ParameterCheckFindings(*V).size(), 3u);  // motors, load and brake
+    ResetRandomSource(777);
+    RandomDraw();
+    const std::uint32_t SeedAfterOneDraw = RandomSeedNow();
+    ResetRandomSource(777);
     EXPECT_FALSE(V->CheckVehicleParameters(true));
+    EXPECT_EQ(RandomSeedNow(), SeedAfterOneDraw);  // the draw is made all the same
     EXPECT_EQ(V->PipePress, 0.5);
     EXPECT_TRUE(V->AutoRelayFlag);
 }

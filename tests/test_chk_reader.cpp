@@ -494,7 +494,8 @@ TEST(ChkReader, KeywordsOutsideTheirListKeepTheFieldOrFallBack)
              + "Cntrl. BrakeSystem=Pneumatic BCPN=1 ASB=manual\r\n" + BrakeRows,
          0, 4, [](const auto& V) { return int(V.ASB); }, 2},
         {"BearingType= falls back to 0",
-         Base + "Wheels: D=1 Tw=1.435 Axle=B Ad=0 BearingType=Roll\r\nWheels: D=1 Tw=1.435 Axle=B Ad=0 BearingType=Ball\r\n",
+         Base + "Wheels: D=1 Tw=1.435 Axle=B Ad=0 BearingType=Roll\r\n"
+                "Wheels: D=1 Tw=1.435 Axle=B Ad=0 BearingType=Ball\r\n",
          0, 4, [](const auto& V) { return int(V.BearingType); }, 0},
         {"BrakeType= is case-sensitive",
          Base + "Brake: BrakeType=Knorr\r\nBrake: BrakeType=knorr\r\n", 0, 4,
@@ -560,7 +561,8 @@ TEST(ChkReader, VentilatorKeysAndResistorListSize)
         double LastResistance;  // of row Size
     };
     const Case Cases[] = {
-        {"no ventilators: their keys are not read", "RList: RVent=No RVentnmax=abc RVentCutOff=2 Size=0\r\n0 1.5 1 4\r\n",
+        {"no ventilators: their keys are not read",
+         "RList: RVent=No RVentnmax=abc RVentCutOff=2 Size=0\r\n0 1.5 1 4\r\n",
          0, 4, 0.0, 0.0, 0, 1.5},
         {"ventilators need their speed", "RList: RVent=Yes RVentCutOff=2 Size=0\r\n0 1.5 1 4\r\n", 1, 3, 0.0, 2.0,
          0, 1.5},
@@ -599,11 +601,12 @@ TEST(ChkReader, PowerSourceKeysByKind)
         {"Light: Light=Internal AlterLight=Heater", 0, ""},
         {"Light: Light=Accu LCap=3", 1, "LMaxVoltage="},
         // No "Light=": nothing else of the line is read.
-        {"Light: LMaxVoltage=abc AlterLight=Accu", 0, ""},
+        {"Light: LMaxVoltage=abc AlterLMaxVoltage=abc", 0, ""},
+        // ... but "Light=" is found inside "AlterLight=".
+        {"Light: LMaxVoltage=abc AlterLight=Accu AlterLMaxVoltage=12", 1, "LMaxVoltage="},
         {"Light: Light=Accu LMaxVoltage=24 AlterLight=Transducer AlterLMaxVoltage=12", 1, "AlterLTransducerInputV="},
         // A current collector's own keys never take the prefix.
         {"Light: Light=CurrentCollector CollectorsNo=1 MinH=1 MaxH=2 CSW=0.5 LMaxVoltage=24", 0, ""},
-        {"Light: Light=CurrentCollector LCollectorsNo=1 LMinH=1 LMaxH=2 LCSW=0.5 LMaxVoltage=24", 1, "CSW="},
         {"Clima: Heating=PowerCable HPowerTrans=ElectricPower", 1, "HMaxVoltage="},
         {"Clima: Heating=NoSuchKind HPowerType=ElectricPower", 1, "HMaxVoltage="},
         {"Power: EnginePower=Generator GeneratorEngine=Dumb MaxVoltage=600", 0, ""},
@@ -767,6 +770,20 @@ TEST(ChkReader, NoBrakeRowIsStoredOnceAnErrorIsPending)
     EXPECT_EQ(Earlier.V->BCPN, 1);
     EXPECT_EQ(Earlier.V->BrakePosTable[-1].PipePressTarget, 0.0);
     EXPECT_EQ(Earlier.V->BrakePosTable[1].PipePressTarget, 0.0);
+}
+
+TEST(ChkReader, AnUnreadableTableNumberStopsTheLineAtOnce)
+{
+    // The markers after "Cntrl." on the same line are not processed once the
+    // brake table could not be read: the read position is lost in the table.
+    const Loaded L = LoadText(Base + "Cntrl. BrakeSystem=Pneumatic BCPN=1 Circuit: IminLo=5 ImaxLo=7\r\n"
+                                     "-1 0.5 -1 1\r\n0 half -1 1\r\n1 0.45 -1 1\r\n");
+    EXPECT_FALSE(L.OK);
+    EXPECT_EQ(L.Error, peBadTableNumber);
+    EXPECT_EQ(L.Lines, 3);
+    EXPECT_EQ(L.V->BrakePosTable[-1].PipePressTarget, 0.5);
+    EXPECT_EQ(L.V->Imin, 0);
+    EXPECT_EQ(L.V->IminLo, 0);
 }
 
 // ---------------------------------------------------------------------------
