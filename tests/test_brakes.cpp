@@ -7,37 +7,11 @@
 
 #include "mctools.h"
 #include "mover.h"
+#include "vehicle_fixtures.h"
+
+using vehicle_test::BrakedWagon;
 
 namespace {
-
-TMoverParameters NewVehicle()
-{
-    TMoverParameters V;
-    V.InitVehicle(TLocation{}, TLocation{}, 0.0, "test", "test", 0, "", 1);
-    return V;
-}
-
-// A wagon with an air brake: pipe 0.5/0.35 MPa, cylinder up to 0.4 MPa,
-// handle on a pneumatic running position, auxiliary reservoir charged.
-TMoverParameters NewBrakedWagon()
-{
-    TMoverParameters V = NewVehicle();
-    V.Mass = 40000.0;
-    V.NAxles = 4;
-    V.NBpA = 2;
-    V.BCN = 2;
-    V.MaxBP = 0.4;
-    V.HiPP = 0.5;
-    V.LoPP = 0.35;
-    V.DeltaPP = 0.15;
-    V.BrakeCylVolume = 0.01;
-    V.BrakeCylForceFactor = 100.0;
-    V.BrakeSystem = 1;
-    V.BrakePosTable[0] = TBrakePosition{-1.0, -1.0, 0.0, 1};
-    V.PipePress = 0.5;
-    V.AuxVolume = 10.0 * 0.45 * V.BrakeCylVolume;
-    return V;
-}
 
 // Runs the cylinder model for a number of 20 ms ticks.
 void RunCylinder(TMoverParameters& V, int Ticks)
@@ -66,7 +40,7 @@ TEST(PipeBrakeRatio, FromFullPipeToFullApplication)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMoverParameters V = NewBrakedWagon();
+        TMoverParameters V = BrakedWagon();
         V.DeltaPP = c.deltaPP;
         V.PipePress = c.pipe;
         EXPECT_NEAR(V.PipeBrakeRatio(), c.ratio, 1e-12);
@@ -97,7 +71,7 @@ TEST(BrakeCylinder, ApplicationNeedsTheAuxiliaryReservoirReleaseDoesNot)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMoverParameters V = NewBrakedWagon();
+        TMoverParameters V = BrakedWagon();
         V.AuxVolume = 10.0 * c.aux * V.BrakeCylVolume;
         V.PipePress = c.pipe;
         V.BrakePress = c.startPress;
@@ -110,7 +84,7 @@ TEST(BrakeCylinder, ApplicationNeedsTheAuxiliaryReservoirReleaseDoesNot)
 
 TEST(BrakeCylinder, ApplicationRisesAtATenthOfTheTargetPerSecond)
 {
-    TMoverParameters V = NewBrakedWagon();
+    TMoverParameters V = BrakedWagon();
     V.PipePress = 0.35;
     V.UpdateBrakeCylinder(0.02);
     EXPECT_NEAR(V.dpBrake, 0.4 * 0.02 / 10.0, 1e-15);
@@ -141,7 +115,7 @@ TEST(BrakeCylinder, AppliedFlagHasHysteresisExceptWithASwitchedElectricBrake)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.dynamicBrake) << " " << c.press);
-        TMoverParameters V = NewBrakedWagon();
+        TMoverParameters V = BrakedWagon();
         V.DynamicBrakeType = c.dynamicBrake;
         V.BrakesApplied = c.appliedBefore;
         V.BrakePress = 0.0;
@@ -160,7 +134,7 @@ TEST(BrakeCylinder, ReleaserEmptiesTheCylinderAgainstTheLocalBrake)
 {
     for (const bool Releaser : {false, true}) {
         SCOPED_TRACE(Releaser);
-        TMoverParameters V = NewBrakedWagon();
+        TMoverParameters V = BrakedWagon();
         V.LocalBrakePos = 10;
         V.BrakePress = 0.2;
         V.BrakeStatus = Releaser ? b_release : 0;
@@ -173,7 +147,7 @@ TEST(BrakeCylinder, NoDynamicsWithoutCylinderOrWhenBlocked)
 {
     for (const bool Blocked : {false, true}) {
         SCOPED_TRACE(Blocked);
-        TMoverParameters V = NewBrakedWagon();
+        TMoverParameters V = BrakedWagon();
         if (Blocked)
             V.BrakeStatus = b_dmg;
         else
@@ -191,7 +165,7 @@ TEST(BrakeCylinder, NoDynamicsWithoutCylinderOrWhenBlocked)
 
 TEST(BrakeCylinder, HydraulicLocalBrakeSetsThePressureDirectly)
 {
-    TMoverParameters V = NewBrakedWagon();
+    TMoverParameters V = BrakedWagon();
     V.LocalBrake = 3;
     V.LocalBrakePos = 5;
     V.BrakePosTable[0].Mode = 0;  // no pneumatic row to pull it back
@@ -212,7 +186,7 @@ TEST(BrakeCylinder, ElectroPneumaticDelayIsChosenByStatusAndDelayFlag)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.status) << " " << int(c.delayFlag));
-        TMoverParameters V = NewBrakedWagon();
+        TMoverParameters V = BrakedWagon();
         V.BDelay[1] = 1.0;
         V.BDelay[2] = 3.0;
         V.BDelay[3] = 7.0;
@@ -233,7 +207,7 @@ TEST(BrakeCylinder, ElectroPneumaticDelayIsChosenByStatusAndDelayFlag)
 
 TEST(BrakeCylinder, ElectroPneumaticTargetIsLimitedByTheMainReservoir)
 {
-    TMoverParameters V = NewBrakedWagon();
+    TMoverParameters V = BrakedWagon();
     V.BrakePosTable[2] = TBrakePosition{-1.0, 0.3, 50.0, 2};
     V.BrakeCtrlPos = 2;
     V.Compressor = 0.1;
@@ -244,8 +218,8 @@ TEST(BrakeCylinder, ElectroPneumaticTargetIsLimitedByTheMainReservoir)
 
 TEST(BrakePipe, NeighbourPipeFeedsTheDifferenceTimesDt)
 {
-    TMoverParameters Front = NewBrakedWagon();
-    TMoverParameters Rear = NewBrakedWagon();
+    TMoverParameters Front = BrakedWagon();
+    TMoverParameters Rear = BrakedWagon();
     Front.PipePress = 0.5;
     Rear.PipePress = 0.3;
     Rear.AuxVolume = 10.0 * 0.45 * Rear.BrakeCylVolume;  // above the pipe: no charging
@@ -267,7 +241,7 @@ TEST(BrakePipe, NeighbourPipeFeedsTheDifferenceTimesDt)
 
 TEST(BrakePipe, AuxiliaryReservoirChargesFromThePipe)
 {
-    TMoverParameters V = NewBrakedWagon();
+    TMoverParameters V = BrakedWagon();
     V.AuxVolume = 0.0;
     V.PipePress = 0.5;
     V.UpdateBrakePipe(0.02);
@@ -278,7 +252,7 @@ TEST(BrakePipe, AuxiliaryReservoirChargesFromThePipe)
 
 TEST(BrakePipe, DriversValveAndEmergencyVent)
 {
-    TMoverParameters V = NewBrakedWagon();
+    TMoverParameters V = BrakedWagon();
     V.BCPN = 2;
     V.BrakePosTable[1] = TBrakePosition{0.35, -1.0, 1.0, 1};
     V.BrakeCtrlPos = 1;
@@ -290,7 +264,7 @@ TEST(BrakePipe, DriversValveAndEmergencyVent)
     EXPECT_DOUBLE_EQ(V.dpMainValve, (0.35 - 0.5) * 0.02 / 5.0);
     EXPECT_EQ(V.MainReservoirAir, 5.0);  // venting takes no air from the reservoir
 
-    TMoverParameters E = NewBrakedWagon();
+    TMoverParameters E = BrakedWagon();
     E.EmergencyBrakeFlag = true;
     E.UpdateBrakePipe(0.02);
     EXPECT_DOUBLE_EQ(E.dpMainValve, -10.0 * 0.5 * 0.02);
@@ -320,7 +294,7 @@ TEST(BrakePipe, DriversValveActsFirstThenTheEmergencyVent)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMoverParameters V = NewBrakedWagon();
+        TMoverParameters V = BrakedWagon();
         V.AuxVolume = 10.0 * 0.5 * V.BrakeCylVolume;
         V.BCPN = c.bcpn;
         V.BrakePosTable[1] = TBrakePosition{0.35, -1.0, 1.0, 1};
@@ -360,7 +334,7 @@ TEST(Compressor, StartsBelowMinCPStopsAboveMaxCPAndDelivers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMoverParameters V = NewBrakedWagon();
+        TMoverParameters V = BrakedWagon();
         V.Vv = 0.5;
         V.MinCP = 0.6;
         V.MaxCP = c.maxCP;
@@ -383,7 +357,7 @@ TEST(Compressor, StartsBelowMinCPStopsAboveMaxCPAndDelivers)
 TEST(BlockForce, FrictionOfTenKilonewtonsPerBlockAtStandstill)
 {
     // 0.5 MPa * 80 kN/MPa on 1 cylinder over 4 blocks: 10 kN per block.
-    TMoverParameters V = NewBrakedWagon();
+    TMoverParameters V = BrakedWagon();
     V.NBpA = 1;
     V.BCN = 1;
     V.NAxles = 4;
@@ -413,11 +387,11 @@ TEST(BlockForce, OerlikonValveBrakesHarderAboveFiftyKmh)
         SCOPED_TRACE(c.speedKmh);
         TTrackCondition Track;
         Track.Friction = 0.15;
-        TMoverParameters Oerlikon = NewBrakedWagon();
+        TMoverParameters Oerlikon = BrakedWagon();
         Oerlikon.BrakeType = 3;
         Oerlikon.SpeedKmh = c.speedKmh;
         Oerlikon.BrakePress = 0.2;
-        TMoverParameters Plain = NewBrakedWagon();
+        TMoverParameters Plain = BrakedWagon();
         Plain.SpeedKmh = c.speedKmh;
         Plain.BrakePress = 0.2 * c.factor;
         const double Expected = Plain.CalcBrakeForce(Track);
@@ -442,7 +416,7 @@ TEST(BlockForce, LocalBrakeParts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMoverParameters V = NewBrakedWagon();
+        TMoverParameters V = BrakedWagon();
         V.LocalBrake = c.localBrake;
         V.MBF = 40.0;
         V.LocalBrakePos = 5;
@@ -468,7 +442,7 @@ TEST(BlockForce, HardBrakingOfAMovingVehicleLocksTheWheels)
     const Case cases[] = {{0.4, 10.0, true}, {0.4, 0.0, false}, {0.05, 10.0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.press << " " << c.velocity);
-        TMoverParameters V = NewBrakedWagon();
+        TMoverParameters V = BrakedWagon();
         V.Mass = 4000.0;
         V.BrakePress = c.press;
         V.Velocity = c.velocity;
@@ -495,7 +469,7 @@ TEST(BlockForce, VehicleWithoutBlocksOrAxlesHasNoBlockForce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMoverParameters V = NewBrakedWagon();
+        TMoverParameters V = BrakedWagon();
         V.NBpA = c.nbpa;
         V.NAxles = c.axles;
         V.NPoweredAxles = c.powered;

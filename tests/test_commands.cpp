@@ -5,31 +5,23 @@
 #include <gtest/gtest.h>
 
 #include "mover.h"
+#include "vehicle_fixtures.h"
 
 namespace {
+
+using vehicle_test::ControlledVehicle;
+using vehicle_test::CoupleInLine;
+using vehicle_test::TestVehicle;
 
 constexpr std::uint8_t ControlCoupling = 7;  // coupling, brake pipe and control
 constexpr std::uint8_t PlainCoupling = 3;    // coupling and brake pipe
 
-// A powered vehicle with controllers, standing with its centre at X.
-void MakeVehicle(TMoverParameters& V, double X, std::int32_t Cab)
+// A powered vehicle of 50 t with controllers, standing with its centre at X.
+TMoverParameters TrainVehicle(double X, std::int32_t Cab)
 {
-    V.InitVehicle(TLocation{X, 0, 0}, TLocation{}, 0, "test", "v", 0, "", Cab);
-    V.Dim.Length = 20;
+    TMoverParameters V = ControlledVehicle(X, Cab);
     V.Mass = 50000;
-    V.PWR = 1000;
-    V.MCPN = 5;
-    V.SCPN = 2;
-    V.BCPN = 5;
-    for (int b = 1; b <= 2; ++b)
-        V.Couplers[b].CType = ctScrew;
-}
-
-// Couples Rear behind Front, as the bench does: Front's rear to Rear's front.
-void Couple(TMoverParameters& Front, TMoverParameters& Rear, std::uint8_t Flags)
-{
-    ASSERT_TRUE(Front.CoupleTo(2, Rear, Flags));
-    ASSERT_TRUE(Rear.CoupleTo(1, Front, Flags));
+    return V;
 }
 
 class TrainTest : public ::testing::Test {
@@ -37,11 +29,11 @@ protected:
     // Three vehicles buffer to buffer, the first with its cab occupied.
     void Build(std::uint8_t FirstFlags, std::uint8_t SecondFlags)
     {
-        MakeVehicle(V[0], 0, 1);
-        MakeVehicle(V[1], -20, 0);
-        MakeVehicle(V[2], -40, 0);
-        Couple(V[0], V[1], FirstFlags);
-        Couple(V[1], V[2], SecondFlags);
+        V[0] = TrainVehicle(0, 1);
+        V[1] = TrainVehicle(-20, 0);
+        V[2] = TrainVehicle(-40, 0);
+        CoupleInLine(V[0], V[1], FirstFlags);
+        CoupleInLine(V[1], V[2], SecondFlags);
     }
     void SetUp() override { Build(ControlCoupling, ControlCoupling); }
 
@@ -151,8 +143,8 @@ TEST_F(TrainTest, AnIdenticalWaitingCommandIsNotRunTwice)
 TEST_F(TrainTest, ACommandThatComesBackIsNotTakenAgain)
 {
     // Two vehicles whose control connections form a ring.
-    MakeVehicle(V[0], 0, 1);
-    MakeVehicle(V[1], -20, 0);
+    V[0] = TrainVehicle(0, 1);
+    V[1] = TrainVehicle(-20, 0);
     ASSERT_TRUE(V[0].CoupleTo(2, V[1], ctrain_controll));
     ASSERT_TRUE(V[1].CoupleTo(2, V[0], ctrain_controll));
     EXPECT_TRUE(V[0].MainCtrlUp(1));
@@ -254,8 +246,7 @@ TEST(Commands, CommandsThatAreNotPassedOn)
         {"setdamage", 8, 1, false, 0, true},       // names are exact
         {"MainCtrl ", 1, 1, false, 0, true},
     };
-    TMoverParameters V;
-    V.InitVehicle(TLocation{}, TLocation{}, 0, "test", "v", 0, "", 1);
+    TMoverParameters V = TestVehicle();
     for (const Step& s : steps) {
         SCOPED_TRACE(s.command);
         V.PostCommand(s.command, s.value1, s.value2, TLocation{1, 2, 3});
@@ -268,8 +259,7 @@ TEST(Commands, CommandsThatAreNotPassedOn)
 
 TEST(Commands, SlotIsEmptiedOnlyByAFinishedCommand)
 {
-    TMoverParameters V;
-    V.InitVehicle(TLocation{}, TLocation{}, 0, "test", "v", 0, "", 1);
+    TMoverParameters V = TestVehicle();
     V.MCPN = 5;
     EXPECT_FALSE(V.RunPendingCommand());
 
@@ -302,7 +292,7 @@ class LoadingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        V.InitVehicle(TLocation{}, TLocation{}, 0, "wagon", "1", 0, "", 0);
+        V = TestVehicle(0, 0);
         V.Dim.Length = 10;
         V.MaxLoad = 100;
         V.LoadSpeed = 10;

@@ -6,23 +6,22 @@
 #include <gtest/gtest.h>
 
 #include "mover.h"
+#include "vehicle_fixtures.h"
 
 namespace {
+
+using vehicle_test::ControlledVehicle;
+using vehicle_test::CoupleInLine;
 
 using TVehicleAction = std::function<void(TMoverParameters&)>;
 using TVehicleControl = std::function<bool(TMoverParameters&)>;
 using TVehicleCheck = std::function<void(const TMoverParameters&)>;
 
 // A powered vehicle with its front cab occupied, ready for the main switch.
-void MakeLocomotive(TMoverParameters& V, double X = 0)
+TMoverParameters Locomotive(double X = 0)
 {
-    V.InitVehicle(TLocation{X, 0, 0}, TLocation{}, 0, "loco", "lokomotywa", 0, "", 1);
-    V.Dim.Length = 20;
-    V.PWR = 1000;
+    TMoverParameters V = ControlledVehicle(X, 1);
     V.EngineType = ElectricSeriesMotor;
-    V.MCPN = 5;
-    V.SCPN = 2;
-    V.BCPN = 5;
     V.BrakeSystem = 1;
     V.BrakeType = 2;
     V.SandCap = 100;
@@ -31,8 +30,7 @@ void MakeLocomotive(TMoverParameters& V, double X = 0)
     V.MaxBP = 0.5;
     V.ASB = 1;
     V.AutoRelay = 2;
-    for (int b = 1; b <= 2; ++b)
-        V.Couplers[b].CType = ctScrew;
+    return V;
 }
 
 struct ControlCase {
@@ -47,8 +45,7 @@ void RunCases(const std::vector<ControlCase>& Cases)
 {
     for (const ControlCase& c : Cases) {
         SCOPED_TRACE(c.what);
-        TMoverParameters V;
-        MakeLocomotive(V);
+        TMoverParameters V = Locomotive();
         if (c.setUp)
             c.setUp(V);
         EXPECT_EQ(c.control(V), c.result);
@@ -133,8 +130,7 @@ TEST(Controls, ControllersAndReverser)
 
 TEST(Controls, ReverserTakesTwoStepsFromBackwardToForward)
 {
-    TMoverParameters V;
-    MakeLocomotive(V);
+    TMoverParameters V = Locomotive();
     V.Reverser = -1;
     EXPECT_TRUE(V.DirectionForward());
     EXPECT_EQ(V.Reverser, 0);
@@ -264,8 +260,7 @@ TEST(Controls, TrainBrakeHandle)
 
 TEST(Controls, ReleaseBrakesTwiceInARow)
 {
-    TMoverParameters V;
-    MakeLocomotive(V);
+    TMoverParameters V = Locomotive();
     EXPECT_TRUE(V.ReleaseBrakes());
     EXPECT_FALSE(V.ReleaseBrakes());
     EXPECT_EQ(V.BrakeStatus, b_release);
@@ -419,8 +414,7 @@ TEST(Controls, QuickControllerModes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TMoverParameters V;
-        MakeLocomotive(V);
+        TMoverParameters V = Locomotive();
         FitResistorList(V);
         V.EngineType = c.engine;
         V.MainCtrlPos = c.from;
@@ -442,8 +436,7 @@ TEST(Controls, QuickMoveDownStepsOffOnlyAPositionOfNoResistance)
 {
     // A row of negative resistance (a faulty file) is neither free of
     // resistance nor a starting position: the quick move down stays on it.
-    TMoverParameters V;
-    MakeLocomotive(V);
+    TMoverParameters V = Locomotive();
     FitResistorList(V);
     V.RList[4].Resistance = -1.0;
     V.MainCtrlPos = 4;
@@ -456,18 +449,13 @@ class CoupledControlsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MakeLocomotive(Ahead, 20);
-        MakeLocomotive(Loco, 0);
-        MakeLocomotive(Behind, -20);
+        Ahead = Locomotive(20);
+        Loco = Locomotive(0);
+        Behind = Locomotive(-20);
         Ahead.ActiveCab = 0;
         Behind.ActiveCab = 0;
-        Couple(Ahead, Loco, 7);
-        Couple(Loco, Behind, 7);
-    }
-    static void Couple(TMoverParameters& Front, TMoverParameters& Rear, std::uint8_t Flags)
-    {
-        ASSERT_TRUE(Front.CoupleTo(2, Rear, Flags));
-        ASSERT_TRUE(Rear.CoupleTo(1, Front, Flags));
+        CoupleInLine(Ahead, Loco, 7);
+        CoupleInLine(Loco, Behind, 7);
     }
 
     TMoverParameters Ahead, Loco, Behind;
@@ -524,9 +512,8 @@ TEST_F(CoupledControlsTest, ATakenControllerStepRestartsTheRelayTiming)
 
 TEST_F(CoupledControlsTest, BrakeHandleDownIsCopiedToTheDirectNeighboursOnly)
 {
-    TMoverParameters Last;
-    MakeLocomotive(Last, -40);
-    Couple(Behind, Last, 7);
+    TMoverParameters Last = Locomotive(-40);
+    CoupleInLine(Behind, Last, 7);
     Loco.BrakeCtrlPos = 4;
     Ahead.BrakeCtrlPos = 5;
     Ahead.BrakeStatus = b_on;

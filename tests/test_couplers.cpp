@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "mover.h"
+#include "vehicle_fixtures.h"
 
 namespace {
 
-// A vehicle of the given length whose centre stands at X, with both couplers
-// of the given type and stiffness.
+using vehicle_test::CoupleInLine;
+using vehicle_test::TestVehicle;
+
+// A vehicle of 1 t and the given length whose centre stands at X, no cab
+// occupied, with both couplers of the given type.
 void MakeVehicle(TMoverParameters& V, double X, double Length, std::uint8_t CType = ctScrew)
 {
-    V.InitVehicle(TLocation{X, 0, 0}, TLocation{}, 0, "test", "v", 0, "", 0);
+    V = TestVehicle(X, 0);
     V.Dim.Length = Length;
     V.Mass = 1000;
     for (int b = 1; b <= 2; ++b)
@@ -28,8 +32,7 @@ void Join(TMoverParameters& Front, TMoverParameters& Rear, std::uint8_t Flags)
 {
     const double X = Rear.Loc.X;
     PlaceBehind(Front, Rear, 0);
-    ASSERT_TRUE(Front.CoupleTo(2, Rear, Flags));
-    ASSERT_TRUE(Rear.CoupleTo(1, Front, Flags));
+    CoupleInLine(Front, Rear, Flags);
     Rear.Loc.X = X;
 }
 

@@ -4,18 +4,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ai_driver.h"
+#include "bench_test_util.h"
 #include "mover.h"
 #include "mtable.h"
+#include "vehicle_fixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+using bench_test::ReadWholeFile;
+using vehicle_test::DriverLocomotive;
+using vehicle_test::ExpressTrain;
+using vehicle_test::LinkInLine;
+using vehicle_test::TestVehicle;
 
 constexpr double dt = 0.02;
 
@@ -31,34 +37,16 @@ class DriverLog : public testing::Test {
 protected:
     void SetUp() override
     {
-        Previous = fs::current_path();
-        std::string Template = (fs::temp_directory_path() / "driverlog-XXXXXX").string();
-        ASSERT_NE(mkdtemp(Template.data()), nullptr);
-        Dir = Template;
-        fs::current_path(Dir);
         DriverLogEnabled = false;
-        Vehicle.InitVehicle(TLocation{}, TLocation{}, 0.0, "test", "lokomotywa", 0, "", 1);
         Vehicle.MCPN = 6;
         Vehicle.PWR = 1000.0;
-        Train.Init("Testowy Express", 100.0);
     }
 
-    void TearDown() override
-    {
-        DriverLogEnabled = false;
-        fs::current_path(Previous);
-        fs::remove_all(Dir);
-    }
+    void TearDown() override { DriverLogEnabled = false; }
 
     void Ticks(TController& Driver, int Count)
     {
         for (int i = 0; i < Count; ++i) Driver.DriveStep(dt);
-    }
-
-    static std::string ReadFile(const std::string& Name)
-    {
-        std::ifstream In(Name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
     }
 
     // The lines of a file split at CR LF (the last, empty piece dropped).
@@ -73,10 +61,11 @@ protected:
         return Result;
     }
 
-    fs::path Previous;
-    fs::path Dir;
-    TMoverParameters Vehicle;
-    TTrainParameters Train;
+    // First of the members: the working directory is changed before the
+    // rest is set up and put back after the rest is gone.
+    bench_test::TScratchDir Scratch;
+    TMoverParameters Vehicle = DriverLocomotive();
+    TTrainParameters Train = ExpressTrain();
 };
 
 struct SinkRecord {
@@ -128,15 +117,10 @@ TEST_F(DriverLog, CabActivationReachesTheControlCoupledTrain)
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Cab);
-        TMoverParameters Loco;
-        TMoverParameters Neighbour;
-        Loco.InitVehicle(TLocation{}, TLocation{}, 0.0, "test", "lokomotywa", 0, "", c.Cab);
-        Neighbour.InitVehicle(TLocation{-20, 0, 0}, TLocation{}, 0.0, "test", "wagon", 0, "", 5);
+        TMoverParameters Loco = DriverLocomotive(c.Cab);
+        TMoverParameters Neighbour = TestVehicle(-20, 5, "wagon");
         Neighbour.PWR = 1000.0;
-        Loco.Couplers[2].CouplerFlag = 7;
-        Loco.Couplers[2].NeighbourVehicle = &Neighbour;
-        Neighbour.Couplers[1].CouplerFlag = 7;
-        Neighbour.Couplers[1].NeighbourVehicle = &Loco;
+        LinkInLine(Loco, Neighbour, 7);
 
         TController Driver;
         Driver.Init(TLocation{}, TLocation{}, true, &Loco, &Train, 1);
@@ -153,7 +137,7 @@ TEST_F(DriverLog, OffCreatesNothingAndCloseDoesNothing)
     Vehicle.Velocity = 1.0;
     Ticks(Driver, 300);
     Driver.CloseLog();
-    EXPECT_TRUE(fs::is_empty(Dir));
+    EXPECT_TRUE(fs::is_empty(Scratch.Dir()));
 }
 
 TEST_F(DriverLog, FileIsNamedAfterTheVehicleAndBeginsWithTheHeader)
@@ -165,14 +149,14 @@ TEST_F(DriverLog, FileIsNamedAfterTheVehicleAndBeginsWithTheHeader)
         Driver.Init(TLocation{}, TLocation{}, false, &Vehicle, &Train, 1);
         Driver.CloseLog();
     }
-    EXPECT_EQ(ReadFile("lokomotywa.dat"), std::string(ExpectedHeader) + "\r\n");
+    EXPECT_EQ(ReadWholeFile("lokomotywa.dat"), std::string(ExpectedHeader) + "\r\n");
 
     // A second run overwrites the file of the first.
     TController Driver;
     Driver.Init(TLocation{}, TLocation{}, false, &Vehicle, &Train, 1);
     Ticks(Driver, 60);
     Driver.CloseLog();
-    const std::vector<std::string> L = Lines(ReadFile("lokomotywa.dat"));
+    const std::vector<std::string> L = Lines(ReadWholeFile("lokomotywa.dat"));
     ASSERT_EQ(L.size(), 2u);
     EXPECT_EQ(L[0], ExpectedHeader);
 }
@@ -205,7 +189,7 @@ TEST_F(DriverLog, LinesComeALittleMoreThanOnePeriodApart)
         Ticks(Driver, c.Ticks);
         Driver.CloseLog();
 
-        std::vector<std::string> L = Lines(ReadFile("lokomotywa.dat"));
+        std::vector<std::string> L = Lines(ReadWholeFile("lokomotywa.dat"));
         ASSERT_EQ(L.size(), c.Lines + 1);
         // The time written runs one time step behind for each line written.
         double Previous = 0.0;
@@ -251,7 +235,7 @@ TEST_F(DriverLog, LineHoldsTheVehicleStateAndThePendingCommand)
         Ticks(Driver, 51);
         Driver.CloseLog();
 
-        const std::vector<std::string> L = Lines(ReadFile("lokomotywa.dat"));
+        const std::vector<std::string> L = Lines(ReadWholeFile("lokomotywa.dat"));
         ASSERT_EQ(L.size(), 2u);
         EXPECT_EQ(L[1],
                   std::string(" 1.00000000000000E+0000  0.00000000000000E+0000 "
@@ -285,7 +269,7 @@ TEST_F(DriverLog, FileThatCannotBeCreatedIsReportedOnceAndTheRunGoesOn)
     Quiet.Init(TLocation{}, TLocation{}, true, &Vehicle, &Train, 1);
     Ticks(Quiet, 300);
     Quiet.CloseLog();
-    EXPECT_TRUE(fs::is_empty(Dir));
+    EXPECT_TRUE(fs::is_empty(Scratch.Dir()));
 }
 
 TEST_F(DriverLog, FailedWriteIsReportedOnceAndTheLogStops)

@@ -8,22 +8,25 @@
 #include "ai_driver.h"
 #include "mover.h"
 #include "mtable.h"
+#include "vehicle_fixtures.h"
 
 namespace {
+
+using vehicle_test::DriverLocomotive;
+using vehicle_test::ExpressTrain;
 
 constexpr double dt = 0.02;
 
 // A single electric locomotive with its cab 1 occupied, standing at the
 // origin, and its driver set up as the bench does, driving.
 struct DrivingBench {
-    TMoverParameters Vehicle;
-    TTrainParameters Train;
+    TMoverParameters Vehicle = DriverLocomotive();
+    TTrainParameters Train = ExpressTrain();
     TController Driver;
 
     DrivingBench()
     {
         TMoverParameters& V = Vehicle;
-        V.InitVehicle(TLocation{}, TLocation{}, 0.0, "test", "lokomotywa", 0, "", 1);
         V.EngineType = ElectricSeriesMotor;
         V.PWR = 1000.0;
         V.MCPN = 6;
@@ -42,7 +45,6 @@ struct DrivingBench {
         V.RList[1].Resistance = 2.0;
         V.RList[2].Resistance = 1.0;
         V.RList[3].Resistance = 0.5;
-        Train.Init("Testowy Express", 100.0);
         Driver.Init(V.Loc, V.Rot, true, &V, &Train, 1);
         EXPECT_TRUE(Driver.AutoDriveOn);
     }

@@ -11,6 +11,11 @@
 
 #include "mctools.h"
 #include "mover.h"
+#include "vehicle_fixtures.h"
+
+using vehicle_test::AsDumbEngine;
+using vehicle_test::DrawsSince;
+using vehicle_test::LinkInLine;
 
 namespace {
 
@@ -36,18 +41,12 @@ TMoverParameters NewWagon(double VelocityKmh = 0.0, double X = 0.0)
     return V;
 }
 
-// A wagon with a Dumb engine at full power, ready to drive forward.
+// A wagon with a Dumb engine at full power on all four axles, ready to drive
+// forward.
 TMoverParameters NewDumbEngine(double Ftmax)
 {
-    TMoverParameters V = NewWagon();
-    V.EngineType = Dumb;
-    V.PWR = 500.0;
-    V.Ftmax = Ftmax;
-    V.MCPN = 1;
-    V.MainCtrlPos = 1;
+    TMoverParameters V = AsDumbEngine(NewWagon(), Ftmax);
     V.NPoweredAxles = 4;
-    V.Mains = true;
-    V.Reverser = 1;
     return V;
 }
 
@@ -68,24 +67,9 @@ std::vector<double> Tick(const std::vector<TMoverParameters*>& Train,
 // Joins Front's coupler 2 to Rear's coupler 1 with the given type and flags.
 void Join(TMoverParameters& Front, TMoverParameters& Rear, std::uint8_t CType, std::uint8_t Flags)
 {
-    Front.Couplers[2].NeighbourVehicle = &Rear;
     Front.Couplers[2].CType = CType;
-    Front.Couplers[2].CouplerFlag = Flags;
-    Rear.Couplers[1].NeighbourVehicle = &Front;
     Rear.Couplers[1].CType = CType;
-    Rear.Couplers[1].CouplerFlag = Flags;
-}
-
-// Number of draws the random source made since it was put back to Seed.
-int DrawsSince(std::uint32_t Seed)
-{
-    const std::uint32_t Now = RandomSeedNow();
-    ResetRandomSource(Seed);
-    for (int k = 0; k < 100; ++k) {
-        if (RandomSeedNow() == Now) return k;
-        RandomDraw();
-    }
-    return -1;
+    LinkInLine(Front, Rear, Flags);
 }
 
 }  // namespace

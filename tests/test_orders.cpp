@@ -8,21 +8,23 @@
 #include "ai_driver.h"
 #include "mover.h"
 #include "mtable.h"
+#include "vehicle_fixtures.h"
 
 namespace {
+
+using vehicle_test::DriverLocomotive;
+using vehicle_test::ExpressTrain;
 
 // A vehicle with no cab occupied, so that setting up its driver sends
 // nothing, and a driver that holds a programme whose entry i (i > 0) has the
 // distinct code 10 + i, so that any entry written by mistake shows.
 struct OrdersBench {
-    TMoverParameters Vehicle;
-    TTrainParameters Train;
+    TMoverParameters Vehicle = DriverLocomotive(0);
+    TTrainParameters Train = ExpressTrain();
     TController Driver;
 
     OrdersBench()
     {
-        Vehicle.InitVehicle(TLocation{}, TLocation{}, 0.0, "test", "lokomotywa", 0, "", 0);
-        Train.Init("Testowy Express", 100.0);
         Driver.Init(TLocation{}, TLocation{}, false, &Vehicle, &Train, 1);
         for (int i = 1; i <= MaxOrders; ++i)
             Driver.OrderTable[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(10 + i);
@@ -31,8 +33,7 @@ struct OrdersBench {
 
 TEST(Orders, BenchProgrammeIsPrepareObeyReleaseFromTheFirstEntry)
 {
-    TMoverParameters Vehicle;
-    Vehicle.InitVehicle(TLocation{}, TLocation{}, 0.0, "test", "lokomotywa", 0, "", 0);
+    TMoverParameters Vehicle = DriverLocomotive(0);
     TController Driver;
     Driver.Init(TLocation{}, TLocation{}, false, &Vehicle, nullptr, 1);
 

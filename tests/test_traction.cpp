@@ -7,59 +7,12 @@
 
 #include "mctools.h"
 #include "mover.h"
+#include "vehicle_fixtures.h"
 
-namespace {
-
-TMoverParameters NewVehicle()
-{
-    TMoverParameters V;
-    V.InitVehicle(TLocation{}, TLocation{}, 0.0, "test", "test", 0, "", 1);
-    return V;
-}
-
-// A series-motor locomotive on its first resistor row, main switch closed,
-// supply 3000 V, limits high enough that no protection acts.
-TMoverParameters NewSeriesMotorEngine()
-{
-    TMoverParameters V = NewVehicle();
-    V.EngineType = ElectricSeriesMotor;
-    V.PWR = 2000.0;
-    V.MCPN = 3;
-    V.SCPN = 0;
-    V.Volt = 3000.0;
-    V.WindingRes = 0.1;
-    V.CircuitRes = 0.3;
-    V.nmax = 50.0;
-    V.Imax = 100000;
-    V.Imin = 400;
-    V.ImaxLo = 100000;
-    V.NPoweredAxles = 4;
-    V.EnginePowerSource.MaxVoltage = 3000.0;
-    V.RListSize = 3;
-    V.RList[0] = TResistorStep{0, 0.0, 0, 0, 0};
-    V.RList[1] = TResistorStep{1, 10.0, 1, 4, 1};
-    V.RList[2] = TResistorStep{2, 5.0, 1, 4, 1};
-    V.RList[3] = TResistorStep{3, 0.0, 2, 2, 1};
-    V.MotorParamTable[0] = TMotorParams{500.0, 300.0, 20.0, 200.0, 0};
-    V.MainCtrlActualPos = 1;
-    V.Mains = true;
-    V.Reverser = 1;
-    return V;
-}
-
-// Number of draws the random source made since it was put back to Seed.
-int DrawsSince(std::uint32_t Seed)
-{
-    const std::uint32_t Now = RandomSeedNow();
-    ResetRandomSource(Seed);
-    for (int k = 0; k < 100; ++k) {
-        if (RandomSeedNow() == Now) return k;
-        RandomDraw();
-    }
-    return -1;
-}
-
-}  // namespace
+using vehicle_test::AsDumbEngine;
+using vehicle_test::DrawsSince;
+using vehicle_test::SeriesMotorVehicle;
+using vehicle_test::TestVehicle;
 
 TEST(SeriesMotorCurrent, StandstillCurrentIsTheRootOfTheCircuitEquation)
 {
@@ -81,7 +34,7 @@ TEST(SeriesMotorCurrent, StandstillCurrentIsTheRootOfTheCircuitEquation)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMoverParameters V = NewSeriesMotorEngine();
+        TMoverParameters V = SeriesMotorVehicle();
         V.MainCtrlActualPos = static_cast<std::uint8_t>(c.row);
         V.MotorParamTable[0].EmfSatCurrent = c.emfSat;
         const TResistorStep& Row = V.RList[c.row];
@@ -103,7 +56,7 @@ TEST(SeriesMotorCurrent, RunningMotorSatisfiesTheVoltageBalance)
     // U = I*R + E*I/(I + s) with E = ns*EmfFactor*n: the back-EMF lowers the
     // current below U/R, and the current keeps the sign of U. The motor turns
     // the way its voltage drives it.
-    TMoverParameters V = NewSeriesMotorEngine();
+    TMoverParameters V = SeriesMotorVehicle();
     const TResistorStep& Row = V.RList[1];
     const TMotorParams& M = V.MotorParamTable[0];
     const double R = Row.SeriesMotors * V.WindingRes + Row.Resistance + V.CircuitRes;
@@ -135,7 +88,7 @@ TEST(SeriesMotorCurrent, OpenCircuitsCarryNoCurrent)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMoverParameters V = NewSeriesMotorEngine();
+        TMoverParameters V = SeriesMotorVehicle();
         c.set(V);
         EXPECT_EQ(V.CalcMotorCurrent(5.0, 3000.0), 0.0);
         EXPECT_EQ(V.MotorPower, 0.0);
@@ -144,7 +97,7 @@ TEST(SeriesMotorCurrent, OpenCircuitsCarryNoCurrent)
 
 TEST(SeriesMotorCurrent, DynamicBrakeCurrentOpposesTheMotion)
 {
-    TMoverParameters V = NewSeriesMotorEngine();
+    TMoverParameters V = SeriesMotorVehicle();
     V.BrakesApplied = true;
     V.DynamicBrakeType = 2;
     const TResistorStep& Row = V.RList[1];
@@ -164,7 +117,7 @@ TEST(SeriesMotorPower, PowerIsBranchVoltageTimesBranchCurrentTimesBranches)
     const Case cases[] = {{1, 3000.0}, {3, 3000.0}, {3, -2500.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        TMoverParameters V = NewSeriesMotorEngine();
+        TMoverParameters V = SeriesMotorVehicle();
         V.EnginePowerSource.MaxVoltage = 2800.0;
         V.MainCtrlActualPos = static_cast<std::uint8_t>(c.row);
         V.MotorVoltage = c.U;
@@ -180,7 +133,7 @@ TEST(SeriesMotorPower, PowerIsBranchVoltageTimesBranchCurrentTimesBranches)
 
 TEST(SeriesMotorTraction, ForceFollowsMomentGearAndWheels)
 {
-    TMoverParameters V = NewSeriesMotorEngine();
+    TMoverParameters V = SeriesMotorVehicle();
     V.Transmission = 4.0;
     V.WheelDiameter = 1.25;
     V.MotorVoltage = 3000.0;
@@ -213,7 +166,7 @@ TEST(SeriesMotorTraction, MomentSaturatesAndKeepsTheSignOfTheCurrent)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMoverParameters V = NewSeriesMotorEngine();
+        TMoverParameters V = SeriesMotorVehicle();
         const double Moment = V.CalcMotorMoment(c.I);
         EXPECT_NEAR(Moment, c.moment, 1e-9 * std::fabs(c.moment));
         EXPECT_EQ(std::signbit(Moment), c.negative);
@@ -224,7 +177,7 @@ TEST(SeriesMotorTraction, EmptyMotorTableGivesNoForceAndNoNaN)
 {
     // A motor vehicle whose field table has no rows at rest: no current, no
     // moment, no force.
-    TMoverParameters V = NewSeriesMotorEngine();
+    TMoverParameters V = SeriesMotorVehicle();
     V.MotorParamTable[0] = TMotorParams{};
     V.MainCtrlActualPos = 0;
     V.WheelDiameter = 0.0;
@@ -237,7 +190,7 @@ TEST(SeriesMotorTraction, EmptyMotorTableGivesNoForceAndNoNaN)
 
 TEST(SeriesMotorTraction, OvercurrentTripsTheFuseOnceAndCutsTheCurrent)
 {
-    TMoverParameters V = NewSeriesMotorEngine();
+    TMoverParameters V = SeriesMotorVehicle();
     V.MotorVoltage = 3000.0;
     const TResistorStep& Row = V.RList[1];
     const double R = Row.SeriesMotors * V.WindingRes + Row.Resistance + V.CircuitRes;
@@ -275,7 +228,7 @@ TEST(SeriesMotorTraction, SupplyOutOfRangeOpensTheMainSwitch)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.U);
-        TMoverParameters V = NewSeriesMotorEngine();
+        TMoverParameters V = SeriesMotorVehicle();
         V.Mains = c.mainsBefore;
         V.MotorVoltage = c.U;
         V.CalcTractionForce(0.02);
@@ -309,7 +262,7 @@ TEST(SeriesMotorProtection, DrawsHappenInOrderAndStopAtTheFirstDamage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMoverParameters V = NewSeriesMotorEngine();
+        TMoverParameters V = SeriesMotorVehicle();
         V.nmax = 50.0;
         V.Volt = c.volt;
         V.Imax = c.Imax;
@@ -345,7 +298,7 @@ TEST(DumbEngine, ForceFollowsTheControllersAndTheCab)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMoverParameters V = NewVehicle();
+        TMoverParameters V = TestVehicle();
         V.EngineType = Dumb;
         V.PWR = c.pwr;
         V.Ftmax = 80000.0;
@@ -364,14 +317,7 @@ TEST(DumbEngine, ForceFollowsTheControllersAndTheCab)
 
 TEST(DumbEngine, PowerLimitsTheForceAtSpeed)
 {
-    TMoverParameters V = NewVehicle();
-    V.EngineType = Dumb;
-    V.PWR = 500.0;
-    V.Ftmax = 80000.0;
-    V.MCPN = 1;
-    V.MainCtrlPos = 1;
-    V.Mains = true;
-    V.Reverser = 1;
+    TMoverParameters V = AsDumbEngine(TestVehicle(), 80000.0);
     V.Velocity = 20.0;
     V.SpeedKmh = 72.0;
     EXPECT_NEAR(V.CalcTractionForce(0.02), (1.0 / 1.01) * 500000.0 / 20.0, 1e-9);
@@ -379,14 +325,7 @@ TEST(DumbEngine, PowerLimitsTheForceAtSpeed)
 
 TEST(DumbEngine, NeutralReverserKeepsTheLastForce)
 {
-    TMoverParameters V = NewVehicle();
-    V.EngineType = Dumb;
-    V.PWR = 500.0;
-    V.Ftmax = 80000.0;
-    V.MCPN = 1;
-    V.MainCtrlPos = 1;
-    V.Mains = true;
-    V.Reverser = 1;
+    TMoverParameters V = AsDumbEngine(TestVehicle(), 80000.0);
     const double Before = V.CalcTractionForce(0.02);
     ASSERT_GT(Before, 0.0);
     V.Reverser = 0;
@@ -412,7 +351,7 @@ TEST(AutoRelay, HandSteppingMovesOneRowPerDelayWhateverTheCurrent)
     const double dt = 0.02;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMoverParameters V = NewSeriesMotorEngine();
+        TMoverParameters V = SeriesMotorVehicle();
         V.SCDelay = 0.5;
         V.AutoRelayFlag = c.autoRelay;
         V.MainCtrlPos = 3;
@@ -436,7 +375,7 @@ TEST(AutoRelay, HandSteppingMovesOneRowPerDelayWhateverTheCurrent)
 
 TEST(AutoRelay, RelayGoesDownWithTheControllerRegardlessOfTheCurrent)
 {
-    TMoverParameters V = NewSeriesMotorEngine();
+    TMoverParameters V = SeriesMotorVehicle();
     V.SCDelay = 0.5;
     V.AutoRelayFlag = true;
     V.MainCtrlActualPos = 3;
@@ -449,7 +388,7 @@ TEST(AutoRelay, RelayGoesDownWithTheControllerRegardlessOfTheCurrent)
 
 TEST(AutoRelay, StartingDelaySequence)
 {
-    TMoverParameters V = NewSeriesMotorEngine();
+    TMoverParameters V = SeriesMotorVehicle();
     V.SCDelay = 0.5;
     V.IniCDelay = 1.0;
     V.MainCtrlActualPos = 0;
@@ -481,7 +420,7 @@ TEST(AutoRelay, StartingDelaySequence)
 
 TEST(AutoRelay, ControllerMovedOnDuringTheDelayDropsTheRelay)
 {
-    TMoverParameters V = NewSeriesMotorEngine();
+    TMoverParameters V = SeriesMotorVehicle();
     V.SCDelay = 0.5;
     V.StartDelayFlag = true;
     V.MainCtrlActualPos = 1;
@@ -494,7 +433,7 @@ TEST(AutoRelay, ControllerMovedOnDuringTheDelayDropsTheRelay)
 
 TEST(AutoRelay, FieldShuntingFollowsTheSecondaryController)
 {
-    TMoverParameters V = NewSeriesMotorEngine();
+    TMoverParameters V = SeriesMotorVehicle();
     V.SCPN = 2;
     V.MotorParamTable[1] = V.MotorParamTable[0];
     V.MotorParamTable[2] = V.MotorParamTable[0];
@@ -516,7 +455,7 @@ TEST(AutoRelay, NeverLeavesTheResistorList)
 {
     // A controller position above the last row's: the relay stays on the
     // last row instead of climbing into rows that do not exist.
-    TMoverParameters V = NewSeriesMotorEngine();
+    TMoverParameters V = SeriesMotorVehicle();
     V.SCDelay = 0.1;
     V.CoupledCtrl = 1;
     V.MainCtrlPos = 5;
@@ -530,7 +469,7 @@ TEST(AutoRelay, NeverLeavesTheResistorList)
 
 TEST(AutoRelay, NothingHappensWithTheMainSwitchOpen)
 {
-    TMoverParameters V = NewSeriesMotorEngine();
+    TMoverParameters V = SeriesMotorVehicle();
     V.Mains = false;
     V.MainCtrlPos = 3;
     V.RelayTimer = 10.0;
@@ -540,10 +479,10 @@ TEST(AutoRelay, NothingHappensWithTheMainSwitchOpen)
 
 TEST(Ammeter, ReadingsOfPoweredAndUnpoweredVehicles)
 {
-    TMoverParameters Engine = NewSeriesMotorEngine();
+    TMoverParameters Engine = SeriesMotorVehicle();
     Engine.MainCtrlActualPos = 3;  // two branches
     Engine.MotorCurrent = -812.7;
-    TMoverParameters Wagon = NewVehicle();
+    TMoverParameters Wagon = TestVehicle();
 
     struct Case {
         const char* name;
@@ -588,7 +527,7 @@ TEST(Ventilators, SpeedFollowsTheirKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMoverParameters V = NewSeriesMotorEngine();
+        TMoverParameters V = SeriesMotorVehicle();
         V.WindingRes = 0.35;  // R of row 1 = 4*0.35 + 10 + 0.3 = 11.7
         V.RVent = c.rvent;
         V.RVentnmax = 40.0;
@@ -603,7 +542,7 @@ TEST(Ventilators, SpeedFollowsTheirKind)
 
 TEST(Ventilators, AutomaticVentilatorsRunDownWithoutLoad)
 {
-    TMoverParameters V = NewSeriesMotorEngine();
+    TMoverParameters V = SeriesMotorVehicle();
     V.RVent = 2;
     V.RVentnmax = 40.0;
     V.VentilatorRevs = 0.2;
