@@ -514,8 +514,8 @@ TEST_F(ConsoleE2E, ButtonsOfTheElectricLocomotive)
     const std::string Loco = "load " + Example("ElectricLoco.chk") + "\nstart\n";
     {
         SCOPED_TRACE("Mains only ever closes the main switch");
-        // The main switch may close once it has been open for a second.
-        const TRun Run = this->Run(Loco + "tick 60\nshow Label48\npress Mains\ntick 10\n"
+        // The main switch may close once it has been open for 2.5 s.
+        const TRun Run = this->Run(Loco + "tick 130\nshow Label48\npress Mains\ntick 10\n"
                                           "show Label48\npress Mains\ntick 10\nshow Label48\n");
         ASSERT_EQ(Run.Status, 0) << Run.Err;
         EXPECT_EQ(Run.History("Label48"), (std::vector<std::string>{"0", "1", "1"}));
@@ -544,7 +544,7 @@ TEST_F(ConsoleE2E, TheDriverButtonsAfterStart)
         SCOPED_TRACE("V=30 puts a limit of 30 km/h in force");
         // Pressed once the train has left the 60 km/h post behind and before
         // the limit is lifted at 500 m.
-        const TRun Run = this->Run(Train + "press AI\ntick 3000\nshow Label4 Label43\npress V=30\n"
+        const TRun Run = this->Run(Train + "press AI\ntick 2000\nshow Label4 Label43\npress V=30\n"
                                            "tick 250\nshow Label4 Label43\n");
         ASSERT_EQ(Run.Status, 0) << Run.Err;
         EXPECT_EQ(Run.Err, "");

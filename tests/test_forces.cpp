@@ -178,7 +178,7 @@ public:
 
 const std::string Vehicles = TORMOLA_SOURCE_DIR "/examples/vehicles/";
 
-TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesOnceThePullStops)
+TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesWhileBrakingForTheStop)
 {
     ConsoleRun Console;
     std::string Script = "load " + Vehicles + "ElectricLoco.chk\n";
@@ -187,7 +187,7 @@ TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesOnceThePullStops)
         "start\n"
         "press AI\n"
         "trace run.csv 0.Velocity 0.TractionForce 1.Couplers[1].Force"
-        " 0.Couplers[2].CDist\n"
+        " 0.Couplers[2].CDist 0.X 0.BrakeCtrlPos driver.VelNext 0.FuseFlag 0.SlipFlag\n"
         "tick 20000\n"
         "forces forces.csv\n"
         "forces\n";
@@ -198,14 +198,31 @@ TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesOnceThePullStops)
     ASSERT_EQ(Report.size(), 5u);
     const std::vector<std::vector<double>> Run = ReadCsvRows(Console.Dir / "run.csv", Header);
     ASSERT_EQ(Run.size(), 20000u);
-    // The trace row of the tick at simulated time Time.
-    const auto RowAt = [&](double Time) {
+    enum { Time, Velocity, Traction, Force1, Gap1, X, BrakeHandle, VelNext, Fuse, Slip, Columns };
+    for (const std::vector<double>& R : Run) ASSERT_EQ(R.size(), static_cast<std::size_t>(Columns));
+    // The trace row of the tick at simulated time At.
+    const auto RowAt = [&](double At) {
         const auto Row = std::find_if(Run.begin(), Run.end(),
-                                      [&](const std::vector<double>& R) { return R[0] == Time; });
-        EXPECT_NE(Row, Run.end()) << "no tick at " << Time;
-        return Row == Run.end() ? std::vector<double>(5, 0.0) : *Row;
+                                      [&](const std::vector<double>& R) { return R[Time] == At; });
+        EXPECT_NE(Row, Run.end()) << "no tick at " << At;
+        return Row == Run.end() ? std::vector<double>(Columns, 0.0) : *Row;
     };
-    enum { Time, Velocity, Traction, Force1, Gap1 };
+
+    // A clean run: the overload relay never trips and the wheels never slip.
+    for (const std::vector<double>& R : Run) {
+        ASSERT_EQ(R[Fuse], 0.0) << "overload relay tripped at " << R[Time] << " s";
+        ASSERT_EQ(R[Slip], 0.0) << "wheel slip at " << R[Time] << " s";
+    }
+    // The driver takes the stop announced for 3600 m, then applies the train
+    // brake; the train comes to stand at the stop.
+    const auto Announced = std::find_if(Run.begin(), Run.end(),
+                                        [&](const std::vector<double>& R) { return R[VelNext] == 0.0; });
+    ASSERT_NE(Announced, Run.end()) << "the stop was never announced";
+    const auto Braking = std::find_if(Announced, Run.end(),
+                                      [&](const std::vector<double>& R) { return R[BrakeHandle] > 0.0; });
+    ASSERT_NE(Braking, Run.end()) << "the train brake was never applied for the stop";
+    EXPECT_EQ(Run.back()[Velocity], 0.0);
+    EXPECT_NEAR(Run.back()[X], 3600.0, 20.0);
 
     for (std::size_t K = 0; K < Report.size(); ++K) {
         SCOPED_TRACE("coupling " + std::to_string(K + 1));
@@ -216,14 +233,20 @@ TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesOnceThePullStops)
         const double Compression = Row[3], CompressionTime = Row[4];
         EXPECT_GT(Tension, 0.0);
         EXPECT_GT(Compression, 0.0);
-        EXPECT_LT(TensionTime, CompressionTime);
         // Tension peaks while the locomotive pulls the train up to the first
-        // limit of 60 km/h; compression once it has stopped pulling.
+        // limit of 60 km/h, long before the stop is announced.
         const std::vector<double> AtTension = RowAt(TensionTime);
         EXPECT_GT(AtTension[Traction], 0.0);
         EXPECT_GT(AtTension[Velocity], 0.0);
         EXPECT_LT(AtTension[Velocity], 60 / 3.6);
-        EXPECT_EQ(RowAt(CompressionTime)[Traction], 0.0);
+        EXPECT_LT(TensionTime, (*Announced)[Time]);
+        // Compression peaks while the train brakes for the stop: the pipe is
+        // vented at the locomotive, which brakes first, and the coaches run
+        // up against it; not while the relay steps or the power is cut.
+        const std::vector<double> AtCompression = RowAt(CompressionTime);
+        EXPECT_GE(CompressionTime, (*Braking)[Time]);
+        EXPECT_EQ(AtCompression[Traction], 0.0);
+        EXPECT_GT(AtCompression[BrakeHandle], 0.0);
         // A stretched coupling and compressed buffers both occurred.
         EXPECT_GT(Row[5], 0.0);
         EXPECT_GT(Row[6], 0.0);
