@@ -1,0 +1,164 @@
+// The shipped scenarios, run the way a user runs them: from
+// examples/scenarios, with the example vehicles beside them. Each run must end
+// cleanly, keep its logs well formed and free of NaN and infinity, and show
+// what it is there to show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream Text;
+    Text << In.rdbuf();
+    return Text.str();
+}
+
+// One scenario run in a scratch copy of examples/, with lines put in front
+// of the scenario's own (a trace, the driver log switch).
+struct TScenarioRun {
+    fs::path Dir;  // the scratch copy's scenarios folder
+    int Status = -1;
+    std::string Err;
+
+    TScenarioRun(const std::string& Scenario, const std::string& Prefix)
+    {
+        const fs::path Root = fs::temp_directory_path() /
+                              ("tormola-scenario-" + Scenario + "-" + std::to_string(::getpid()));
+        fs::remove_all(Root);
+        const fs::path Examples = fs::path(TORMOLA_SOURCE_DIR) / "examples";
+        fs::create_directories(Root);
+        fs::copy(Examples / "vehicles", Root / "vehicles", fs::copy_options::recursive);
+        fs::copy(Examples / "scenarios", Root / "scenarios", fs::copy_options::recursive);
+        Dir = Root / "scenarios";
+        std::ofstream(Dir / "run.txt", std::ios::binary)
+            << Prefix << ReadBytes(Dir / (Scenario + ".txt"));
+        const std::string Command = "cd '" + Dir.string() + "' && '" TORMOLA_CONSOLE
+                                    "' run.txt > out.txt 2> err.txt";
+        const int Raw = std::system(Command.c_str());
+        Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
+        Err = ReadBytes(Dir / "err.txt");
+    }
+    ~TScenarioRun() { fs::remove_all(Dir.parent_path()); }
+
+    // Columns of a trace file, by header position; row 0 is the first tick.
+    std::vector<std::vector<double>> Trace(const std::string& File) const
+    {
+        std::ifstream In(Dir / File);
+        std::string Line;
+        std::getline(In, Line);  // header
+        std::vector<std::vector<double>> Rows;
+        while (std::getline(In, Line)) {
+            std::vector<double> Row;
+            std::stringstream Cells(Line);
+            std::string Cell;
+            while (std::getline(Cells, Cell, ',')) Row.push_back(std::stod(Cell));
+            Rows.push_back(Row);
+        }
+        return Rows;
+    }
+};
+
+// Every line of a log ends in CR LF, has the expected length (0 = any) and
+// holds no NaN or infinity; returns the number of lines.
+int CheckLogLines(const std::string& Bytes, std::size_t Length)
+{
+    int Lines = 0;
+    std::size_t Start = 0;
+    while (Start < Bytes.size()) {
+        const std::size_t End = Bytes.find("\r\n", Start);
+        EXPECT_NE(End, std::string::npos) << "line " << Lines + 1 << " has no CR LF";
+        if (End == std::string::npos) break;
+        const std::string Line = Bytes.substr(Start, End - Start);
+        if (Length != 0) {
+            EXPECT_EQ(Line.size(), Length) << "line " << Lines + 1;
+        }
+        EXPECT_EQ(Line.find("Nan"), std::string::npos) << "line " << Lines + 1 << ": " << Line;
+        EXPECT_EQ(Line.find("Inf"), std::string::npos) << "line " << Lines + 1 << ": " << Line;
+        ++Lines;
+        Start = End + 2;
+    }
+    return Lines;
+}
+
+}  // namespace
+
+TEST(Scenarios, EveryScenarioRunsCleanWithWellFormedLogs)
+{
+    for (const char* Scenario : {"manual", "freight_loading", "automatic", "demo"}) {
+        SCOPED_TRACE(Scenario);
+        const TScenarioRun Run(Scenario, "driverlog on\n");
+        EXPECT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_EQ(Run.Err.find("message:"), std::string::npos) << Run.Err;
+        EXPECT_GT(CheckLogLines(ReadBytes(Run.Dir / "log.dat"), 121), 1000);
+        // The driver's log: its header, then its lines.
+        EXPECT_GT(CheckLogLines(ReadBytes(Run.Dir / "lokomotywa.dat"), 0), 1);
+    }
+}
+
+TEST(Scenarios, ManualRunAcceleratesHoldsItsSpeedAndBrakesToAStop)
+{
+    const TScenarioRun Run("manual", "trace run.csv 0.SpeedKmh 0.MainCtrlPos 0.BrakeCtrlPos\n");
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    const auto Rows = Run.Trace("run.csv");
+    ASSERT_FALSE(Rows.empty());
+    const auto Braking = std::find_if(Rows.begin(), Rows.end(),
+                                      [](const std::vector<double>& R) { return R[3] > 0; });
+    ASSERT_NE(Braking, Rows.end()) << "the train brake is never applied";
+    // The power comes off just before the brake: the last tick with the main
+    // controller up. Over the 20 s before it the speed must have settled.
+    std::size_t PowerOff = static_cast<std::size_t>(Braking - Rows.begin());
+    while (PowerOff > 0 && Rows[PowerOff - 1][2] == 0) --PowerOff;
+    const std::size_t TwentySeconds = 1000;
+    ASSERT_GT(PowerOff, 2 * TwentySeconds);
+    const double SpeedAtPowerOff = Rows[PowerOff - 1][1];
+    const double SpeedBefore = Rows[PowerOff - 1 - TwentySeconds][1];
+    EXPECT_GT(SpeedAtPowerOff, 50.0);
+    EXPECT_LT(SpeedAtPowerOff - SpeedBefore, 2.5) << "no steady speed before the power came off";
+    EXPECT_GT(SpeedAtPowerOff - SpeedBefore, -2.5);
+    // Standing at the end, with the brake still applied.
+    EXPECT_EQ(Rows.back()[1], 0.0);
+    EXPECT_GT(Rows.back()[3], 0.0);
+}
+
+TEST(Scenarios, AutomaticRunStandsAtTheAnnouncedStop)
+{
+    const TScenarioRun Run("automatic", "trace run.csv 0.X 0.SpeedKmh driver.CurrentOrder\n");
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    const auto Rows = Run.Trace("run.csv");
+    ASSERT_FALSE(Rows.empty());
+    const std::vector<double>& End = Rows.back();
+    EXPECT_EQ(End[2], 0.0);
+    EXPECT_NEAR(End[1], 3600.0, 20.0);
+    EXPECT_EQ(End[3], 4.0);  // still obeying the train order, held with limit 0
+}
+
+TEST(Scenarios, FreightWagonIsLoadedToItsCapacityAtStandstill)
+{
+    const TScenarioRun Run("freight_loading", "");
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    // The scenario traces the wagon's load, its status and its speed.
+    const auto Rows = Run.Trace("freight_loading.csv");
+    ASSERT_FALSE(Rows.empty());
+    EXPECT_EQ(Rows.front()[1], 0.0);
+    double Previous = 0.0;
+    for (const std::vector<double>& R : Rows) {
+        EXPECT_GE(R[1], Previous);
+        EXPECT_EQ(R[3], 0.0);
+        Previous = R[1];
+    }
+    EXPECT_EQ(Rows.back()[1], 66.0);  // 60 t and the 10 % overload share
+    EXPECT_EQ(Rows.back()[2], 0.0);   // the command is done
+}
