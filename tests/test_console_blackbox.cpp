@@ -5,54 +5,30 @@
 // documented behaviour (the display formats, the 20 ms tick, the test track,
 // the random source seed := seed * 134775813 + 1 mod 2^32, draw = seed / 2^32).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "console_test_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using namespace console_test;
+
 const std::string SourceDir = TORMOLA_SOURCE_DIR;
-const std::string Console = TORMOLA_CONSOLE;
 const std::string FixtureDir = SourceDir + "/tests/blackbox";
 
 constexpr double Dt = 0.02;
-
-std::string ReadFile(const fs::path& Path)
-{
-    std::ifstream File(Path, std::ios::binary);
-    std::ostringstream Text;
-    Text << File.rdbuf();
-    return Text.str();
-}
-
-void WriteFile(const fs::path& Path, const std::string& Text)
-{
-    std::ofstream File(Path, std::ios::binary);
-    File << Text;
-}
-
-// Lines ending in LF (the console's own output).
-std::vector<std::string> LinesOf(const std::string& Text)
-{
-    std::vector<std::string> Lines;
-    std::istringstream In(Text);
-    for (std::string Line; std::getline(In, Line);) Lines.push_back(Line);
-    return Lines;
-}
 
 // Lines ending in CR LF (the logs); a text after the last CR LF is kept too,
 // so that a missing line end shows.
@@ -88,6 +64,14 @@ std::string Width23(double Value)
     return std::string(Value < 0 ? "-" : " ") + Text.substr(0, E) + Tail;
 }
 
+// The script lines that press the control button Count times.
+std::string Presses(const std::string& Caption, int Count)
+{
+    std::string Lines;
+    for (int I = 0; I < Count; ++I) Lines += "press " + Caption + "\n";
+    return Lines;
+}
+
 // The N-th draw (1-based) of the process-wide random source.
 double Draw(int N)
 {
@@ -103,29 +87,6 @@ double Repeated(int N, double Step)
     for (int I = 0; I < N; ++I) Sum += Step;
     return Sum;
 }
-
-struct TRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-    std::vector<std::pair<std::string, std::string>> Shown;
-
-    // The field's last shown text; "<not shown>" when it was never shown.
-    std::string Field(const std::string& Name) const
-    {
-        for (auto It = Shown.rbegin(); It != Shown.rend(); ++It)
-            if (It->first == Name) return It->second;
-        return "<not shown>";
-    }
-    // Every text the field showed, in order.
-    std::vector<std::string> History(const std::string& Name) const
-    {
-        std::vector<std::string> Texts;
-        for (const auto& [Field, Text] : Shown)
-            if (Field == Name) Texts.push_back(Text);
-        return Texts;
-    }
-};
 
 // A trace file: one row of reals per tick, columns named as traced.
 struct TTrace {
@@ -173,39 +134,19 @@ TTrace ParseTrace(const std::string& Text)
     return Trace;
 }
 
-using TFieldTexts = std::vector<std::pair<std::string, std::string>>;
+// A named case: the lines of its script and the fields they must show.
+struct TFieldsCase {
+    const char* Name;
+    const char* Script;
+    TFieldTexts Expected;
+};
 
-class ConsoleBlackBox : public ::testing::Test {
+class ConsoleBlackBox : public ConsoleTest {
 protected:
-    void SetUp() override
+    // Runs the script, with "@/" standing for the fixtures.
+    TRun Run(const std::string& Script) override
     {
-        std::string Template = (fs::temp_directory_path() / "tormola-blackbox-XXXXXX").string();
-        ASSERT_NE(mkdtemp(Template.data()), nullptr);
-        Dir = Template;
-    }
-    void TearDown() override
-    {
-        std::error_code Ec;
-        fs::remove_all(Dir, Ec);
-    }
-
-    // Runs the script (with "@/" standing for the fixtures) in the directory.
-    TRun Run(const std::string& Script)
-    {
-        WriteFile(Dir / "script.txt", WithFixtures(Script));
-        const std::string Command = "cd '" + Dir.string() + "' && '" + Console +
-                                    "' script.txt < /dev/null > out.txt 2> err.txt";
-        const int Raw = std::system(Command.c_str());
-        TRun Result;
-        Result.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
-        Result.Out = ReadFile(Dir / "out.txt");
-        Result.Err = ReadFile(Dir / "err.txt");
-        for (const std::string& Line : LinesOf(Result.Out)) {
-            const std::size_t Tab = Line.find('\t');
-            if (Tab != std::string::npos)
-                Result.Shown.emplace_back(Line.substr(0, Tab), Line.substr(Tab + 1));
-        }
-        return Result;
+        return ConsoleTest::Run(WithFixtures(Script));
     }
 
     // A copy of a fixture under another name (and directory) in the run's directory.
@@ -216,18 +157,29 @@ protected:
         fs::copy_file(FixtureDir + "/" + Fixture, Target, fs::copy_options::overwrite_existing);
     }
 
-    std::string File(const std::string& Name) const { return ReadFile(Dir / Name); }
     TTrace Trace(const std::string& Name) const { return ParseTrace(File(Name)); }
 
-    void ExpectFields(const TRun& Result, const TFieldTexts& Expected)
+    // Runs a script that traces into t.csv: it must end with status 0 and the
+    // trace hold Ticks rows. Result and T are the run and its trace.
+    ::testing::AssertionResult RunTraced(const std::string& Script, std::size_t Ticks,
+                                         TRun& Result, TTrace& T)
     {
-        for (const auto& [Field, Text] : Expected) {
-            SCOPED_TRACE(Field);
-            EXPECT_EQ(Result.Field(Field), Text);
-        }
+        Result = Run(Script);
+        if (Result.Status != 0)
+            return ::testing::AssertionFailure()
+                   << "the run ended with status " << Result.Status << ", not 0\n"
+                   << Result.Err;
+        T = Trace("t.csv");
+        if (T.Ticks() != Ticks)
+            return ::testing::AssertionFailure()
+                   << "the trace holds " << T.Ticks() << " ticks, not " << Ticks;
+        return ::testing::AssertionSuccess();
     }
-
-    fs::path Dir;
+    ::testing::AssertionResult RunTraced(const std::string& Script, std::size_t Ticks, TTrace& T)
+    {
+        TRun Result;
+        return RunTraced(Script, Ticks, Result, T);
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -361,11 +313,11 @@ TEST_F(ConsoleBlackBox, LoadShowsTypeNamesCountOrErrorCode)
 {
     struct TCase {
         const char* Name;
-        // Fixtures copied into the run's directory: fixture, name there.
-        std::vector<std::pair<std::string, std::string>> Placed;
         const char* Script;
         TFieldTexts Expected;
-        bool Message;  // a conversion error went to the user
+        bool Message = false;  // a conversion error went to the user
+        // Fixtures copied into the run's directory: fixture, name there.
+        std::vector<std::pair<std::string, std::string>> Placed = {};
     };
     const TFieldTexts Untouched = {{"Label1", "TypeName"},
                                    {"Label49", "ilosc pojazdow"},
@@ -377,121 +329,88 @@ TEST_F(ConsoleBlackBox, LoadShowsTypeNamesCountOrErrorCode)
                                        {"BStart.Enabled", "0"}};
     const TCase Cases[] = {
         {"first Load fills the locomotive",
-         {},
          "load @/DumbLoco.chk\n",
          {{"Label1", "DumbLoco"}, {"Label49", "ilosc pojazdow 1"}, {"BStart.Enabled", "1"},
-          {"Button1.Enabled", "1"}, {"CheckBox1.Enabled", "0"}, {"CheckBox1.Checked", "0"}},
-         false},
+          {"Button1.Enabled", "1"}, {"CheckBox1.Enabled", "0"}, {"CheckBox1.Checked", "0"}}},
         {"second Load appends a wagon behind it",
-         {},
          "load @/DumbLoco.chk\nload @/Wagon.chk\nstart\ntick\n",
          {{"Label1", "DumbLoco Wagon"}, {"Label49", "ilosc pojazdow 2"},
           {"Label22", "  -15.00 m"}, {"Label44", "  -15.00 m"}, {"Label24", " 0.0E+0000 m"},
-          {"Label28", " 0.0E+0000 m"}},
-         false},
-        {"a file that is not there", {}, "load @/Missing.chk\n", NothingLoaded, false},
+          {"Label28", " 0.0E+0000 m"}}},
+        {"a file that is not there", "load @/Missing.chk\n", NothingLoaded},
         {"a.chk.chk is read as a.chk",
-         {{"Wagon.chk", "a.chk"}},
          "load a.chk.chk\n",
          {{"Label1", "a"}, {"Label49", "ilosc pojazdow 1"}},
-         false},
+         false,
+         {{"Wagon.chk", "a.chk"}}},
         {"an upper-case extension leaves the type name empty",
-         {{"Wagon.chk", "Wagon.CHK"}},
          "load Wagon.CHK\n",
          NothingLoaded,
-         false},
+         false,
+         {{"Wagon.chk", "Wagon.CHK"}}},
         {"an upper-case extension reads the file named .chk",
-         {{"Wagon.chk", "sub/.chk"}},
          "load sub/Wagon.CHK\n",
          {{"Label1", ""}, {"Label49", "ilosc pojazdow 1"}, {"BStart.Enabled", "1"}},
-         false},
-        {"a cancelled first dialog", {}, "load\n", NothingLoaded, false},
+         false,
+         {{"Wagon.chk", "sub/.chk"}}},
+        {"a cancelled first dialog", "load\n", NothingLoaded},
         {"a cancelled first dialog reads .chk of the current directory",
-         {{"Wagon.chk", ".chk"}},
          "load\n",
          {{"Label1", ""}, {"Label49", "ilosc pojazdow 1"}, {"Button1.Enabled", "1"}},
-         false},
+         false,
+         {{"Wagon.chk", ".chk"}}},
         {"a cancelled later dialog loads the previous file again",
-         {},
          "load @/DumbLoco.chk\nload @/Wagon.chk\nload\n",
-         {{"Label1", "DumbLoco Wagon Wagon"}, {"Label49", "ilosc pojazdow 3"}},
-         false},
+         {{"Label1", "DumbLoco Wagon Wagon"}, {"Label49", "ilosc pojazdow 3"}}},
         {"the type name follows the last separator and ends before the first .chk",
-         {{"Wagon.chk", "x.chkdir/Wagon.chk"}, {"Wagon.chk", "Wagon.chk"}},
          "load x.chkdir/Wagon.chk\nload Wagon.chk.bak\nload Wagon.chkx\n",
          {{"Label1", "Wagon Wagon Wagon"}, {"Label49", "ilosc pojazdow 3"}},
-         false},
+         false,
+         {{"Wagon.chk", "x.chkdir/Wagon.chk"}, {"Wagon.chk", "Wagon.chk"}}},
         {"Edit1 0 couples any couplers at any distance",
-         {},
          "edit1 0\nload @/DumbLoco.chk\nload @/ChainWagon.chk\n",
-         {{"Label1", "DumbLoco ChainWagon"}, {"Label49", "ilosc pojazdow 2"}},
-         false},
+         {{"Label1", "DumbLoco ChainWagon"}, {"Label49", "ilosc pojazdow 2"}}},
         {"Edit1 256 behaves as 0",
-         {},
          "edit1 256\nload @/DumbLoco.chk\nload @/ChainWagon.chk\n",
-         {{"Label1", "DumbLoco ChainWagon"}, {"Label49", "ilosc pojazdow 2"}},
-         false},
+         {{"Label1", "DumbLoco ChainWagon"}, {"Label49", "ilosc pojazdow 2"}}},
         {"Edit1 259 behaves as 3: chain and screw couplers do not couple",
-         {},
          "edit1 259\nload @/DumbLoco.chk\nload @/ChainWagon.chk\n",
          {{"Label1", "0 5"}, {"Label49", "ilosc pojazdow 1"}, {"Button1.Enabled", "0"},
-          {"BStart.Enabled", "1"}},
-         false},
+          {"BStart.Enabled", "1"}}},
         {"Edit1 3 with a chain-coupled wagon",
-         {},
          "load @/DumbLoco.chk\nload @/ChainWagon.chk\n",
-         {{"Label1", "0 5"}, {"Label49", "ilosc pojazdow 1"}, {"Button1.Enabled", "0"}},
-         false},
+         {{"Label1", "0 5"}, {"Label49", "ilosc pojazdow 1"}, {"Button1.Enabled", "0"}}},
         {"Edit1 not an integer: nothing is loaded, not even the dialog's file",
-         {},
          "load @/DumbLoco.chk\nedit1 abc\nload @/Wagon.chk\nshow Label1 Label49 "
          "Button1.Enabled\nedit1 3\nload\n",
          {{"Label1", "DumbLoco DumbLoco"}, {"Label49", "ilosc pojazdow 2"}},
          true},
-        {"Edit1 holding a real", {}, "edit1 1.5\nload @/DumbLoco.chk\n", Untouched, true},
-        {"Edit1 empty", {}, "edit1 \nload @/DumbLoco.chk\n", Untouched, true},
+        {"Edit1 holding a real", "edit1 1.5\nload @/DumbLoco.chk\n", Untouched, true},
+        {"Edit1 empty", "edit1 \nload @/DumbLoco.chk\n", Untouched, true},
         {"a wagon without a coupler type refuses the mechanical coupling",
-         {},
          "load @/DumbLoco.chk\nload @/BareEndsWagon.chk\n",
-         {{"Label1", "0 4"}, {"Label49", "ilosc pojazdow 1"}, {"Button1.Enabled", "0"}},
-         false},
+         {{"Label1", "0 4"}, {"Label49", "ilosc pojazdow 1"}, {"Button1.Enabled", "0"}}},
         {"a locomotive without a coupler type refuses it too",
-         {},
          "load @/BareEndsWagon.chk\nload @/Wagon.chk\n",
-         {{"Label1", "0 5"}, {"Label49", "ilosc pojazdow 1"}},
-         false},
+         {{"Label1", "0 5"}, {"Label49", "ilosc pojazdow 1"}}},
         {"without the mechanical bit any couplers join",
-         {},
          "edit1 2\nload @/DumbLoco.chk\nload @/BareEndsWagon.chk\n",
-         {{"Label1", "DumbLoco BareEndsWagon"}, {"Label49", "ilosc pojazdow 2"}},
-         false},
+         {{"Label1", "DumbLoco BareEndsWagon"}, {"Label49", "ilosc pojazdow 2"}}},
         {"a wagon the parameter check refuses",
-         {},
          "load @/DumbLoco.chk\nload @/ValveOnlyWagon.chk\n",
          {{"Label1", "0 6"}, {"Label49", "ilosc pojazdow 1"}, {"Button1.Enabled", "0"},
-          {"BStart.Enabled", "1"}},
-         false},
-        {"no Load after a failed Load",
-         {},
-         "load @/Missing.chk\nload @/DumbLoco.chk\n",
-         NothingLoaded,
-         false},
+          {"BStart.Enabled", "1"}}},
+        {"no Load after a failed Load", "load @/Missing.chk\nload @/DumbLoco.chk\n", NothingLoaded},
         {"a relay that is always automatic checks the box",
-         {},
          "load @/RelayYesLoco.chk\n",
-         {{"CheckBox1.Checked", "1"}, {"CheckBox1.Enabled", "0"}},
-         false},
+         {{"CheckBox1.Checked", "1"}, {"CheckBox1.Enabled", "0"}}},
         {"a switchable relay enables the box",
-         {},
          "load @/RelayOptionalLoco.chk\n",
-         {{"CheckBox1.Checked", "0"}, {"CheckBox1.Enabled", "1"}},
-         false},
+         {{"CheckBox1.Checked", "0"}, {"CheckBox1.Enabled", "1"}}},
         {"a wagon's relay leaves the box alone",
-         {},
          "load @/DumbLoco.chk\nload @/RelayYesLoco.chk\n",
          {{"Label1", "DumbLoco RelayYesLoco"}, {"CheckBox1.Checked", "0"},
-          {"CheckBox1.Enabled", "0"}},
-         false},
+          {"CheckBox1.Enabled", "0"}}},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -611,56 +530,50 @@ TEST_F(ConsoleBlackBox, PulledWagonLogAndDisplay)
 
 TEST_F(ConsoleBlackBox, OneVehicleTrainKeepsTheOtherVehiclesCaptions)
 {
-    const TRun Result = Run("load @/Wagon.chk\nstart\ntick 3\nshow\n");
-    ASSERT_EQ(Result.Status, 0) << Result.Err;
-    ExpectFields(Result, {
-                             // An unpowered locomotive: no traction group.
-                             {"Label2", "Current"},
-                             {"Label3", "Traction"},
-                             {"Label13", "MCP"},
-                             {"Label18", "SCP"},
-                             {"Label20", "MCAP"},
-                             {"Label21", "SCAP"},
-                             // Vehicles 1, 2, 3 and the last one.
-                             {"Label22", " 0.0E+0000 m"},
-                             {"Label23", "predkosc2"},
-                             {"Label24", "Odleglosc"},
-                             {"Label28", " 0.0E+0000 m"},
-                             {"Label29", "predkosc3"},
-                             {"Label34", "rura-ost"},
-                             {"Label35", " 0.0E+0000 m"},
-                             {"Label36", "predkosc-ost"},
-                             {"Label37", "Sila na haku I"},
-                             {"Label38", "cylindry-ost"},
-                             {"Label44", "lokacja-ost"},
-                             // Fields written always.
-                             {"Label4", " 0.0E+0000 m"},
-                             {"Label5", " 0.0E+0000 km/h"},
-                             {"Label14", "0"},
-                             {"Label16", "0"},
-                             {"Label19", " "},
-                             {"Label30", " 0.0E+0000 MPa/s"},
-                             {"Label39", " 0.0E+0000 kW"},
-                             {"Label40", "  0 kWh"},
-                             {"Label41.Visible", "0"},
-                             {"Label42", "   0.500 m/ss"},
-                             {"Label43", " 0.0E+0000 km/h"},
-                             {"Label45", "0"},
-                             {"Label46", "0"},
-                             {"Label47", "0"},
-                             {"Label48", "0"},
-                             {"lczas", "  0.0600 s"},
-                         });
+    ExpectRunShows("load @/Wagon.chk\nstart\ntick 3\nshow\n",
+                   {
+                       // An unpowered locomotive: no traction group.
+                       {"Label2", "Current"},
+                       {"Label3", "Traction"},
+                       {"Label13", "MCP"},
+                       {"Label18", "SCP"},
+                       {"Label20", "MCAP"},
+                       {"Label21", "SCAP"},
+                       // Vehicles 1, 2, 3 and the last one.
+                       {"Label22", " 0.0E+0000 m"},
+                       {"Label23", "predkosc2"},
+                       {"Label24", "Odleglosc"},
+                       {"Label28", " 0.0E+0000 m"},
+                       {"Label29", "predkosc3"},
+                       {"Label34", "rura-ost"},
+                       {"Label35", " 0.0E+0000 m"},
+                       {"Label36", "predkosc-ost"},
+                       {"Label37", "Sila na haku I"},
+                       {"Label38", "cylindry-ost"},
+                       {"Label44", "lokacja-ost"},
+                       // Fields written always.
+                       {"Label4", " 0.0E+0000 m"},
+                       {"Label5", " 0.0E+0000 km/h"},
+                       {"Label14", "0"},
+                       {"Label16", "0"},
+                       {"Label19", " "},
+                       {"Label30", " 0.0E+0000 MPa/s"},
+                       {"Label39", " 0.0E+0000 kW"},
+                       {"Label40", "  0 kWh"},
+                       {"Label41.Visible", "0"},
+                       {"Label42", "   0.500 m/ss"},
+                       {"Label43", " 0.0E+0000 km/h"},
+                       {"Label45", "0"},
+                       {"Label46", "0"},
+                       {"Label47", "0"},
+                       {"Label48", "0"},
+                       {"lczas", "  0.0600 s"},
+                   });
 }
 
 TEST_F(ConsoleBlackBox, TractionGroupShowsTheHighestPoweredVehicle)
 {
-    struct TCase {
-        const char* Name;
-        const char* Script;
-        TFieldTexts Expected;
-    };
-    const TCase Cases[] = {
+    const TFieldsCase Cases[] = {
         {"an unpowered cab car with powered wagons 2 and 5",
          // Wagon 2 has no main controller, so only wagon 5 takes position 1.
          "edit1 7\nload @/CabCar.chk\nload @/Wagon.chk\nload @/DeafPoweredWagon.chk\n"
@@ -676,7 +589,7 @@ TEST_F(ConsoleBlackBox, TractionGroupShowsTheHighestPoweredVehicle)
          "load @/CabCar.chk\nload @/Wagon.chk\nstart\npress N+\ntick\n",
          {{"Label2", "Current"}, {"Label13", "MCP"}, {"Label20", "MCAP"}}},
     };
-    for (const TCase& C : Cases) {
+    for (const TFieldsCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         const TRun Result = Run(std::string(C.Script) + "show\n");
         EXPECT_EQ(Result.Status, 0) << Result.Err;
@@ -689,14 +602,13 @@ TEST_F(ConsoleBlackBox, CouplingTypeOfEachLoadCarriesTheControls)
     // Edit1 is read at each Load: the first coupling carries the controls, the
     // second does not. At Start the driver activates the cab of every powered
     // vehicle reached through control couplings; unpowered ones keep cab 0.
-    const TRun Result = Run(
+    TTrace T;
+    ASSERT_TRUE(RunTraced(
         "edit1 7\nload @/DumbLoco.chk\nload @/CabCar.chk\nload @/PoweredWagon.chk\nedit1 3\n"
         "load @/PoweredWagon.chk\ntrace t.csv 1.ActiveCab 2.ActiveCab 3.ActiveCab 1.MainCtrlPos "
         "2.MainCtrlPos 3.MainCtrlPos 2.Reverser\nstart\npress N+\ntick\npress N-\npress A-\n"
-        "tick\n");
-    ASSERT_EQ(Result.Status, 0) << Result.Err;
-    const TTrace T = Trace("t.csv");
-    ASSERT_EQ(T.Ticks(), 2u);
+        "tick\n",
+        2u, T));
     EXPECT_EQ(T.At(1, "1.ActiveCab"), 0);
     EXPECT_EQ(T.At(1, "2.ActiveCab"), 1);
     EXPECT_EQ(T.At(1, "3.ActiveCab"), 0);
@@ -742,14 +654,11 @@ TEST_F(ConsoleBlackBox, EnergyShowsWholeKilowattHours)
 
 TEST_F(ConsoleBlackBox, ReverserInNeutralKeepsTheLastTractionAndPower)
 {
-    const TRun Result = Run(
+    ExpectRunShows(
         "load @/DumbLoco.chk\nstart\ntick\npress Mains\npress A+\npress N+\ntick 10\npress N-\n"
-        "press A-\ntick 10\nshow Label3 Label39 Label13 Label45\n");
-    ASSERT_EQ(Result.Status, 0) << Result.Err;
-    ExpectFields(Result, {{"Label3", "    49.5 kN"},
-                          {"Label39", "   495.0 kW"},
-                          {"Label13", "0"},
-                          {"Label45", "0"}});
+        "press A-\ntick 10\nshow Label3 Label39 Label13 Label45\n",
+        {{"Label3", "    49.5 kN"}, {"Label39", "   495.0 kW"}, {"Label13", "0"},
+         {"Label45", "0"}});
 }
 
 TEST_F(ConsoleBlackBox, SlipShowsPoslizg)
@@ -773,20 +682,14 @@ TEST_F(ConsoleBlackBox, BrakeRatesArePerSecond)
     // (0.4 - 0.499) * 0.02 from the pipe, the wagon's higher pipe gives back
     // (0.49898 - 0.49702) * 0.02, and the cylinder follows the pipe ratio
     // 0.001 / 0.16 of 0.4 MPa by a tenth per second.
-    const TRun Result = Run(
+    ASSERT_NO_FATAL_FAILURE(ExpectRunShows(
         "load @/OerlikonLoco.chk\nload @/BrakedWagon.chk\nstart\ntick\npress B+\ntick\n"
-        "show Label30 Label31 Label32 Label33 Label11 Label12 Label34 Label38 Label9 Label10\n");
-    ASSERT_EQ(Result.Status, 0) << Result.Err;
-    ExpectFields(Result, {{"Label30", " 0.0E+0000 MPa/s"},
-                          {"Label31", "0.0002500 MPa/s"},
-                          {"Label32", " -0.0990 MPa/s"},
-                          {"Label33", "0.001960 MPa/s"},
-                          {"Label11", "   0.496 MPa"},
-                          {"Label12", " 5.0E-0006 MPa"},
-                          {"Label34", "   0.498 MPa"},
-                          {"Label38", " 0.0E+0000 MPa"},
-                          {"Label9", " 0.0E+0000 kN"},
-                          {"Label10", "   0.588 MPa"}});
+        "show Label30 Label31 Label32 Label33 Label11 Label12 Label34 Label38 Label9 Label10\n",
+        {{"Label30", " 0.0E+0000 MPa/s"}, {"Label31", "0.0002500 MPa/s"},
+         {"Label32", " -0.0990 MPa/s"}, {"Label33", "0.001960 MPa/s"},
+         {"Label11", "   0.496 MPa"}, {"Label12", " 5.0E-0006 MPa"}, {"Label34", "   0.498 MPa"},
+         {"Label38", " 0.0E+0000 MPa"}, {"Label9", " 0.0E+0000 kN"},
+         {"Label10", "   0.588 MPa"}}));
     const std::vector<std::string> Lines = CrLfLinesOf(File("log.dat"));
     ASSERT_EQ(Lines.size(), 2u);
     // The log holds the valve's change itself, not divided by the step.
@@ -829,10 +732,10 @@ TEST_F(ConsoleBlackBox, TestTrackRadiusAndSpeedCommands)
     constexpr int Ticks = 9000;
     // A command posted at 2 s (still inside the first 5 m) is replaced by the
     // track's; one posted at 60 s (between 5 m and 499 m) stays until 499 m.
-    const TRun Result = Run(ForwardRun(Ticks, {{100, "post 0 Foo 7\n"}, {3000, "post 0 Foo 7\n"}}));
-    ASSERT_EQ(Result.Status, 0) << Result.Err;
-    const TTrace T = Trace("t.csv");
-    ASSERT_EQ(T.Ticks(), static_cast<std::size_t>(Ticks));
+    TRun Result;
+    TTrace T;
+    ASSERT_TRUE(RunTraced(ForwardRun(Ticks, {{100, "post 0 Foo 7\n"}, {3000, "post 0 Foo 7\n"}}),
+                          Ticks, Result, T));
     const std::vector<std::string> Commands = Result.History("Label51");
     const std::vector<std::string> Values = Result.History("Label52");
     ASSERT_EQ(Commands.size(), static_cast<std::size_t>(Ticks));
@@ -875,14 +778,11 @@ TEST_F(ConsoleBlackBox, TestTrackRadiusAndSpeedCommands)
 TEST_F(ConsoleBlackBox, RadiusStaysWhenRunningBackBelow200Metres)
 {
     // Forward beyond 200 m, hand brake to a stop, then backwards to about 150 m.
-    std::string Script =
-        "load @/DumbLoco.chk\ntrace t.csv 0.X 0.Velocity Radius\nstart\ntick\npress Mains\n"
-        "press A+\npress N+\ntick 1800\npress N-\n";
-    for (int I = 0; I < 10; ++I) Script += "press BA+\n";
-    Script += "tick 2500\n";
-    for (int I = 0; I < 10; ++I) Script += "press BA-\n";
-    Script += "press A-\npress A-\npress N+\ntick 2200\n";
-    const TRun Result = Run(Script);
+    const TRun Result =
+        Run("load @/DumbLoco.chk\ntrace t.csv 0.X 0.Velocity Radius\nstart\ntick\npress Mains\n"
+            "press A+\npress N+\ntick 1800\npress N-\n" +
+            Presses("BA+", 10) + "tick 2500\n" + Presses("BA-", 10) +
+            "press A-\npress A-\npress N+\ntick 2200\n");
     ASSERT_EQ(Result.Status, 0) << Result.Err;
     const TTrace T = Trace("t.csv");
     const int Ticks = static_cast<int>(T.Ticks());
@@ -960,9 +860,7 @@ TEST_F(ConsoleBlackBox, ButtonsActOnTheLocomotive)
 
     // The block force of the hand brake at 10 goes to the log: one block at
     // standstill, (0.16 * 100 + 100) * 60 / ((0.8 * 100 + 100) * 100) * 100 kN.
-    std::string HandBrake = "load @/DumbLoco.chk\nstart\n";
-    for (int I = 0; I < 10; ++I) HandBrake += "press BA+\n";
-    ASSERT_EQ(Run(HandBrake + "tick\n").Status, 0);
+    ASSERT_EQ(Run("load @/DumbLoco.chk\nstart\n" + Presses("BA+", 10) + "tick\n").Status, 0);
     EXPECT_EQ(CrLfLinesOf(File("log.dat")).at(0).substr(24, 23), " 3.86666666666667E+0004");
 }
 
@@ -972,12 +870,12 @@ TEST_F(ConsoleBlackBox, AntiSlipBrakeRaisesTheCylinderBelowAFifthOfItsMaximum)
     // pneumatic row then lets it down towards the pipe's ratio by
     // (1 - r) * 0.4 / 10 per second in the same tick (r = 0 with the full pipe
     // of the first tick, 0.001 / 0.16 with the 0.499 MPa left by it).
-    const TRun Result = Run(
+    TRun Result;
+    TTrace T;
+    ASSERT_TRUE(RunTraced(
         "load @/OerlikonLoco.chk\ntrace t.csv 0.BrakePress 0.BrakeForce\nstart\npress ASB\ntick\n"
-        "show Label12 Label9\npress ASB\ntick\npress ASB\ntick\npress ASB\ntick\n");
-    ASSERT_EQ(Result.Status, 0) << Result.Err;
-    const TTrace T = Trace("t.csv");
-    ASSERT_EQ(T.Ticks(), 4u);
+        "show Label12 Label9\npress ASB\ntick\npress ASB\ntick\npress ASB\ntick\n",
+        4u, Result, T));
     const double First = 0.0 + 0.08 * 0.4 - (1 - 0.0) * 0.4 * Dt / 10;
     EXPECT_DOUBLE_EQ(T.At(1, "0.BrakePress"), First);
     EXPECT_DOUBLE_EQ(T.At(2, "0.BrakePress"),
@@ -1012,12 +910,12 @@ TEST_F(ConsoleBlackBox, AutorelayCheckBox)
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        const TRun Result = Run(std::string("load @/") + C.Locomotive +
-                                ".chk\ntrace t.csv 0.AutoRelayFlag\nstart\nautorelay\ntick\n"
-                                "autorelay\ntick\n");
-        ASSERT_EQ(Result.Status, 0) << Result.Err;
-        const TTrace T = Trace("t.csv");
-        ASSERT_EQ(T.Ticks(), 2u);
+        TRun Result;
+        TTrace T;
+        ASSERT_TRUE(RunTraced(std::string("load @/") + C.Locomotive +
+                              ".chk\ntrace t.csv 0.AutoRelayFlag\nstart\nautorelay\ntick\n"
+                              "autorelay\ntick\n",
+                              2u, Result, T));
         EXPECT_EQ((std::vector<double>{T.At(1, "0.AutoRelayFlag"), T.At(2, "0.AutoRelayFlag")}),
                   C.Flags);
         EXPECT_EQ(Result.Err.find("Autorelay is disabled") != std::string::npos, C.Refused)
@@ -1027,17 +925,12 @@ TEST_F(ConsoleBlackBox, AutorelayCheckBox)
 
 TEST_F(ConsoleBlackBox, PressesBeforeTheFirstLoadDoNotSurviveIt)
 {
-    const TRun Result =
-        Run("press A+\npress N+\npress B+\npress BA+\npress Sand\npress Mains\nautorelay\n"
-            "load @/DumbLoco.chk\nstart\ntick\nshow Label13 Label14 Label15 Label45 Label48 "
-            "Label41.Visible\n");
-    ASSERT_EQ(Result.Status, 0) << Result.Err;
-    ExpectFields(Result, {{"Label13", "0"},
-                          {"Label14", "0"},
-                          {"Label15", "0"},
-                          {"Label45", "0"},
-                          {"Label48", "0"},
-                          {"Label41.Visible", "0"}});
+    ExpectRunShows(
+        "press A+\npress N+\npress B+\npress BA+\npress Sand\npress Mains\nautorelay\n"
+        "load @/DumbLoco.chk\nstart\ntick\nshow Label13 Label14 Label15 Label45 Label48 "
+        "Label41.Visible\n",
+        {{"Label13", "0"}, {"Label14", "0"}, {"Label15", "0"}, {"Label45", "0"}, {"Label48", "0"},
+         {"Label41.Visible", "0"}});
 }
 
 TEST_F(ConsoleBlackBox, MainsNeverOpensAndARefusedPressKeepsItsTimer)
@@ -1132,13 +1025,12 @@ TEST_F(ConsoleBlackBox, TrainBrakeHandleAlongControlCouplings)
     // B+ passes the position along the control couplings; a wagon whose handle
     // has no position 2 keeps the command, so the one behind it stays at 1.
     // B- only copies the new position into the directly coupled vehicles.
-    const TRun Result = Run(
+    TTrace T;
+    ASSERT_TRUE(RunTraced(
         "edit1 7\nload @/OerlikonLoco.chk\nload @/OnePositionWagon.chk\n"
         "load @/OnePositionWagon.chk\ntrace t.csv 0.BrakeCtrlPos 1.BrakeCtrlPos 2.BrakeCtrlPos\n"
-        "start\npress B+\ntick\npress B+\ntick\npress B-\ntick\npress B-\ntick\n");
-    ASSERT_EQ(Result.Status, 0) << Result.Err;
-    const TTrace T = Trace("t.csv");
-    ASSERT_EQ(T.Ticks(), 4u);
+        "start\npress B+\ntick\npress B+\ntick\npress B-\ntick\npress B-\ntick\n",
+        4u, T));
     const double Expected[4][3] = {{1, 1, 1}, {2, 1, 1}, {1, 1, 1}, {0, 0, 1}};
     for (int Tick = 1; Tick <= 4; ++Tick) {
         SCOPED_TRACE(Tick);
@@ -1172,14 +1064,10 @@ TEST_F(ConsoleBlackBox, StaticFrictionHoldsAndStops)
     }
 
     // The hand brake (154.7 kN at standstill) holds against 49.5 kN.
-    std::string Held = "load @/DumbLoco.chk\ntrace t.csv 0.X\nstart\ntick\n";
-    for (int I = 0; I < 10; ++I) Held += "press BA+\n";
-    Held += "press Mains\npress A+\npress N+\ntick 100\nshow Label3 Label9 Label4\n";
-    const TRun Brake = Run(Held);
-    ASSERT_EQ(Brake.Status, 0) << Brake.Err;
-    ExpectFields(Brake, {{"Label3", "    49.5 kN"},
-                         {"Label9", "   154.7 kN"},
-                         {"Label4", " 0.0E+0000 m"}});
+    ExpectRunShows(
+        "load @/DumbLoco.chk\ntrace t.csv 0.X\nstart\ntick\n" + Presses("BA+", 10) +
+            "press Mains\npress A+\npress N+\ntick 100\nshow Label3 Label9 Label4\n",
+        {{"Label3", "    49.5 kN"}, {"Label9", "   154.7 kN"}, {"Label4", " 0.0E+0000 m"}});
 }
 
 TEST_F(ConsoleBlackBox, OvercurrentTripsTheFuseUntilResetAtZero)
@@ -1188,14 +1076,14 @@ TEST_F(ConsoleBlackBox, OvercurrentTripsTheFuseUntilResetAtZero)
     // a limit of 700 A trips the fuse, and the line voltage it leaves
     // (below half of 3000 V) opens the main switch. F needs the main switch
     // closed and the relay back at row 0.
-    const TRun Result = Run(
+    TRun Result;
+    TTrace T;
+    ASSERT_TRUE(RunTraced(
         "failures off\nload @/SeriesMotorLoco.chk\ntrace t.csv 0.FuseFlag 0.Mains 0.AlarmFlag "
         "0.MainCtrlActualPos\nstart\ntick\npress Mains\npress A+\ntick\npress N+\ntick 3\n"
         "press N+\npress N+\ntick 6\npress F\ntick\npress N-\npress N-\npress N-\ntick 4\n"
-        "show Label20\npress Mains\npress F\ntick\n");
-    ASSERT_EQ(Result.Status, 0) << Result.Err;
-    const TTrace T = Trace("t.csv");
-    ASSERT_EQ(T.Ticks(), 17u);
+        "show Label20\npress Mains\npress F\ntick\n",
+        17u, Result, T));
     int Tripped = 0;
     for (int Tick = 1; Tick <= 17 && Tripped == 0; ++Tick)
         if (T.At(Tick, "0.FuseFlag") == 1) Tripped = Tick;
@@ -1219,12 +1107,8 @@ TEST_F(ConsoleBlackBox, AmmetersOfASeriesMotorLocomotive)
     // engages row 1 (10 ohm, two branches of two motors) and the delay ends a
     // tick later. At standstill the current solves R I^2 + (s R - U) I - U s = 0
     // with R = 2 * 0.1 + 10 + 0.5, s = 100 and U = 3000: I = 6000 / 21.4.
-    struct TCase {
-        const char* Name;
-        const char* Train;
-        TFieldTexts Expected;
-    };
-    const TCase Cases[] = {
+    // Each case's script loads the train.
+    const TFieldsCase Cases[] = {
         {"the locomotive itself", "load @/SeriesMotorLoco.chk\n",
          {{"Label2", "I0=   280.4 A"}, {"Label3", "    53.6 kN"}, {"Label16", "280"},
           {"Label17", "280"}, {"Label20", "1"}, {"Label21", "0"}, {"Label13", "1"}}},
@@ -1233,13 +1117,12 @@ TEST_F(ConsoleBlackBox, AmmetersOfASeriesMotorLocomotive)
          {{"Label2", "I1=   280.4 A"}, {"Label16", "280"}, {"Label17", "280"},
           {"Label20", "1"}, {"Label39", " 0.0E+0000 kW"}, {"Label48", "1"}}},
     };
-    for (const TCase& C : Cases) {
+    for (const TFieldsCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        const TRun Result =
-            Run(std::string(C.Train) +
-                "start\ntick\npress Mains\npress A+\ntick\npress N+\ntick 3\nshow\n");
-        ASSERT_EQ(Result.Status, 0) << Result.Err;
-        ExpectFields(Result, C.Expected);
+        ASSERT_NO_FATAL_FAILURE(ExpectRunShows(
+            std::string(C.Script) +
+                "start\ntick\npress Mains\npress A+\ntick\npress N+\ntick 3\nshow\n",
+            C.Expected));
     }
 }
 
@@ -1263,13 +1146,13 @@ TEST_F(ConsoleBlackBox, AiAndSpeedLimitButtons)
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        const TRun Result = Run(
+        TRun Result;
+        TTrace T;
+        ASSERT_TRUE(RunTraced(
             std::string("load @/DumbLoco.chk\nstart\n") + C.Presses +
             "trace t.csv driver.AutoDriveOn driver.VelActual driver.VelNext driver.CurrentOrder "
-            "driver.OrderIndex\ntick\nshow Label46 Label47 Label42 Label43\n");
-        ASSERT_EQ(Result.Status, 0) << Result.Err;
-        const TTrace T = Trace("t.csv");
-        ASSERT_EQ(T.Ticks(), 1u);
+            "driver.OrderIndex\ntick\nshow Label46 Label47 Label42 Label43\n",
+            1u, Result, T));
         EXPECT_EQ(T.At(1, "driver.AutoDriveOn"), C.AutoDriveOn);
         EXPECT_EQ(T.At(1, "driver.VelActual"), C.VelActual);
         EXPECT_EQ(T.At(1, "driver.VelNext"), C.VelNext);
@@ -1286,12 +1169,10 @@ TEST_F(ConsoleBlackBox, OrderListWrittenByAiTwiceIsDrivenByAThirdPress)
 {
     // Both presses wrote 1, 4, 5 from position 0; the third switches driving on,
     // and the driver prepares the engine and goes on to obeying the train.
-    const TRun Result = Run(
+    ExpectRunShows(
         "load @/DumbLoco.chk\nstart\npress AI\npress AI\ntick\npress AI\ntick 100\n"
-        "show Label46 Label47 Label45 Label48\n");
-    ASSERT_EQ(Result.Status, 0) << Result.Err;
-    ExpectFields(Result,
-                 {{"Label46", "4"}, {"Label47", "1"}, {"Label45", "1"}, {"Label48", "1"}});
+        "show Label46 Label47 Label45 Label48\n",
+        {{"Label46", "4"}, {"Label47", "1"}, {"Label45", "1"}, {"Label48", "1"}});
 }
 
 TEST_F(ConsoleBlackBox, DriverTakesTheTracksSpeedCommands)
@@ -1307,10 +1188,9 @@ TEST_F(ConsoleBlackBox, DriverTakesTheTracksSpeedCommands)
         Script += "tick\nshow Label51 Label52\n";
         if (Tick == 10500) Script += "post 0 Foo 7\n";
     }
-    const TRun Result = Run(Script);
-    ASSERT_EQ(Result.Status, 0) << Result.Err;
-    const TTrace T = Trace("t.csv");
-    ASSERT_EQ(T.Ticks(), static_cast<std::size_t>(Ticks));
+    TRun Result;
+    TTrace T;
+    ASSERT_TRUE(RunTraced(Script, Ticks, Result, T));
     const std::vector<std::string> Commands = Result.History("Label51");
     const std::vector<std::string> Values = Result.History("Label52");
     ASSERT_EQ(Commands.size(), static_cast<std::size_t>(Ticks));
@@ -1528,12 +1408,11 @@ TEST_F(ConsoleBlackBox, DerailmentTickFollowsTheRandomSequence)
     constexpr int Ticks = 60;
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        const TRun Result = Run(std::string(C.Before) +
-                                "trace t.csv 0.DamageFlag 1.DamageFlag 0.AlarmFlag 1.AlarmFlag\n"
-                                "start\ntick " + std::to_string(Ticks) + "\n");
-        ASSERT_EQ(Result.Status, 0) << Result.Err;
-        const TTrace T = Trace("t.csv");
-        ASSERT_EQ(T.Ticks(), static_cast<std::size_t>(Ticks));
+        TTrace T;
+        ASSERT_TRUE(RunTraced(std::string(C.Before) +
+                              "trace t.csv 0.DamageFlag 1.DamageFlag 0.AlarmFlag 1.AlarmFlag\n"
+                              "start\ntick " + std::to_string(Ticks) + "\n",
+                              Ticks, T));
         for (int Vehicle = 0; Vehicle < 2; ++Vehicle) {
             SCOPED_TRACE(Vehicle);
             const std::string Damage = std::to_string(Vehicle) + ".DamageFlag";
@@ -1556,13 +1435,13 @@ TEST_F(ConsoleBlackBox, DerailmentTickFollowsTheRandomSequence)
 
 TEST_F(ConsoleBlackBox, PostedDamageAndEmergencyBrake)
 {
-    const TRun Damage = Run(
+    TRun Damage;
+    TTrace T;
+    ASSERT_TRUE(RunTraced(
         "load @/DumbLoco.chk\ntrace t.csv 0.DamageFlag 0.AlarmFlag 0.Mains\nstart\n"
         "post 0 SetDamage 8 1\ntick\npost 0 SetDamage 8 -1\ntick\npost 0 SetDamage 128 1\ntick\n"
-        "press Mains\ntick\nshow Label48 Label51\n");
-    ASSERT_EQ(Damage.Status, 0) << Damage.Err;
-    const TTrace T = Trace("t.csv");
-    ASSERT_EQ(T.Ticks(), 4u);
+        "press Mains\ntick\nshow Label48 Label51\n",
+        4u, Damage, T));
     EXPECT_EQ(T.At(1, "0.DamageFlag"), 8);
     EXPECT_EQ(T.At(2, "0.DamageFlag"), 0);
     EXPECT_EQ(T.At(3, "0.DamageFlag"), 128);

@@ -1,25 +1,23 @@
 // End-to-end runs of tormola-console: a short script in a fresh working
 // directory, then its exit status, what it printed, and the log it left.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "console_test_util.h"
 #include "mctools.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using namespace console_test;
+
 const std::string SourceDir = TORMOLA_SOURCE_DIR;
-const std::string Console = TORMOLA_CONSOLE;
 
 std::string Example(const std::string& Name) { return SourceDir + "/examples/vehicles/" + Name; }
 std::string Fixture(const std::string& Name) { return SourceDir + "/tests/e2e/" + Name; }
@@ -27,97 +25,9 @@ std::string Fixture(const std::string& Name) { return SourceDir + "/tests/e2e/" 
 const std::string TinyLoco = Fixture("TinyLoco.chk");
 const std::string TinyWagon = Fixture("TinyWagon.chk");
 
-std::string ReadFile(const fs::path& Path)
-{
-    std::ifstream File(Path, std::ios::binary);
-    std::ostringstream Text;
-    Text << File.rdbuf();
-    return Text.str();
-}
-
-void WriteFile(const fs::path& Path, const std::string& Text)
-{
-    std::ofstream File(Path, std::ios::binary);
-    File << Text;
-}
-
-std::vector<std::string> LinesOf(const std::string& Text)
-{
-    std::vector<std::string> Lines;
-    std::istringstream In(Text);
-    for (std::string Line; std::getline(In, Line);) Lines.push_back(Line);
-    return Lines;
-}
-
-struct TRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-    // The lines of show, FIELD and text, in the order printed.
-    std::vector<std::pair<std::string, std::string>> Shown;
-
-    // The text of the field's last show; "<not shown>" when it was never shown.
-    std::string Field(const std::string& Name) const
-    {
-        for (auto It = Shown.rbegin(); It != Shown.rend(); ++It)
-            if (It->first == Name) return It->second;
-        return "<not shown>";
-    }
-    // Every text the field showed, in order.
-    std::vector<std::string> History(const std::string& Name) const
-    {
-        std::vector<std::string> Texts;
-        for (const auto& [Field, Text] : Shown)
-            if (Field == Name) Texts.push_back(Text);
-        return Texts;
-    }
-};
-
-// A fresh working directory for each test; the console runs inside it.
-class ConsoleE2E : public ::testing::Test {
+class ConsoleE2E : public ConsoleTest {
 protected:
-    void SetUp() override
-    {
-        std::string Template = (fs::temp_directory_path() / "tormola-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(Template.data()), nullptr);
-        Dir = Template;
-    }
-    void TearDown() override
-    {
-        std::error_code Ec;
-        fs::remove_all(Dir, Ec);
-    }
-
-    // Runs "tormola-console ARGS" in the directory, stdin from STDIN_FILE.
-    TRun RunCommand(const std::string& Args, const std::string& StdinFile = "/dev/null")
-    {
-        const std::string Command = "cd '" + Dir.string() + "' && '" + Console + "' " + Args +
-                                    " < " + StdinFile + " > out.txt 2> err.txt";
-        const int Raw = std::system(Command.c_str());
-        TRun Run;
-        Run.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
-        Run.Out = ReadFile(Dir / "out.txt");
-        Run.Err = ReadFile(Dir / "err.txt");
-        for (const std::string& Line : LinesOf(Run.Out)) {
-            const std::size_t Tab = Line.find('\t');
-            if (Tab != std::string::npos)
-                Run.Shown.emplace_back(Line.substr(0, Tab), Line.substr(Tab + 1));
-        }
-        return Run;
-    }
-    TRun Run(const std::string& Script)
-    {
-        WriteFile(Dir / "script.txt", Script);
-        return RunCommand("script.txt");
-    }
-    TRun RunFromStdin(const std::string& Script)
-    {
-        WriteFile(Dir / "script.txt", Script);
-        return RunCommand("", "script.txt");
-    }
-    std::string Log() const { return ReadFile(Dir / "log.dat"); }
-
-    fs::path Dir;
+    std::string Log() const { return File("log.dat"); }
 };
 
 // The text the display gives a real, as the bench writes it.
@@ -137,16 +47,14 @@ TEST_F(ConsoleE2E, StartUpShowsTheFormAndCreatesAnEmptyLog)
         "show Label1 Label49 BStart.Enabled Button14.Enabled Button15.Enabled CheckBox1.Enabled "
         "CheckBox1.Checked Button1.Enabled Edit1.Enabled Edit1.Text Timer1.Enabled lczas\n");
     EXPECT_EQ(Run.Status, 0) << Run.Err;
-    const std::pair<const char*, const char*> Expected[] = {
-        {"Label1", "TypeName"},      {"Label49", "ilosc pojazdow"}, {"BStart.Enabled", "0"},
-        {"Button14.Enabled", "0"},   {"Button15.Enabled", "0"},     {"CheckBox1.Enabled", "0"},
-        {"CheckBox1.Checked", "0"},  {"Button1.Enabled", "1"},      {"Edit1.Enabled", "1"},
-        {"Edit1.Text", "3"},         {"Timer1.Enabled", "0"},       {"lczas", "Czas"},
-    };
-    for (const auto& [Field, Text] : Expected) {
-        SCOPED_TRACE(Field);
-        EXPECT_EQ(Run.Field(Field), Text);
-    }
+    ExpectFields(Run, {
+                          {"Label1", "TypeName"},     {"Label49", "ilosc pojazdow"},
+                          {"BStart.Enabled", "0"},    {"Button14.Enabled", "0"},
+                          {"Button15.Enabled", "0"},  {"CheckBox1.Enabled", "0"},
+                          {"CheckBox1.Checked", "0"}, {"Button1.Enabled", "1"},
+                          {"Edit1.Enabled", "1"},     {"Edit1.Text", "3"},
+                          {"Timer1.Enabled", "0"},    {"lczas", "Czas"},
+                      });
     ASSERT_TRUE(fs::exists(Dir / "log.dat"));
     EXPECT_EQ(fs::file_size(Dir / "log.dat"), 0u);
     EXPECT_EQ(Run.Err, "");
@@ -246,7 +154,7 @@ TEST_F(ConsoleE2E, ScriptThatCannotBeReadGivesStatusOneAndNoLog)
     fs::create_directory(Dir / "adirectory");
     for (const char* Script : {"missing.txt", "adirectory"}) {
         SCOPED_TRACE(Script);
-        const TRun Run = RunCommand(Script);
+        const TRun Run = RunConsole(Script);
         EXPECT_EQ(Run.Status, 1);
         EXPECT_NE(Run.Err.find(Script), std::string::npos) << Run.Err;
         EXPECT_FALSE(fs::exists(Dir / "log.dat"));
@@ -397,7 +305,7 @@ TEST_F(ConsoleE2E, CheckReportsEveryFile)
         SCOPED_TRACE("the example vehicles");
         const std::string Loco = Example("ElectricLoco.chk");
         const std::string Coach = Example("Coach.chk");
-        const TRun Run = RunCommand("--check '" + Loco + "' '" + Coach + "'");
+        const TRun Run = RunConsole("--check '" + Loco + "' '" + Coach + "'");
         EXPECT_EQ(Run.Status, 0) << Run.Err;
         EXPECT_EQ(Run.Out, Loco + ": ok\n" + Coach + ": ok\n");
         EXPECT_FALSE(fs::exists(Dir / "log.dat"));
@@ -405,7 +313,7 @@ TEST_F(ConsoleE2E, CheckReportsEveryFile)
     {
         SCOPED_TRACE("a broken file among good ones");
         const std::string Broken = Fixture("Broken.chk");
-        const TRun Run = RunCommand("--check '" + TinyLoco + "' '" + Broken + "'");
+        const TRun Run = RunConsole("--check '" + TinyLoco + "' '" + Broken + "'");
         EXPECT_EQ(Run.Status, 1);
         const std::vector<std::string> Lines = LinesOf(Run.Out);
         ASSERT_EQ(Lines.size(), 2u) << Run.Out;
@@ -416,7 +324,7 @@ TEST_F(ConsoleE2E, CheckReportsEveryFile)
     {
         SCOPED_TRACE("a file that is not there");
         const std::string Missing = Fixture("NoSuchVehicle.chk");
-        const TRun Run = RunCommand("--check '" + Missing + "'");
+        const TRun Run = RunConsole("--check '" + Missing + "'");
         EXPECT_EQ(Run.Status, 1);
         EXPECT_EQ(Run.Out.rfind(Missing + ": error -8 at line 0: ", 0), 0u) << Run.Out;
     }
@@ -496,17 +404,13 @@ TEST_F(ConsoleE2E, CloseBeforeStartLeavesTheLogEmpty)
 
 TEST_F(ConsoleE2E, StartFixesTheTrainAndHandsOverToTheDriverButtons)
 {
-    const TRun Run = this->Run("load " + TinyLoco + "\nstart\nshow Button1.Enabled Edit1.Enabled "
-                               "BStart.Enabled Button14.Enabled Button15.Enabled Timer1.Enabled\n");
-    ASSERT_EQ(Run.Status, 0) << Run.Err;
-    const std::pair<const char*, const char*> Expected[] = {
-        {"Button1.Enabled", "0"},  {"Edit1.Enabled", "0"},    {"BStart.Enabled", "0"},
-        {"Button14.Enabled", "1"}, {"Button15.Enabled", "1"}, {"Timer1.Enabled", "1"},
-    };
-    for (const auto& [Field, Text] : Expected) {
-        SCOPED_TRACE(Field);
-        EXPECT_EQ(Run.Field(Field), Text);
-    }
+    ExpectRunShows("load " + TinyLoco + "\nstart\nshow Button1.Enabled Edit1.Enabled "
+                   "BStart.Enabled Button14.Enabled Button15.Enabled Timer1.Enabled\n",
+                   {
+                       {"Button1.Enabled", "0"},  {"Edit1.Enabled", "0"},
+                       {"BStart.Enabled", "0"},   {"Button14.Enabled", "1"},
+                       {"Button15.Enabled", "1"}, {"Timer1.Enabled", "1"},
+                   });
 }
 
 TEST_F(ConsoleE2E, ButtonsOfTheElectricLocomotive)
@@ -603,7 +507,7 @@ TEST_F(ConsoleE2E, PostedLoadingFillsTheWagonAtItsPlace)
                                    "\nstart\ntrace load.csv 1.Load 0.Load\n" + C.Post +
                                    "\ntick 1000\n");
         ASSERT_EQ(Run.Status, 0) << Run.Err;
-        const std::vector<std::string> Rows = LinesOf(ReadFile(Dir / "load.csv"));
+        const std::vector<std::string> Rows = LinesOf(File("load.csv"));
         ASSERT_EQ(Rows.size(), 1001u);
         std::istringstream Last(Rows.back());
         std::string Time, WagonLoad, LocoLoad;
