@@ -365,3 +365,57 @@ TEST(ControlButtons, AutorelayClickedTwiceSwitchesBack)
 }
 
 }  // namespace
+
+TEST(ControlButtons, TheControlCoupledTrainFollowsTheLocomotive)
+{
+    // The example locomotive and two coaches with brake pipe and control
+    // line; the main switch may close once its re-closing delay has run, and
+    // only with the main controller at 0.
+    struct PressesCase {
+        const char* Name;
+        std::vector<const char*> Captions;
+        bool Mains;
+    };
+    const PressesCase Sequences[] = {
+        {"main switch refused with the controller off 0", {"A+", "N+", "B+", "Mains", "Sand"}, false},
+        {"main switch first", {"A+", "Mains", "N+", "B+", "Sand"}, true},
+    };
+    for (const PressesCase& P : Sequences) {
+        SCOPED_TRACE(P.Name);
+        TBench Bench;
+        Bench.StartUp();
+        const std::string Examples = std::string(TORMOLA_SOURCE_DIR) + "/examples/vehicles/";
+        Bench.Load(Examples + "ElectricLoco.chk", "7");
+        Bench.Load(Examples + "Coach.chk", "7");
+        Bench.Load(Examples + "Coach.chk", "7");
+        ASSERT_EQ(Bench.Form.VehicleCount, 3);
+        Bench.Form.BStartClick();
+        Bench.Ticks(200);
+        for (const char* Caption : P.Captions) Bench.Press(Caption);
+
+        struct VehicleCase {
+            int Index;
+            int MainCtrlPos;  // a coach has no controller to take the position
+            bool SandFlag;    // sanding is the locomotive's own
+        };
+        const VehicleCase Cases[] = {{0, 1, true}, {1, 0, false}, {2, 0, false}};
+        for (const VehicleCase& C : Cases) {
+            SCOPED_TRACE(C.Index);
+            const TMoverParameters& V = Bench.Vehicle(C.Index);
+            EXPECT_EQ(V.Reverser, 1);
+            EXPECT_EQ(V.MainCtrlPos, C.MainCtrlPos);
+            EXPECT_EQ(V.BrakeCtrlPos, 1);
+            EXPECT_EQ(V.Mains, P.Mains);
+            EXPECT_EQ(V.SandFlag, C.SandFlag);
+            if (C.Index > 0) {
+                EXPECT_TRUE(V.PendingCommand.Command.empty());
+            }
+        }
+        // The display shows the locomotive's state from the next tick on.
+        Bench.Ticks(1);
+        EXPECT_EQ(Bench.Field("Label45"), "1");
+        EXPECT_EQ(Bench.Field("Label48"), P.Mains ? "1" : "0");
+        EXPECT_EQ(Bench.Field("Label14"), "1");
+        EXPECT_EQ(Bench.Field("Label41.Visible"), "1");
+    }
+}
