@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -40,17 +41,18 @@ std::string RealToExp(double Value, int Digits)
         return NonFiniteText(Value, Width);
 
     // The C library gives "d.dddE+xx"; the mantissa is kept and the exponent
-    // rebuilt with exactly four digits.
+    // rebuilt with exactly four digits, all in one buffer (the logs write a
+    // few of these every tick).
     char Buffer[64];
     std::snprintf(Buffer, sizeof Buffer, "%.*E", Digits - 1, std::fabs(Value));
-    const std::string Formatted = Buffer;
-    const std::size_t E = Formatted.find('E');
-    const int Exponent = std::atoi(Formatted.c_str() + E + 1);
-    char ExponentText[16];
-    std::snprintf(ExponentText, sizeof ExponentText, "E%c%04d", Exponent < 0 ? '-' : '+', std::abs(Exponent));
+    const char* const E = std::strchr(Buffer, 'E');
+    const int Exponent = std::atoi(E + 1);
     // A zero, also a negative one, gets a blank sign.
     const char Sign = Value < 0 ? '-' : ' ';
-    return Sign + Formatted.substr(0, E) + ExponentText;
+    char Text[64];
+    std::snprintf(Text, sizeof Text, "%c%.*sE%c%04d", Sign, static_cast<int>(E - Buffer), Buffer,
+                  Exponent < 0 ? '-' : '+', std::abs(Exponent));
+    return Text;
 }
 
 std::string RealToExp23(double Value)

@@ -12,6 +12,13 @@ constexpr double NoTarget = -1.0;  // a brake position that leaves the pressure 
 // Pressure in MPa of an amount of air (pressure x volume x 10) in a volume.
 double PressureOf(double Air, double Volume) { return Air / (10.0 * Volume); }
 
+// Delay of the valves for the brake's state: applied or not, and the
+// vehicle's delay setting.
+double ValveDelay(const TMoverParameters& V)
+{
+    return V.BDelay[1 + (V.BrakeStatus & b_on) + 2 * V.BrakeDelayFlag];
+}
+
 }  // namespace
 
 double TMoverParameters::LocalBrakeRatio() const { return LocalBrakePos / 10.0; }
@@ -79,7 +86,7 @@ void TMoverParameters::UpdateBrakeCylinder(double dt)
     if (LocalBrake == 3 && BrakeStatus == 0) BrakePress = LocalBrakeRatio() * MaxBP;
 
     const TBrakePosition& Row = BrakePosTable[BrakeCtrlPos];
-    const double Delay = BDelay[1 + (BrakeStatus & b_on) + 2 * BrakeDelayFlag];
+    const double Delay = ValveDelay(*this);
 
     if (Row.Mode == 2 && Row.CylPressTarget != NoTarget) {
         // Electro-pneumatic: the cylinder is fed straight from the main reservoir.
@@ -111,7 +118,7 @@ void TMoverParameters::UpdateBrakePipe(double dt)
         if (BCPN > 0) {
             const TBrakePosition& Row = BrakePosTable[BrakeCtrlPos];
             if (Row.PipePressTarget != NoTarget) {
-                const double Delay = BDelay[1 + (BrakeStatus & b_on) + 2 * BrakeDelayFlag];
+                const double Delay = ValveDelay(*this);
                 const double Target = MinReal(Row.PipePressTarget, Compressor);
                 dpMainValve = (Target - PipePress) * Row.FlowRate * dt / (1.0 + Delay);
                 if (dpMainValve > 0) MainReservoirAir -= 10.0 * dpMainValve * BrakeCylVolume;

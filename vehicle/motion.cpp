@@ -133,23 +133,24 @@ void TMoverParameters::StepForces(double dt)
     DriveForce = PWR > 0 ? CalcTractionForce(dt) : 0.0;
     BrakeForce = CalcBrakeForce(TrackCondition);
 
-    const double Friction = TrackCondition.Friction;
-    if (MaxReal(BrakeForce, std::fabs(DriveForce)) > Adhesion(Friction) * Mass * g) SlipFlag = true;
+    // Speed and sand are fixed for the rest of the pass, and so is the adhesion.
+    const double Adh = Adhesion(TrackCondition.Friction);
+    if (MaxReal(BrakeForce, std::fabs(DriveForce)) > Adh * Mass * g) SlipFlag = true;
 
     if (SlipFlag) {
         // Force on one axle; a vehicle without axles has no wheel to drive.
         const double a = NAxles > 0 ? (DriveForce - SignOf(Velocity) * BrakeForce) / NAxles : 0.0;
         const int s = SignOf(std::numbers::pi * WheelRevs * WheelDiameter - Velocity);
-        WheelRevs = WheelSpinStep(a - s * Adhesion(Friction) * Mass / 2.0, dt, WheelRevs);
-        DriveForce = SignOf(DriveForce) * Adhesion(Friction) * Mass * g / 2.0;
-        BrakeForce = MinReal(Adhesion(Friction) * Mass * g / 2.0, BrakeForce);
+        WheelRevs = WheelSpinStep(a - s * Adh * Mass / 2.0, dt, WheelRevs);
+        DriveForce = SignOf(DriveForce) * Adh * Mass * g / 2.0;
+        BrakeForce = MinReal(Adh * Mass * g / 2.0, BrakeForce);
     }
 
     // A coupler with a neighbour carries a force (the force law itself knows
     // about buffers without a coupling); rigid joints carry none.
     for (std::uint8_t n = 1; n <= 2; ++n) {
         TCoupler& C = Couplers[n];
-        if (C.NeighbourVehicle != nullptr && C.CType != ctArticulated && C.CType != ctBare) {
+        if (C.NeighbourVehicle != nullptr && !IsRigidJoint(C)) {
             const double F = CouplerForce(n, dt);
             C.Force = F;
             DriveForce += F;

@@ -19,7 +19,7 @@ void Message(const std::string& Text) { std::cerr << "message: " << Text << std:
 // Once Start has fixed the train, a vehicle beyond it can never be read.
 bool TrainFixed(const TForm1& Bench)
 {
-    return Bench.HasWidget("Timer1") && Bench.Widget("Timer1").Enabled;
+    return Bench.Widget(TWidgetId::Timer1).Enabled;
 }
 
 }  // namespace

@@ -104,8 +104,7 @@ void TScriptRunner::Finish()
 
 bool TScriptRunner::Fail(const TDirective& D, const std::string& Text)
 {
-    Err << "tormola-console: line " << D.LineNumber << ": " << Text << '\n';
-    Err.flush();
+    Note(D, Text);
     return false;
 }
 
