@@ -83,17 +83,7 @@ TEST(StartUp, ALogThatCannotBeCreatedIsReportedOnceAndTheBenchRunsOn)
 
 TEST(DisplayModel, FieldsAreListedInTheConsoleOrder)
 {
-    const std::vector<std::string> Expected = {
-        "Label1",  "Label2",  "Label3",  "Label4",  "Label5",  "Label6",  "Label9",  "Label10",
-        "Label11", "Label12", "Label13", "Label14", "Label15", "Label16", "Label17", "Label18",
-        "Label19", "Label20", "Label21", "Label22", "Label23", "Label24", "Label25", "Label28",
-        "Label29", "Label30", "Label31", "Label32", "Label33", "Label34", "Label35", "Label36",
-        "Label37", "Label38", "Label39", "Label40", "Label42", "Label43", "Label44", "Label45",
-        "Label46", "Label47", "Label48", "Label49", "Label50", "Label51", "Label52", "lczas",
-        "Edit1.Text", "Label41.Visible", "Button1.Enabled", "BStart.Enabled", "Button14.Enabled",
-        "Button15.Enabled", "Edit1.Enabled", "CheckBox1.Enabled", "CheckBox1.Checked",
-        "Timer1.Enabled",
-    };
+    const std::vector<std::string>& Expected = ConsoleFieldOrder();
     EXPECT_EQ(TForm1::FieldNames(), Expected);
 
     TForm1 Form;
