@@ -1,7 +1,10 @@
 // End-to-end runs of tormola-console: a short script in a fresh working
 // directory, then its exit status, what it printed, and the log it left.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -320,6 +323,122 @@ TEST_F(ConsoleE2E, CheckReportsEveryFile)
     }
 }
 
+TEST_F(ConsoleE2E, CommandLineUsage)
+{
+    const std::string Usage =
+        "usage: tormola-console [SCRIPT]\n"
+        "       tormola-console --check FILE.chk ...\n";
+    struct UsageCase {
+        const char* Args;
+        int Status;
+        bool OnStdout;  // the usage text: on standard output, or as an error
+    };
+    const UsageCase Cases[] = {
+        {"--help", 0, true},
+        {"-h", 0, true},
+        {"--check", 2, false},
+        {"one.txt two.txt", 2, false},
+    };
+    for (const UsageCase& C : Cases) {
+        SCOPED_TRACE(C.Args);
+        const TRun Run = RunConsole(C.Args);
+        EXPECT_EQ(Run.Status, C.Status);
+        EXPECT_EQ(Run.Out, C.OnStdout ? Usage : "");
+        EXPECT_EQ(Run.Err, C.OnStdout ? "" : Usage);
+        // Nothing of the bench has started.
+        EXPECT_FALSE(fs::exists(Dir / "log.dat"));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Traces and the force report
+
+TEST_F(ConsoleE2E, ForcesErrorsNameTheLineAndEndTheRun)
+{
+    struct ForcesCase {
+        const char* Line;
+        const char* Error;
+    };
+    const ForcesCase Cases[] = {
+        {"forces a.csv b.csv", "forces takes at most one FILE"},
+        {"forces no-such-dir/f.csv", "cannot write \"no-such-dir/f.csv\""},
+    };
+    for (const ForcesCase& C : Cases) {
+        SCOPED_TRACE(C.Line);
+        const TRun Run = this->Run("load " + TinyLoco + "\nstart\ntick 2\n" + C.Line +
+                                   "\nshow lczas\n");
+        EXPECT_EQ(Run.Status, 2);
+        EXPECT_EQ(Run.Err, Note(4, C.Error));
+        EXPECT_EQ(Run.Out, "");
+        EXPECT_FALSE(fs::exists(Dir / "a.csv"));
+    }
+}
+
+TEST_F(ConsoleE2E, ASecondTraceIntoTheSameFileReplacesTheFirst)
+{
+    const TRun Run = this->Run("load " + TinyLoco +
+                               "\nstart\ntrace t.csv 0.Velocity\ntrace u.csv SimTime\ntick 2\n"
+                               "trace t.csv SimTime 0.X\ntick 3\n");
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    EXPECT_EQ(Run.Err, "");
+    // The first trace's rows are gone; the new one starts with the next tick.
+    const std::vector<std::string> Rows = LinesOf(File("t.csv"));
+    ASSERT_EQ(Rows.size(), 4u);
+    EXPECT_EQ(Rows[0], "time [s],SimTime [s],0.X [m]");
+    EXPECT_EQ(Rows[1].rfind("0.06,0.06,", 0), 0u) << Rows[1];
+    // Another file's trace runs on untouched.
+    EXPECT_EQ(LinesOf(File("u.csv")).size(), 6u);
+}
+
+// Lowers the limit on the size of the files this process and its children
+// write, with the signal of an oversized write ignored, so that a write
+// beyond the limit fails as on a full disk; both are put back at the end.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t Bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &Previous);
+        PreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit Limit = Previous;
+        Limit.rlim_cur = Bytes;
+        Set = setrlimit(RLIMIT_FSIZE, &Limit) == 0;
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &Previous);
+        std::signal(SIGXFSZ, PreviousHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+    bool Set = false;
+
+private:
+    rlimit Previous{};
+    void (*PreviousHandler)(int) = SIG_DFL;
+};
+
+TEST_F(ConsoleE2E, ATraceThatCannotBeWrittenIsReportedOnceAndTheRunGoesOn)
+{
+    WriteFile(Dir / "script.txt",
+              "load " + TinyLoco + "\nstart\ntrace t.csv 0.Velocity 0.X\ntick 400\nshow lczas\n");
+    TRun Run;
+    {
+        const TFileSizeLimit Limit(4096);
+        if (!Limit.Set) GTEST_SKIP() << "the file size limit cannot be lowered here";
+        Run = RunConsole("script.txt");
+    }
+    EXPECT_EQ(Run.Status, 0) << Run.Err;
+    const std::vector<std::string> Errors = LinesOf(Run.Err);
+    EXPECT_EQ(std::count(Errors.begin(), Errors.end(),
+                         "message: input/output error writing trace file \"t.csv\""),
+              1)
+        << Run.Err;
+    // All 400 ticks ran, though neither the trace nor the log holds them.
+    EXPECT_EQ(Run.Field("lczas"), R(8.0) + " s");
+    EXPECT_EQ(fs::file_size(Dir / "t.csv"), 4096u);
+}
+
 // ---------------------------------------------------------------------------
 // The tick, the display and the log
 
@@ -496,9 +615,11 @@ TEST_F(ConsoleE2E, PostedLoadingFillsTheWagonAtItsPlace)
                                    Example("FreightWagon.chk") +
                                    "\nstart\ntrace load.csv 1.Load 0.Load\n" + C.Post +
                                    "\ntick 1000\n");
-        ASSERT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_EQ(Run.Status, 0) << Run.Err;
+        if (Run.Status != 0) continue;
         const std::vector<std::string> Rows = LinesOf(File("load.csv"));
-        ASSERT_EQ(Rows.size(), 1001u);
+        EXPECT_EQ(Rows.size(), 1001u);
+        if (Rows.size() != 1001u) continue;
         std::istringstream Last(Rows.back());
         std::string Time, WagonLoad, LocoLoad;
         std::getline(Last, Time, ',');
@@ -525,7 +646,8 @@ TEST_F(ConsoleE2E, DriverLogIsWrittenOnlyWhenSwitchedOn)
         SCOPED_TRACE(C.Switch);
         fs::remove(Dir / "lokomotywa.dat");
         const TRun Run = this->Run(C.Switch + Train);
-        ASSERT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_EQ(Run.Status, 0) << Run.Err;
+        if (Run.Status != 0) continue;
         EXPECT_EQ(fs::exists(Dir / "lokomotywa.dat"), C.Written);
     }
 }
