@@ -4,16 +4,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "unit1.h"
 
 namespace bench_test {
@@ -34,33 +33,8 @@ inline std::string ReadWholeFile(const std::string& Name)
     return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
 }
 
-// Makes a fresh directory the current one, and puts the old one back.
-class TScratchDir {
-public:
-    TScratchDir()
-    {
-        Previous = std::filesystem::current_path();
-        std::string Pattern =
-            (std::filesystem::temp_directory_path() / "tormola-bench-XXXXXX").string();
-        if (mkdtemp(Pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        Path = Pattern;
-        std::filesystem::current_path(Path);
-    }
-    ~TScratchDir()
-    {
-        std::error_code Ignored;
-        std::filesystem::current_path(Previous, Ignored);
-        std::filesystem::remove_all(Path, Ignored);
-    }
-    TScratchDir(const TScratchDir&) = delete;
-    TScratchDir& operator=(const TScratchDir&) = delete;
-
-    const std::filesystem::path& Dir() const { return Path; }
-
-private:
-    std::filesystem::path Previous;
-    std::filesystem::path Path;
-};
+// The scratch folder the bench tests run in (its own header).
+using ::TScratchDir;
 
 // A bench in a scratch directory whose message boxes are collected. The
 // scratch directory is declared first so that it outlives the bench's log.

@@ -69,17 +69,20 @@ inline void ExpectFields(const TRun& Result, const TFieldTexts& Expected)
     }
 }
 
-// Runs "tormola-console ARGS" in the current directory with standard input
-// from STDIN_FILE; its output goes through out.txt and err.txt there.
-inline TRun RunConsole(const std::string& Args, const std::string& StdinFile = "/dev/null")
+// The one way the tests run the console: "tormola-console ARGS" in WorkDir
+// (the current directory when empty) with standard input from STDIN_FILE
+// (relative to WorkDir); its output goes through out.txt and err.txt there.
+inline TRun RunConsole(const std::string& Args, const std::string& StdinFile = "/dev/null",
+                       const std::filesystem::path& WorkDir = {})
 {
-    const std::string Command = "'" + std::string(TORMOLA_CONSOLE) + "' " + Args + " < " +
-                                StdinFile + " > out.txt 2> err.txt";
+    const std::filesystem::path Dir = WorkDir.empty() ? std::filesystem::current_path() : WorkDir;
+    const std::string Command = "cd '" + Dir.string() + "' && '" + std::string(TORMOLA_CONSOLE) +
+                                "' " + Args + " < " + StdinFile + " > out.txt 2> err.txt";
     const int Raw = std::system(Command.c_str());
     TRun Result;
     Result.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
-    Result.Out = bench_test::ReadWholeFile("out.txt");
-    Result.Err = bench_test::ReadWholeFile("err.txt");
+    Result.Out = bench_test::ReadWholeFile(Dir / "out.txt");
+    Result.Err = bench_test::ReadWholeFile(Dir / "err.txt");
     for (const std::string& Line : LinesOf(Result.Out)) {
         const std::size_t Tab = Line.find('\t');
         if (Tab != std::string::npos)

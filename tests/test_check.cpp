@@ -84,7 +84,8 @@ TEST(CheckVehicleParameters, ConsistencyTests)
         if (C.OK) {
             EXPECT_TRUE(Findings.empty());
         } else {
-            ASSERT_EQ(Findings.size(), 1u);
+            EXPECT_EQ(Findings.size(), 1u);
+            if (Findings.size() != 1u) continue;
             EXPECT_NE(Findings[0].find(C.Finding), std::string::npos) << Findings[0];
         }
     }

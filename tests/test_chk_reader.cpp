@@ -14,6 +14,7 @@
 
 #include "chk_lint.h"
 #include "mover.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -49,12 +50,14 @@ Loaded LoadFrom(const std::string& Directory, const std::string& TypeName)
     return L;
 }
 
-// A directory of its own for the files a test writes.
+// A directory of its own for the files a test writes, inside a scratch
+// folder that is removed when the test program ends.
 std::string ScratchDir()
 {
+    static const TScratchDir Scratch(TScratchDir::Stay);
     const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path Dir = fs::path(::testing::TempDir()) / "tormola_chk"
-        / (std::string(Info->test_suite_name()) + "." + Info->name());
+    const fs::path Dir =
+        Scratch.Dir() / (std::string(Info->test_suite_name()) + "." + Info->name());
     fs::create_directories(Dir);
     return Dir.string() + "/";
 }
@@ -286,7 +289,8 @@ TEST(ChkReader, DefaultsForZeroOrAbsentValues)
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Lines);
         const Loaded L = LoadText(std::string("Param. Category=train M=20000 Vmax=100\r\n") + C.Lines);
-        ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+        EXPECT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+        if (!L.OK) continue;
         EXPECT_EQ(L.V->Cx, C.Cx);
         EXPECT_EQ(L.V->AIM, C.AIM);
         EXPECT_EQ(L.V->WindingRes, C.WindingRes);
@@ -332,7 +336,8 @@ TEST(ChkReader, GearRatio)
         SCOPED_TRACE(C.Trans);
         const Loaded L =
             LoadText(Base + "Engine: EngineType=ElectricSeriesMotor nmax=1000" + C.Trans + "\r\n");
-        ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+        EXPECT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+        if (!L.OK) continue;
         EXPECT_EQ(L.V->PinionTeeth, C.Pinion);
         EXPECT_EQ(L.V->GearTeeth, C.Gear);
         EXPECT_DOUBLE_EQ(L.V->Transmission, C.Transmission);
@@ -356,7 +361,8 @@ TEST(ChkReader, PipePressuresAbsentOrEmpty)
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Brake);
         const Loaded L = LoadText(Base + C.Brake + "\r\n");
-        ASSERT_TRUE(L.OK);
+        EXPECT_TRUE(L.OK);
+        if (!L.OK) continue;
         EXPECT_DOUBLE_EQ(L.V->HiPP, C.HiPP);
         EXPECT_DOUBLE_EQ(L.V->LoPP, C.LoPP);
         EXPECT_DOUBLE_EQ(L.V->DeltaPP, C.DeltaPP);
@@ -731,7 +737,8 @@ TEST(ChkReader, RemainderOfALastRowLineCountsAsALine)
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         const Loaded L = LoadText(C.Text);
-        ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+        EXPECT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
+        if (!L.OK) continue;
         EXPECT_EQ(L.Lines, C.Lines);
     }
 }

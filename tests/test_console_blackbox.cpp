@@ -912,10 +912,13 @@ TEST_F(ConsoleBlackBox, AutorelayCheckBox)
         SCOPED_TRACE(C.Name);
         TRun Result;
         TTrace T;
-        ASSERT_TRUE(RunTraced(std::string("load @/") + C.Locomotive +
-                              ".chk\ntrace t.csv 0.AutoRelayFlag\nstart\nautorelay\ntick\n"
-                              "autorelay\ntick\n",
-                              2u, Result, T));
+        const ::testing::AssertionResult Ran =
+            RunTraced(std::string("load @/") + C.Locomotive +
+                      ".chk\ntrace t.csv 0.AutoRelayFlag\nstart\nautorelay\ntick\n"
+                      "autorelay\ntick\n",
+                      2u, Result, T);
+        EXPECT_TRUE(Ran);
+        if (!Ran) continue;
         EXPECT_EQ((std::vector<double>{T.At(1, "0.AutoRelayFlag"), T.At(2, "0.AutoRelayFlag")}),
                   C.Flags);
         EXPECT_EQ(Result.Err.find("Autorelay is disabled") != std::string::npos, C.Refused)
@@ -1008,7 +1011,8 @@ TEST_F(ConsoleBlackBox, ReleaserAndEmergencyBrake)
                  "\ntrace t.csv 0.BrakeStatus 0.EmergencyBrakeFlag\nstart\n" +
                  Script.substr(Bar + 1);
         const TRun Result = Run(Script);
-        ASSERT_EQ(Result.Status, 0) << Result.Err;
+        EXPECT_EQ(Result.Status, 0) << Result.Err;
+        if (Result.Status != 0) continue;
         const TTrace T = Trace("t.csv");
         std::vector<double> Status, Emergency;
         for (std::size_t Tick = 1; Tick <= T.Ticks(); ++Tick) {
@@ -1119,7 +1123,7 @@ TEST_F(ConsoleBlackBox, AmmetersOfASeriesMotorLocomotive)
     };
     for (const TFieldsCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        ASSERT_NO_FATAL_FAILURE(ExpectRunShows(
+        EXPECT_NO_FATAL_FAILURE(ExpectRunShows(
             std::string(C.Script) +
                 "start\ntick\npress Mains\npress A+\ntick\npress N+\ntick 3\nshow\n",
             C.Expected));
@@ -1148,11 +1152,13 @@ TEST_F(ConsoleBlackBox, AiAndSpeedLimitButtons)
         SCOPED_TRACE(C.Name);
         TRun Result;
         TTrace T;
-        ASSERT_TRUE(RunTraced(
+        const ::testing::AssertionResult Ran = RunTraced(
             std::string("load @/DumbLoco.chk\nstart\n") + C.Presses +
             "trace t.csv driver.AutoDriveOn driver.VelActual driver.VelNext driver.CurrentOrder "
             "driver.OrderIndex\ntick\nshow Label46 Label47 Label42 Label43\n",
-            1u, Result, T));
+            1u, Result, T);
+        EXPECT_TRUE(Ran);
+        if (!Ran) continue;
         EXPECT_EQ(T.At(1, "driver.AutoDriveOn"), C.AutoDriveOn);
         EXPECT_EQ(T.At(1, "driver.VelActual"), C.VelActual);
         EXPECT_EQ(T.At(1, "driver.VelNext"), C.VelNext);
@@ -1409,10 +1415,13 @@ TEST_F(ConsoleBlackBox, DerailmentTickFollowsTheRandomSequence)
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TTrace T;
-        ASSERT_TRUE(RunTraced(std::string(C.Before) +
-                              "trace t.csv 0.DamageFlag 1.DamageFlag 0.AlarmFlag 1.AlarmFlag\n"
-                              "start\ntick " + std::to_string(Ticks) + "\n",
-                              Ticks, T));
+        const ::testing::AssertionResult Ran =
+            RunTraced(std::string(C.Before) +
+                      "trace t.csv 0.DamageFlag 1.DamageFlag 0.AlarmFlag 1.AlarmFlag\n"
+                      "start\ntick " + std::to_string(Ticks) + "\n",
+                      Ticks, T);
+        EXPECT_TRUE(Ran);
+        if (!Ran) continue;
         for (int Vehicle = 0; Vehicle < 2; ++Vehicle) {
             SCOPED_TRACE(Vehicle);
             const std::string Damage = std::to_string(Vehicle) + ".DamageFlag";
@@ -1421,9 +1430,13 @@ TEST_F(ConsoleBlackBox, DerailmentTickFollowsTheRandomSequence)
                 const bool Derailed = C.Ticks[Vehicle] != 0 && Tick >= C.Ticks[Vehicle];
                 const double Flags = T.At(Tick, Damage);
                 // An empty column: no vehicle in that slot.
-                ASSERT_EQ(std::isnan(Flags) ? 0.0 : Flags, Derailed ? 128.0 : 0.0) << Tick;
+                // The first wrong tick is reported; the ticks after it would repeat it.
+                const double Expected = Derailed ? 128.0 : 0.0;
+                EXPECT_EQ(std::isnan(Flags) ? 0.0 : Flags, Expected) << Tick;
+                if ((std::isnan(Flags) ? 0.0 : Flags) != Expected) break;
                 if (Derailed) {
-                    ASSERT_EQ(T.At(Tick, Alarm), 1.0) << Tick;
+                    EXPECT_EQ(T.At(Tick, Alarm), 1.0) << Tick;
+                    if (T.At(Tick, Alarm) != 1.0) break;
                 }
             }
         }
@@ -1492,7 +1505,8 @@ TEST_F(ConsoleBlackBox, PostedLoadingCommands)
         const TRun Result = Run(std::string("load @/DumbLoco.chk\nload @/CoalWagon.chk\n"
                                             "trace t.csv 1.Load 1.LoadStatus\nstart\n") +
                                 C.Posts);
-        ASSERT_EQ(Result.Status, 0) << Result.Err;
+        EXPECT_EQ(Result.Status, 0) << Result.Err;
+        if (Result.Status != 0) continue;
         const TTrace T = Trace("t.csv");
         const int Last = static_cast<int>(T.Ticks());
         EXPECT_EQ(T.At(Last, "1.Load"), C.Load);

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "console_test_util.h"
 
 namespace fs = std::filesystem;
 
@@ -29,29 +29,23 @@ std::string ReadBytes(const fs::path& Path)
 // One scenario run in a scratch copy of examples/, with lines put in front
 // of the scenario's own (a trace, the driver log switch).
 struct TScenarioRun {
+    TScratchDir Scratch{TScratchDir::Stay};
     fs::path Dir;  // the scratch copy's scenarios folder
     int Status = -1;
     std::string Err;
 
     TScenarioRun(const std::string& Scenario, const std::string& Prefix)
     {
-        const fs::path Root = fs::temp_directory_path() /
-                              ("tormola-scenario-" + Scenario + "-" + std::to_string(::getpid()));
-        fs::remove_all(Root);
+        const fs::path& Root = Scratch.Dir();
         const fs::path Examples = fs::path(TORMOLA_SOURCE_DIR) / "examples";
-        fs::create_directories(Root);
         fs::copy(Examples / "vehicles", Root / "vehicles", fs::copy_options::recursive);
         fs::copy(Examples / "scenarios", Root / "scenarios", fs::copy_options::recursive);
         Dir = Root / "scenarios";
-        std::ofstream(Dir / "run.txt", std::ios::binary)
-            << Prefix << ReadBytes(Dir / (Scenario + ".txt"));
-        const std::string Command = "cd '" + Dir.string() + "' && '" TORMOLA_CONSOLE
-                                    "' run.txt > out.txt 2> err.txt";
-        const int Raw = std::system(Command.c_str());
-        Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
-        Err = ReadBytes(Dir / "err.txt");
+        console_test::WriteFile(Dir / "run.txt", Prefix + ReadBytes(Dir / (Scenario + ".txt")));
+        const console_test::TRun Run = console_test::RunConsole("run.txt", "/dev/null", Dir);
+        Status = Run.Status;
+        Err = Run.Err;
     }
-    ~TScenarioRun() { fs::remove_all(Dir.parent_path()); }
 
     // Columns of a trace file, by header position; row 0 is the first tick.
     std::vector<std::vector<double>> Trace(const std::string& File) const

@@ -245,7 +245,8 @@ TEST_F(CouplerTest, ADeflectionExactlyAtItsLimitIsNoCollision)
         Join(Front, Rear, c.flags);
         PlaceBehind(Front, Rear, c.gap);
         Front.CouplerForce(2, 0.02);
-        ASSERT_EQ(Front.Couplers[2].CDist, c.gap);
+        EXPECT_EQ(Front.Couplers[2].CDist, c.gap);
+        if (Front.Couplers[2].CDist != c.gap) continue;
         EXPECT_EQ(Front.Couplers[2].CollisionPending, c.pending);
         EXPECT_EQ(Front.Couplers[2].CouplerFlag, c.flagAfter);
     }
@@ -368,7 +369,8 @@ TEST_F(CouplerTest, AStretchedCouplingMayBreak)
         Front.Velocity = 0;
         Rear.Velocity = -1;  // pulling away: 1000 kg x 1 m/s over 0.03 s, far above FmaxC + 1
         Front.CouplerForce(2, 0.02);
-        ASSERT_TRUE(Front.Couplers[2].CollisionPending);
+        EXPECT_TRUE(Front.Couplers[2].CollisionPending);
+        if (!Front.Couplers[2].CollisionPending) continue;
         // The first draw from seed 0 is 2^-32: the chance fires whenever it is asked.
         ResetRandomSource(0);
         Front.CouplerCollision(2, 0.02);

@@ -190,7 +190,8 @@ TEST_F(DriverLog, LinesComeALittleMoreThanOnePeriodApart)
         Driver.CloseLog();
 
         std::vector<std::string> L = Lines(ReadWholeFile("lokomotywa.dat"));
-        ASSERT_EQ(L.size(), c.Lines + 1);
+        EXPECT_EQ(L.size(), c.Lines + 1);
+        if (L.size() != c.Lines + 1) continue;
         // The time written runs one time step behind for each line written.
         double Previous = 0.0;
         for (std::size_t i = 1; i < L.size(); ++i) {
@@ -236,7 +237,8 @@ TEST_F(DriverLog, LineHoldsTheVehicleStateAndThePendingCommand)
         Driver.CloseLog();
 
         const std::vector<std::string> L = Lines(ReadWholeFile("lokomotywa.dat"));
-        ASSERT_EQ(L.size(), 2u);
+        EXPECT_EQ(L.size(), 2u);
+        if (L.size() != 2u) continue;
         EXPECT_EQ(L[1],
                   std::string(" 1.00000000000000E+0000  0.00000000000000E+0000 "
                               "-2.50000000000000E-0001  1.50000000000000E+0000 "

@@ -521,7 +521,7 @@ TEST(Approach, DesiredSpeedObeysVehicleTrackAndTrain)
     }
 }
 
-TEST(Controls, FirstControlThatActsTowardsTheWantedSpeed)
+TEST(DrivingControls, FirstControlThatActsTowardsTheWantedSpeed)
 {
     struct Case {
         const char* What;
@@ -593,7 +593,7 @@ TEST(Controls, FirstControlThatActsTowardsTheWantedSpeed)
     }
 }
 
-TEST(Controls, BrakesWhenDeceleratingLessThanWanted)
+TEST(DrivingControls, BrakesWhenDeceleratingLessThanWanted)
 {
     DrivingBench B;
     B.Vehicle.Reverser = 1;
@@ -606,7 +606,7 @@ TEST(Controls, BrakesWhenDeceleratingLessThanWanted)
     EXPECT_EQ(B.Vehicle.BrakeCtrlPos, 1);
 }
 
-TEST(Controls, LongerBrakeDelayReleasesTheBrakeSooner)
+TEST(DrivingControls, LongerBrakeDelayReleasesTheBrakeSooner)
 {
     // At 30 km/h with a stop 500 m ahead the driver wants -900 / 12960
     // m/s2 and decelerates at 0.1 m/s2: it releases the train brake only
@@ -649,7 +649,7 @@ TEST(Controls, LongerBrakeDelayReleasesTheBrakeSooner)
     }
 }
 
-TEST(BrakePipe, FillingPositionIsTakenByChanceOnlyWhenThePipeRunsShort)
+TEST(DrivingBrakePipe, FillingPositionIsTakenByChanceOnlyWhenThePipeRunsShort)
 {
     // A standing train that wants to go: the handle goes to the filling
     // position -1 for one reaction with the chance 0.01 / shortfall, and the
@@ -853,7 +853,7 @@ TEST(Fuse, DriverCalmsDownAfterTheFifthReset)
     }
 }
 
-TEST(Slip, PowerOffOrHandleDownOneAndTheAntiSlipButton)
+TEST(DrivingSlip, PowerOffOrHandleDownOneAndTheAntiSlipButton)
 {
     struct Case {
         std::uint8_t Scnd;

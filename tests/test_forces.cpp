@@ -2,9 +2,6 @@
 // CSV, and the report of an automatic run of the test track.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console_test_util.h"
 #include "forces.h"
 #include "unit1.h"
 
@@ -150,30 +148,18 @@ std::vector<std::vector<double>> ReadCsvRows(const std::filesystem::path& File, 
     return Rows;
 }
 
+// A console run of its own in a scratch folder.
 class ConsoleRun {
 public:
-    ConsoleRun()
-    {
-        std::string Template = (std::filesystem::temp_directory_path() / "tormola-forces-XXXXXX").string();
-        Dir = mkdtemp(Template.data());
-    }
-    ~ConsoleRun() { std::filesystem::remove_all(Dir); }
-
     int Run(const std::string& Script)
     {
-        std::ofstream(Dir / "run.txt") << Script;
-        const std::string Command = "cd '" + Dir.string() + "' && '" TORMOLA_CONSOLE
-                                    "' run.txt >out.txt 2>err.txt";
-        const int Status = std::system(Command.c_str());
-        return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+        console_test::WriteFile(Dir / "run.txt", Script);
+        return console_test::RunConsole("run.txt", "/dev/null", Dir).Status;
     }
-    std::string Text(const std::string& Name) const
-    {
-        std::ifstream In(Dir / Name);
-        return std::string(std::istreambuf_iterator<char>(In), {});
-    }
+    std::string Text(const std::string& Name) const { return bench_test::ReadWholeFile(Dir / Name); }
 
-    std::filesystem::path Dir;
+    TScratchDir Scratch{TScratchDir::Stay};
+    const std::filesystem::path Dir = Scratch.Dir();
 };
 
 const std::string Vehicles = TORMOLA_SOURCE_DIR "/examples/vehicles/";

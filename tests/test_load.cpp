@@ -129,7 +129,8 @@ TEST(Load, Edit1GivesTheCouplingTypeInItsLowEightBits)
         TBench Bench;
         Bench.StartUp();
         Bench.LoadFixtures({"BenchLoco.chk", "Coach.chk"}, C.Edit1);
-        ASSERT_EQ(Bench.Form.VehicleCount, 2);
+        EXPECT_EQ(Bench.Form.VehicleCount, 2);
+        if (Bench.Form.VehicleCount != 2) continue;
         EXPECT_EQ(Bench.Form.CouplerFlag, C.Flag);
         EXPECT_EQ(Bench.Vehicle(0).Couplers[2].CouplerFlag, C.Flag);
         EXPECT_EQ(Bench.Vehicle(1).Couplers[1].CouplerFlag, C.Flag);

@@ -487,7 +487,8 @@ TEST(Slip, SpinningWheelsAreDrivenAgainstHalfTheAdhesionWithoutGravity)
         const double Revs0 = 5.0 / std::numbers::pi + c.revsOverRolling;
         V.WheelRevs = Revs0;
         V.StepForces(dt);
-        ASSERT_TRUE(V.SlipFlag);
+        EXPECT_TRUE(V.SlipFlag);
+        if (!V.SlipFlag) continue;
         const double Adh = V.Adhesion(0.15);
         const double F = V.TractionForce / 4 - c.s * Adh * 10000.0 / 2.0;
         EXPECT_NEAR(V.WheelRevs, Revs0 + F * 1.0 / (2.0 * 1.0) * dt, 1e-9);

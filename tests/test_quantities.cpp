@@ -1,9 +1,6 @@
 // The registry of quantities and the trace files written from it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,18 +14,13 @@
 #include <vector>
 
 #include "ai_driver.h"
+#include "console_test_util.h"
 #include "mctools.h"
 #include "quantities.h"
 #include "trace.h"
 #include "unit1.h"
 
 namespace {
-
-std::filesystem::path MakeTempDir(const char* Stem)
-{
-    std::string Template = (std::filesystem::temp_directory_path() / (std::string(Stem) + "-XXXXXX")).string();
-    return mkdtemp(Template.data());
-}
 
 std::string ReadFile(const std::filesystem::path& File)
 {
@@ -71,7 +63,9 @@ TEST(QuantityRegistry, ResolvesVehicleBenchAndDriverNames)
         SCOPED_TRACE(C.Text);
         TQuantity Q;
         std::string Error;
-        ASSERT_TRUE(ResolveQuantity(C.Text, Q, Error)) << Error;
+        const bool Resolved = ResolveQuantity(C.Text, Q, Error);
+        EXPECT_TRUE(Resolved) << Error;
+        if (!Resolved) continue;
         EXPECT_EQ(Q.Header(), C.Header);
         EXPECT_EQ(Q.Scope, C.Scope);
         EXPECT_EQ(Q.Vehicle, C.Vehicle);
@@ -202,7 +196,8 @@ TEST_F(QuantityValueTest, ReadsTheBenchAsItIsNow)
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         const std::optional<double> Value = Read(C.Name);
-        ASSERT_TRUE(Value.has_value());
+        EXPECT_TRUE(Value.has_value());
+        if (!Value.has_value()) continue;
         EXPECT_EQ(*Value, C.Value);
     }
 }
@@ -244,8 +239,8 @@ TEST(CsvNumbers, ReadBackExactly)
 
 TEST_F(QuantityValueTest, TraceWritesHeaderAndEachRowAtOnce)
 {
-    const std::filesystem::path Dir = MakeTempDir("tormola-trace");
-    const std::filesystem::path File = Dir / "trace.csv";
+    const TScratchDir Scratch(TScratchDir::Stay);
+    const std::filesystem::path File = Scratch.Dir() / "trace.csv";
     std::vector<TQuantity> Quantities;
     for (const char* Name : {"0.Velocity", "last.Couplers[1].Force", "5.Velocity"}) {
         TQuantity Q;
@@ -270,7 +265,6 @@ TEST_F(QuantityValueTest, TraceWritesHeaderAndEachRowAtOnce)
     }
     EXPECT_EQ(Trace.Close(), FileOk);
     EXPECT_EQ(ReadFile(File), Expected);
-    std::filesystem::remove_all(Dir);
 }
 
 TEST(TraceFile, CannotBeCreatedInAMissingDirectory)
@@ -282,26 +276,20 @@ TEST(TraceFile, CannotBeCreatedInAMissingDirectory)
 
 // -- the trace verb of the console --
 
-struct TConsoleResult {
-    int Status;
-    std::string Out, Err;
-};
+using console_test::TRun;
 
-TConsoleResult RunConsole(const std::filesystem::path& Dir, const std::string& Script)
+TRun RunConsole(const std::filesystem::path& Dir, const std::string& Script)
 {
-    std::ofstream(Dir / "run.txt") << Script;
-    const std::string Command =
-        "cd '" + Dir.string() + "' && '" TORMOLA_CONSOLE "' run.txt >out.txt 2>err.txt";
-    const int Status = std::system(Command.c_str());
-    return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, ReadFile(Dir / "out.txt"),
-            ReadFile(Dir / "err.txt")};
+    console_test::WriteFile(Dir / "run.txt", Script);
+    return console_test::RunConsole("run.txt", "/dev/null", Dir);
 }
 
 const std::string Vehicles = TORMOLA_SOURCE_DIR "/examples/vehicles/";
 
 TEST(TraceVerb, RowsEqualTheLogAndTheDisplayOfTheSameTick)
 {
-    const std::filesystem::path Dir = MakeTempDir("tormola-trace-verb");
+    const TScratchDir Scratch(TScratchDir::Stay);
+    const std::filesystem::path& Dir = Scratch.Dir();
     const std::string Script = "load " + Vehicles + "ElectricLoco.chk\n" +
                                "load " + Vehicles + "Coach.chk\n" +
                                "load " + Vehicles + "Coach.chk\n" +
@@ -312,7 +300,7 @@ TEST(TraceVerb, RowsEqualTheLogAndTheDisplayOfTheSameTick)
                                " 0.Couplers[2].Force 0.X last.Couplers[1].Force driver.VelDesired\n"
                                "tick 1500\n"
                                "show lczas Label4 Label37 Label43\n";
-    const TConsoleResult R = RunConsole(Dir, Script);
+    const TRun R = RunConsole(Dir, Script);
     ASSERT_EQ(R.Status, 0) << R.Err;
 
     const std::vector<std::string> Lines = Split(ReadFile(Dir / "t.csv"), '\n');
@@ -345,7 +333,6 @@ TEST(TraceVerb, RowsEqualTheLogAndTheDisplayOfTheSameTick)
                          "Label4\t" + R8(6, 1) + " m\n" +
                          "Label37\t" + R8(7, 1000) + " kN\n" +
                          "Label43\t" + R8(8, 1) + " km/h\n");
-    std::filesystem::remove_all(Dir);
 }
 
 TEST(TraceVerb, ScriptErrors)
@@ -364,17 +351,17 @@ TEST(TraceVerb, ScriptErrors)
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Line);
-        const std::filesystem::path Dir = MakeTempDir("tormola-trace-error");
+        const TScratchDir Scratch(TScratchDir::Stay);
+        const std::filesystem::path& Dir = Scratch.Dir();
         const std::string Script = "load " + Vehicles + "ElectricLoco.chk\n" +
                                    "load " + Vehicles + "Coach.chk\n" +
                                    "start\n"
                                    "tick 1\n" +
                                    C.Line + "\n"
                                    "tick 1\n";
-        const TConsoleResult R = RunConsole(Dir, Script);
+        const TRun R = RunConsole(Dir, Script);
         EXPECT_EQ(R.Status, 2);
         EXPECT_EQ(R.Err.substr(0, std::string(C.Error).size()), C.Error) << R.Err;
-        std::filesystem::remove_all(Dir);
     }
 }
 

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "scratch_dir.h"
 
 namespace {
 
@@ -19,16 +19,6 @@ namespace fs = std::filesystem;
 // A scratch directory of its own for each test, removed afterwards.
 class TextFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Dir = fs::temp_directory_path() / (std::string("tormola-text-") + Info->name() + "-" +
-                                           std::to_string(static_cast<long>(::getpid())));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
     std::string PathOf(const std::string& Name) const { return (Dir / Name).string(); }
 
     void WriteBytes(const std::string& Name, const std::string& Bytes) const
@@ -43,7 +33,8 @@ protected:
         return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
     }
 
-    fs::path Dir;
+    TScratchDir Scratch{TScratchDir::Stay};
+    const fs::path Dir = Scratch.Dir();
 };
 
 std::vector<std::string> AllLines(TTextReader& File)

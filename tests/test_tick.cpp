@@ -269,7 +269,8 @@ TEST(TractionGroup, ShowsTheLocomotiveOrElseTheHighestPoweredWagon)
         TBench Bench;
         Bench.StartUp();
         Bench.LoadFixtures(C.Train);
-        ASSERT_EQ(Bench.Form.VehicleCount, static_cast<int>(C.Train.size()));
+        EXPECT_EQ(Bench.Form.VehicleCount, static_cast<int>(C.Train.size()));
+        if (Bench.Form.VehicleCount != static_cast<int>(C.Train.size())) continue;
         Bench.Form.BStartClick();
         Bench.Ticks(1);
         const std::string Start = C.Label2Start;
@@ -438,6 +439,7 @@ TEST_F(OneVehicle, TheDriverDrivesOffWhenHandedTheTrain)
 // A log that can no longer be written is reported once; the bench runs on.
 TEST(BenchLog, AFailedWriteIsReportedOnceAndTheTickGoesOn)
 {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no device that refuses writes";
     TBench Bench;
     std::filesystem::create_symlink("/dev/full", "log.dat");
     Bench.StartUp();

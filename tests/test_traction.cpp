@@ -124,8 +124,10 @@ TEST(SeriesMotorPower, PowerIsBranchVoltageTimesBranchCurrentTimesBranches)
         V.Reverser = SignOf(c.U);
         V.CalcTractionForce(0.02);
         const TResistorStep& Row = V.RList[c.row];
-        ASSERT_GT(Row.SeriesMotors, 1);
-        ASSERT_NE(V.MotorCurrent, 0.0);
+        EXPECT_GT(Row.SeriesMotors, 1);
+        if (Row.SeriesMotors <= 1) continue;
+        EXPECT_NE(V.MotorCurrent, 0.0);
+        if (V.MotorCurrent == 0.0) continue;
         EXPECT_DOUBLE_EQ(V.MotorPower, std::fabs(c.U) * std::fabs(V.MotorCurrent) * Row.Branches);
         EXPECT_DOUBLE_EQ(V.TotalCurrent, Row.Branches * V.MotorCurrent);
     }
@@ -269,7 +271,7 @@ TEST(SeriesMotorProtection, DrawsHappenInOrderAndStopAtTheFirstDamage)
         V.ImaxLo = 100;
         V.DamageFlag = c.damageBefore;
         ResetRandomSource(0);
-        ASSERT_GT(V.CalcMotorCurrent(c.n, 3000.0), 0.0);
+        EXPECT_GT(V.CalcMotorCurrent(c.n, 3000.0), 0.0);
         EXPECT_EQ(DrawsSince(0), c.draws);
         EXPECT_EQ(V.Mains, c.mains);
         EXPECT_EQ(HasFlags(V.DamageFlag, dtrain_engine), c.damaged);
