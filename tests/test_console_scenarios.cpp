@@ -102,6 +102,21 @@ TEST(Scenarios, EveryScenarioRunsCleanWithWellFormedLogs)
     }
 }
 
+TEST(Scenarios, RunAfterRunTheLogsAreByteIdentical)
+{
+    // The same script and files give the same bytes in both logs and on the
+    // console, whatever ran before in the process or on the machine.
+    std::vector<std::string> Outputs[2];
+    for (std::vector<std::string>& Output : Outputs) {
+        const TScenarioRun Run("automatic", "driverlog on\n");
+        ASSERT_EQ(Run.Status, 0) << Run.Err;
+        for (const char* File : {"log.dat", "lokomotywa.dat", "out.txt"})
+            Output.push_back(ReadBytes(Run.Dir / File));
+    }
+    EXPECT_FALSE(Outputs[0][0].empty());
+    EXPECT_TRUE(Outputs[0] == Outputs[1]) << "the runs differ";
+}
+
 TEST(Scenarios, ManualRunAcceleratesHoldsItsSpeedAndBrakesToAStop)
 {
     const TScenarioRun Run("manual", "trace run.csv 0.SpeedKmh 0.MainCtrlPos 0.BrakeCtrlPos\n");

@@ -3,6 +3,7 @@
 // guards against degenerate parameters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -467,11 +468,11 @@ TEST(StepForces, SlopeResistanceAndDirectionMakeTheNetForce)
     }
 }
 
-TEST(Slip, SpinningWheelsAreDrivenAgainstHalfTheAdhesionWithoutGravity)
+TEST(Slip, SpinningWheelsAreBrakedByTheSlidingForce)
 {
     // While slipping, the wheel set is driven by the force per axle less
-    // s*Adhesion*Mass/2 (s: the wheels' surface speed over the vehicle's),
-    // with no factor 9.81 in that term.
+    // s*Adhesion*Mass*9.81/2 (s: the side of the vehicle's speed the wheels'
+    // surface speed is on), the same sliding force the rail takes.
     struct Case {
         const char* name;
         double revsOverRolling;
@@ -490,10 +491,129 @@ TEST(Slip, SpinningWheelsAreDrivenAgainstHalfTheAdhesionWithoutGravity)
         EXPECT_TRUE(V.SlipFlag);
         if (!V.SlipFlag) continue;
         const double Adh = V.Adhesion(0.15);
-        const double F = V.TractionForce / 4 - c.s * Adh * 10000.0 / 2.0;
+        const double F = V.TractionForce / 4 - c.s * Adh * 10000.0 * 9.81 / 2.0;
         EXPECT_NEAR(V.WheelRevs, Revs0 + F * 1.0 / (2.0 * 1.0) * dt, 1e-9);
         EXPECT_NEAR(V.DriveForce, Adh * 10000.0 * 9.81 / 2.0, 1e-9);
     }
+}
+
+TEST(Slip, WheelsCatchTheRailWhenTheirSurfaceSpeedCrossesTheTrains)
+{
+    // An unpowered, unbraked wheel set slipping at 5 m/s: the rail's sliding
+    // force turns it back towards rolling speed, and in one 20 ms step it
+    // passes through it, never landing within 0.1 rev/s. The next step finds
+    // it on the other side of the vehicle's speed: the slip is over.
+    struct Case {
+        const char* name;
+        double revsOverRolling;
+    };
+    const Case cases[] = {{"spinning", 1.0}, {"sliding", -1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMoverParameters V = NewWagon();
+        V.AIM = 50.0;
+        V.Velocity = 5.0;
+        V.SlipFlag = true;
+        const double Rolling = 5.0 / std::numbers::pi;
+        V.WheelRevs = Rolling + c.revsOverRolling;
+        V.StepForces(dt);
+        ASSERT_TRUE(V.SlipFlag);
+        EXPECT_GT(std::fabs(V.WheelRevs - Rolling), 0.1);
+        EXPECT_LT((V.WheelRevs - Rolling) * c.revsOverRolling, 0.0) << "the wheel did not cross";
+        V.StepForces(dt);
+        EXPECT_FALSE(V.SlipFlag);
+        EXPECT_DOUBLE_EQ(V.WheelRevs, Rolling);
+    }
+}
+
+TEST(Slip, ALightLocomotiveStartedTooHardSlipsWithinBoundsAndCatchesTheRail)
+{
+    // 80 t on four axles, 1.25 m wheels, with a plain engine of 300 kN and
+    // 5 MW on its second notch: above the adhesion of 235 kN at standstill
+    // (and of some 170 kN at 70 km/h) for the whole start. While the wheels
+    // slip, their surface speed must stay near the train's; once the drive
+    // force falls below the adhesion limit (a lower notch, or sand), they
+    // must catch the rail within one second.
+    struct Case {
+        const char* name;
+        std::function<void(TMoverParameters&)> ease;
+    };
+    const Case cases[] = {
+        {"lower notch", [](TMoverParameters& V) { V.MainCtrlPos = 1; }},
+        {"sand",
+         [](TMoverParameters& V) {
+             V.Sand = 100.0;
+             V.SandFlag = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMoverParameters V = NewDumbEngine(300000.0);
+        V.Mass = 80000.0;
+        V.PWR = 5000.0;
+        V.MCPN = 2;
+        V.MainCtrlPos = 2;
+        V.WheelDiameter = 1.25;
+        V.AIM = 800.0;
+        const auto SurfaceSpeed = [&V] { return std::numbers::pi * V.WheelRevs * V.WheelDiameter; };
+
+        const int TicksPerSecond = 50;
+        std::vector<bool> SlippedInSecond(10, false);
+        for (int k = 0; k < 10 * TicksPerSecond; ++k) {
+            Tick({&V});
+            if (V.SlipFlag) SlippedInSecond[k / TicksPerSecond] = true;
+            ASSERT_LE(SurfaceSpeed(), 2.0 * V.Velocity + 5.0) << "at " << (k + 1) * dt << " s";
+        }
+        EXPECT_EQ(std::count(SlippedInSecond.begin(), SlippedInSecond.end(), true), 10)
+            << "the slip did not last ten seconds";
+        ASSERT_TRUE(V.SlipFlag || V.TractionForce > V.Adhesion(0.15) * V.Mass * 9.81);
+
+        c.ease(V);
+        int Below = -1;
+        for (int k = 0; k < 5 * TicksPerSecond; ++k) {
+            Tick({&V});
+            const bool DriveBelowLimit = V.TractionForce < V.Adhesion(0.15) * V.Mass * 9.81;
+            if (Below < 0 && DriveBelowLimit) Below = k;
+            if (Below >= 0 && k - Below >= TicksPerSecond) break;
+        }
+        ASSERT_GE(Below, 0) << "the drive force never fell below the adhesion limit";
+        EXPECT_FALSE(V.SlipFlag);
+        // Rolling, at the speed of the force pass (the motion pass came after).
+        EXPECT_NEAR(SurfaceSpeed(), V.Velocity, 0.1);
+    }
+}
+
+TEST(Slip, OnsetDirectionDoesNotDependOnRounding)
+{
+    // On the tick a slip starts the wheel turns at the rolling speed just
+    // worked out from the speed, so its surface speed differs from the
+    // vehicle's only by rounding: at 0.11 m/s upwards, at 0.21 m/s downwards,
+    // at 0.01 m/s not at all (1.25 m wheels). Each starts the same way, driven
+    // by the force per axle alone.
+    for (const double Velocity : {0.01, 0.11, 0.21}) {
+        SCOPED_TRACE(Velocity);
+        TMoverParameters V = NewDumbEngine(80000.0);
+        V.Mass = 10000.0;
+        V.WheelDiameter = 1.25;
+        V.Velocity = Velocity;
+        V.StepForces(dt);
+        ASSERT_TRUE(V.SlipFlag);
+        const double Rolling = Velocity / (std::numbers::pi * 1.25);
+        const double e = V.TractionForce / 4 * 1.25 / (2.0 * V.AIM);
+        EXPECT_NEAR(V.WheelRevs, Rolling + e * dt, 1e-9);
+    }
+}
+
+TEST(FloatingPoint, ProductsAreRoundedBeforeTheyAreAdded)
+{
+    // (1 + 2^-30)(1 - 2^-30) = 1 - 2^-60 rounds to 1; a fused multiply-add
+    // would keep the -2^-60. The build forbids the fusing, so that the logs
+    // are the same on every machine.
+    volatile double a = 1.0 + std::ldexp(1.0, -30);
+    volatile double b = 1.0 - std::ldexp(1.0, -30);
+    volatile double c = -1.0;
+    const double x = a, y = b, z = c;
+    EXPECT_EQ(x * y + z, 0.0);
 }
 
 TEST(StepMotion, TakesTheRotationAndZeroesTheCallersRecord)

@@ -100,6 +100,7 @@ TMoverParameters& TMoverParameters::InitVehicle(const TLocation& LocInitial,
     MainCtrlActualPos = 0;
     ScndCtrlActualPos = 0;
     SlipFlag = false;
+    SlipDirection = 0;
     SandFlag = false;
     FuseFlag = false;
     ResistorsFlag = false;

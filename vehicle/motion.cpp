@@ -11,6 +11,20 @@ namespace {
 
 constexpr double g = 9.81;  // m/s2
 
+// Below this difference the wheel's surface speed and the vehicle's speed are
+// taken as equal. On the tick a slip starts, the wheel turns at exactly the
+// rolling speed just worked out from the speed, and what is left of the
+// difference is rounding, whose sign must not choose the slip's direction.
+constexpr double SurfaceSpeedDeadBand = 1e-9;  // m/s
+
+// Which side of the vehicle's speed the wheel's surface speed is on at Revs:
+// +1 faster (spinning), -1 slower (sliding), 0 rolling.
+int SurfaceSpeedSide(const TMoverParameters& V, double Revs)
+{
+    const double Difference = std::numbers::pi * Revs * V.WheelDiameter - V.Velocity;
+    return std::fabs(Difference) < SurfaceSpeedDeadBand ? 0 : SignOf(Difference);
+}
+
 // A coupler that joins its vehicle rigidly to the neighbour: both move as one body.
 bool IsRigidJoint(const TCoupler& C)
 {
@@ -72,8 +86,13 @@ double TMoverParameters::WheelRevolutions()
 {
     // Rolling speed of the wheels; a vehicle without a wheel size has none.
     const double n = WheelDiameter != 0.0 ? Velocity / (std::numbers::pi * WheelDiameter) : 0.0;
-    // The wheels have caught the rail again once they turn at rolling speed.
-    if (SlipFlag && std::fabs(n - WheelRevs) < 0.1) SlipFlag = false;
+    // The wheels have caught the rail again once they turn at rolling speed,
+    // or once their surface speed has reached or crossed the vehicle's speed
+    // since the slip step: with a 20 ms step a wheel can pass through the
+    // rolling speed without ever landing near it.
+    if (SlipFlag && (std::fabs(n - WheelRevs) < 0.1 ||
+                     (SlipDirection != 0 && SurfaceSpeedSide(*this, WheelRevs) != SlipDirection)))
+        SlipFlag = false;
     return SlipFlag ? WheelRevs : n;
 }
 
@@ -140,8 +159,13 @@ void TMoverParameters::StepForces(double dt)
     if (SlipFlag) {
         // Force on one axle; a vehicle without axles has no wheel to drive.
         const double a = NAxles > 0 ? (DriveForce - SignOf(Velocity) * BrakeForce) / NAxles : 0.0;
-        const int s = SignOf(std::numbers::pi * WheelRevs * WheelDiameter - Velocity);
-        WheelRevs = WheelSpinStep(a - s * Adh * Mass / 2.0, dt, WheelRevs);
+        // The rail brakes a spinning wheel (and drives a sliding one) with the
+        // same sliding force it takes from the wheel.
+        const int s = SurfaceSpeedSide(*this, WheelRevs);
+        WheelRevs = WheelSpinStep(a - s * Adh * Mass * g / 2.0, dt, WheelRevs);
+        // The side the slip is on: the side it was driven from, or, on the
+        // tick it starts at rolling speed, the side the wheel went to.
+        SlipDirection = static_cast<std::int8_t>(s != 0 ? s : SurfaceSpeedSide(*this, WheelRevs));
         DriveForce = SignOf(DriveForce) * Adh * Mass * g / 2.0;
         BrakeForce = MinReal(Adh * Mass * g / 2.0, BrakeForce);
     }

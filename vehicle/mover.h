@@ -345,6 +345,7 @@ public:
     double NetForce = 0.0;      // N
     double BlockForce = 0.0;    // N
     bool SlipFlag = false;
+    std::int8_t SlipDirection = 0;  // side of the speed the slipping wheel is on: +1, -1, 0
     bool SandFlag = false;
     double Sand = 0.0;
     double dpBrake = 0.0;
