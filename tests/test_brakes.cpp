@@ -368,8 +368,8 @@ TEST(BlockForce, FrictionOfTenKilonewtonsPerBlockAtStandstill)
     Track.Friction = 0.15;
     const double F = V.CalcBrakeForce(Track);
     const double mu = V.BlockForce / (10.0 * 1000.0);
-    EXPECT_NEAR(mu, 0.564, 0.0005);
-    EXPECT_NEAR(mu, (0.16 * 10 + 100) * 60 / ((0.8 * 10 + 100) * (3 * 0 + 100)), 1e-12);
+    // 10 kN a block at rest: 101.6 * 60 / (108 * 100).
+    EXPECT_NEAR(mu, 0.564444444444, 1e-12);
     EXPECT_DOUBLE_EQ(F, 4 * V.BlockForce);
     EXPECT_FALSE(V.SlipFlag);  // at rest nothing slides
 }
@@ -405,12 +405,12 @@ TEST(BlockForce, LocalBrakeParts)
         const char* name;
         std::uint8_t localBrake;
         double compressor;
-        double kPerBlock;  // kN
+        double blockForce;  // N: 20 kN a block at rest rubs with 0.5338, 10 kN with 0.5644
     };
     // The local brake alone acts on one block set: the result is per axle.
     const Case cases[] = {
-        {"manual", 1, 0.0, 20.0},
-        {"pneumatic, reservoir below MaxBP", 2, 0.3, 10.0},
+        {"manual: 20 kN a block", 1, 0.0, 20000.0 * 103.2 * 60 / (116 * 100)},
+        {"pneumatic, reservoir below MaxBP: 10 kN", 2, 0.3, 10000.0 * 101.6 * 60 / (108 * 100)},
         {"pneumatic, reservoir charged", 2, 0.5, 0.0},
         {"none", 0, 0.0, 0.0},
     };
@@ -425,10 +425,34 @@ TEST(BlockForce, LocalBrakeParts)
         TTrackCondition Track;
         Track.Friction = 0.15;
         const double F = V.CalcBrakeForce(Track);
-        const double K = c.kPerBlock;
-        const double mu = (0.16 * K + 100) * 60 / ((0.8 * K + 100) * 100);
-        EXPECT_NEAR(V.BlockForce, mu * K * 1000.0, 1e-9);
+        EXPECT_NEAR(V.BlockForce, c.blockForce, 1e-9);
         EXPECT_NEAR(F, V.NBpA * V.BlockForce, 1e-9);
+    }
+}
+
+TEST(BlockForce, FrictionStaysBetweenZeroAndOneAndFallsWithSpeed)
+{
+    for (const double MBF : {1.0, 10.0, 40.0, 200.0}) {
+        double Previous = 1.0;
+        for (double SpeedKmh = 0.0; SpeedKmh <= 160.0; SpeedKmh += 10.0) {
+            SCOPED_TRACE(testing::Message() << MBF << " kN, " << SpeedKmh << " km/h");
+            TMoverParameters V = BrakedWagon();
+            V.LocalBrake = 1;  // the manual brake presses MBF on one block set
+            V.MBF = MBF;
+            V.LocalBrakePos = 10;
+            V.BrakePress = 0.0;
+            V.SpeedKmh = SpeedKmh;
+            TTrackCondition Track;
+            Track.Friction = 0.15;
+            V.CalcBrakeForce(Track);
+            const double mu = V.BlockForce / (MBF * 1000.0);
+            EXPECT_GT(mu, 0.0);
+            EXPECT_LT(mu, 1.0);
+            if (SpeedKmh > 0.0) {
+                EXPECT_LT(mu, Previous);
+            }
+            Previous = mu;
+        }
     }
 }
 

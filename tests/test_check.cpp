@@ -129,19 +129,16 @@ TEST(CheckVehicleParameters, ReadyChargesTheBrakesWithOneRandomDraw)
     V->BrakeCylVolume = 0.02;
     V->LocalBrakePos = 5;
 
-    ResetRandomSource(12345);
-    const double Draw = RandomDraw();
-    const std::uint32_t SeedAfterOneDraw = RandomSeedNow();
-    ResetRandomSource(12345);
+    // From this seed the next draw is exactly one half.
+    ResetRandomSource(2796574515u);
     ParseError = 7;
 
     EXPECT_TRUE(V->CheckVehicleParameters(true));
-    EXPECT_EQ(RandomSeedNow(), SeedAfterOneDraw);
+    EXPECT_EQ(RandomSeedNow(), 2147483648u);  // one draw made
     EXPECT_EQ(V->PipePress, 0.5);
     EXPECT_DOUBLE_EQ(V->AuxVolume, 4.5 * 0.02);
-    EXPECT_EQ(V->MainReservoirAir, (Draw + 9.8) * 0.5 * 0.6);
-    EXPECT_GE(V->MainReservoirAir, 2.94);
-    EXPECT_LT(V->MainReservoirAir, 3.24);
+    // A main reservoir of 0.5 m3 charged to (9.8 + 0.5) tenths of the 0.6 MPa of MinCP.
+    EXPECT_DOUBLE_EQ(V->MainReservoirAir, 3.09);
     EXPECT_EQ(V->LocalBrakePos, 0);
     EXPECT_EQ(ParseError, 7);  // the check reports only through its result
     ParseError = 0;

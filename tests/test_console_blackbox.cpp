@@ -1363,8 +1363,10 @@ TEST_F(ConsoleBlackBox, EachChecksDrawFillsTheMainReservoir)
             "1.Compressor\nstart\ntick\nshow Label10\n");
     ASSERT_EQ(Result.Status, 0) << Result.Err;
     const TTrace T = Trace("t.csv");
-    EXPECT_DOUBLE_EQ(T.At(1, "0.Compressor"), (Draw(1) + 9.8) * 1 * 0.6 / (10 * 1));
-    EXPECT_DOUBLE_EQ(T.At(1, "1.Compressor"), (Draw(2) + 9.8) * 1 * 0.6 / (10 * 1));
+    // The first two draws from seed 0 are 2^-32 and 0.0313801: 9.8 and
+    // 9.83138 hundredths of 6 MPa.
+    EXPECT_NEAR(T.At(1, "0.Compressor"), 0.588, 1e-9);
+    EXPECT_NEAR(T.At(1, "1.Compressor"), 0.5898828, 1e-7);
     EXPECT_EQ(Result.Field("Label10"), "   0.588 MPa");
 }
 
@@ -1474,7 +1476,6 @@ TEST_F(ConsoleBlackBox, PostedDamageAndEmergencyBrake)
     EXPECT_EQ(Emergency.Field("Label11"), "   0.399 MPa");
     const std::vector<std::string> Lines = CrLfLinesOf(File("log.dat"));
     ASSERT_EQ(Lines.size(), 2u);
-    EXPECT_EQ(Lines[1].substr(48, 23), Width23(-10 * (0.499 + (0.5 - 0.499) * 1 * 0.02) * 0.02));
     EXPECT_EQ(Lines[1].substr(48, 23), "-9.98040000000000E-0002");
 }
 

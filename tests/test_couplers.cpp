@@ -189,6 +189,38 @@ TEST_F(CouplerTest, EachCoupledJointIsComputedOncePerTickFromEitherSide)
     EXPECT_NEAR(Front.CouplerForce(2, 0.02), -10000, 1e-6);
 }
 
+TEST_F(CouplerTest, BothEndsOfAJointFeelEqualAndOppositeForces)
+{
+    // Each end computed on its own, in a fresh pair: coupled or on buffers
+    // alone, stretched or compressed, at any speed difference.
+    for (const std::uint8_t Flags : {0, 1, 3})
+        for (const double Gap : {-0.2, -0.05, -0.001, 0.0, 0.001, 0.05, 0.2})
+            for (const double SpeedDifference : {-3.0, 0.0, 0.7, 5.0}) {
+                SCOPED_TRACE(testing::Message() << "flags " << int(Flags) << ", gap " << Gap
+                                                << ", dV " << SpeedDifference);
+                double Ends[2] = {0.0, 0.0};
+                for (int End = 0; End < 2; ++End) {
+                    SetUp();
+                    for (TMoverParameters* V : {&Front, &Rear})
+                        for (int b = 1; b <= 2; ++b) {
+                            V->Couplers[b].kB = 2e6;
+                            V->Couplers[b].kC = 1e6;
+                            V->Couplers[b].beta = 0.4;
+                        }
+                    Join(Front, Rear, Flags);
+                    PlaceBehind(Front, Rear, Gap);
+                    Front.Velocity = 10.0 + SpeedDifference;
+                    Rear.Velocity = 10.0;
+                    Ends[End] = End == 0 ? Front.CouplerForce(2, 0.02) : Rear.CouplerForce(1, 0.02);
+                }
+                EXPECT_NEAR(Ends[0], -Ends[1], 1e-6);
+                // A free neighbour at a gap feels nothing.
+                if (Flags == 0 && Gap > 0) {
+                    EXPECT_EQ(Ends[0], 0.0);
+                }
+            }
+}
+
 TEST_F(CouplerTest, AFreeNeighbourFarAwayIsForgottenOnBothSides)
 {
     struct Case {

@@ -79,8 +79,21 @@ struct SinkRecord {
 TEST_F(DriverLog, SetUpStartsCalmWaitingAndStanding)
 {
     Vehicle.IniCDelay = 0.7;  // not yet known to the style
+    // A driver that has driven before: Init must leave nothing of that run.
     TController Driver;
     Driver.DirectionOrder = 0;
+    Driver.Temper = 3;
+    Driver.AccDesired = -0.9;
+    Driver.VelDesired = 80.0;
+    Driver.ReactionTimer = 2.5;
+    Driver.ProximityDist = 40.0;
+    Driver.VelActual = 60.0;
+    Driver.VelNext = 0.0;
+    Driver.OrderIndex = 3;
+    Driver.OrderTable.fill(Release_engine);
+    Driver.DirectionWanted = -1;
+    Driver.TroubleCount = 4;
+    Driver.LogInterval = 0.2;
     Driver.Init(TLocation{5.0, 2.0, 0.0}, TLocation{}, true, &Vehicle, &Train, 1);
     EXPECT_EQ(Driver.Loc.X, 5.0);
     EXPECT_EQ(Driver.Temper, 1);

@@ -455,14 +455,27 @@ TEST_F(RandomSourceTest, ChanceDrawsOnlyAboveThreshold)
 
 TEST_F(RandomSourceTest, ChanceScalesWithThresholdOverValue)
 {
-    // Second draw from seed 0 is 134775814 / 2^32 = 0.03138.
-    RandomDraw();
-    EXPECT_FALSE(RandomChance(2.0, 1.0, 0.06));  // 0.03 < 0.03138
-    RandomDraw();
-    ResetRandomSource(1u);
-    EXPECT_TRUE(RandomChance(2.0, 1.0, 0.07));  // 0.035 > 0.03138
-    ResetRandomSource(1u);
-    EXPECT_TRUE(RandomChanceAlways(1.01, 1.0, 0.0318));
+    // The draw after seed 1 is 134775814 / 2^32 = 0.03138; each chance
+    // makes exactly that one draw.
+    struct Case {
+        double Value, Probability;
+        bool Always;
+        bool Fired;
+    };
+    const Case Cases[] = {
+        {2.0, 0.06, false, false},    // 0.06 / 2 = 0.03 < 0.03138
+        {2.0, 0.07, false, true},     // 0.035 > 0.03138
+        {1.01, 0.0318, true, true},   // 0.03149 > 0.03138
+        {1.01, 0.0316, true, false},  // 0.03129 < 0.03138
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(::testing::Message() << c.Value << ", " << c.Probability);
+        ResetRandomSource(1u);
+        const bool Fired = c.Always ? RandomChanceAlways(c.Value, 1.0, c.Probability)
+                                    : RandomChance(c.Value, 1.0, c.Probability);
+        EXPECT_EQ(Fired, c.Fired);
+        EXPECT_EQ(RandomSeedNow(), 134775814u);
+    }
 }
 
 }  // namespace

@@ -99,22 +99,24 @@ TEST(Adhesion, TwiceTheFrictionAtStandstillMoreWithSand)
 
 TEST(MotionResistance, RollingAndAirResistance)
 {
+    // The 40 t wagon weighs 392.4 kN, so each 0.1 of the rolling term
+    // (v^2 c1 / 10 + c0, in per mille of the weight) is 39.24 N; its air
+    // term at 10 m/s is 100 * 0.3 * 3 m * 4 m = 360 N.
     struct Case {
         const char* name;
         double velocity;
         std::uint8_t bearing;
         std::uint8_t powered;
         std::uint8_t damage;
-        double c1;
-        double c0;
+        double newtons;
     };
     const Case cases[] = {
-        {"standing", 0.0, 0, 0, 0, 0.05, 2.5},
-        {"moving, plain bearings", 10.0, 0, 0, 0, 0.05, 2.0},
-        {"moving, roller bearings", 10.0, 1, 0, 0, 0.015, 2.0},
-        {"powered axles", 10.0, 1, 4, 0, 1.5 * 0.015, 2.0},
-        {"worn wheels", 10.0, 0, 0, dtrain_wheelwear, 0.04 + 0.05, 4.0},
-        {"worn wheels, standing", 0.0, 0, 0, dtrain_wheelwear, 0.04 + 0.05, 6.5},
+        {"standing: 2.5 per mille", 0.0, 0, 0, 0, 981.0},
+        {"moving, plain bearings: 0.5 + 2", 10.0, 0, 0, 0, 981.0 + 360.0},
+        {"moving, roller bearings: 0.15 + 2", 10.0, 1, 0, 0, 843.66 + 360.0},
+        {"powered axles: 0.225 + 2", 10.0, 1, 4, 0, 873.09 + 360.0},
+        {"worn wheels: 0.9 + 4", 10.0, 0, 0, dtrain_wheelwear, 1922.76 + 360.0},
+        {"worn wheels, standing: 6.5", 0.0, 0, 0, dtrain_wheelwear, 2550.6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,11 +125,29 @@ TEST(MotionResistance, RollingAndAirResistance)
         V.BearingType = c.bearing;
         V.NPoweredAxles = c.powered;
         V.DamageFlag = c.damage;
-        const double v2 = c.velocity * c.velocity;
-        const double Expected = (v2 * c.c1 / 10 + c.c0) * 9.81 * 40000.0 / 1000 + v2 * 0.3 * 3.0 * 4.0;
-        EXPECT_NEAR(V.MotionResistance(), Expected, 1e-9);
-        EXPECT_EQ(V.FrictionForce, V.MotionResistance());
+        const double Resistance = V.MotionResistance();
+        EXPECT_NEAR(Resistance, c.newtons, 1e-9);
+        EXPECT_EQ(V.FrictionForce, Resistance);
     }
+}
+
+TEST(MotionResistance, NeverNegativeAndTheSameInBothDirections)
+{
+    for (const std::uint8_t Bearing : {0, 1})
+        for (const std::uint8_t Damage : {std::uint8_t{0}, dtrain_wheelwear})
+            for (double Speed = 0.0; Speed <= 60.0; Speed += 2.5) {
+                SCOPED_TRACE(testing::Message() << "bearing " << int(Bearing) << ", damage "
+                                                << int(Damage) << ", " << Speed << " m/s");
+                TMoverParameters V = NewWagon();
+                V.BearingType = Bearing;
+                V.DamageFlag = Damage;
+                V.Velocity = Speed;
+                const double Forward = V.MotionResistance();
+                V.Velocity = -Speed;
+                const double Backward = V.MotionResistance();
+                EXPECT_GT(Forward, 0.0);
+                EXPECT_EQ(Forward, Backward);
+            }
 }
 
 TEST(StaticFriction, BrakesHoldAVehicleThatTheEngineCannotMove)

@@ -100,9 +100,11 @@ TEST(SeriesMotorCurrent, DynamicBrakeCurrentOpposesTheMotion)
     TMoverParameters V = SeriesMotorVehicle();
     V.BrakesApplied = true;
     V.DynamicBrakeType = 2;
-    const TResistorStep& Row = V.RList[1];
-    const double R = Row.SeriesMotors * V.WindingRes + Row.Resistance + V.CircuitRes;
-    EXPECT_DOUBLE_EQ(V.CalcMotorCurrent(10.0, 3000.0), -V.MotorParamTable[0].EmfFactor * 10.0 / R);
+    // The field's EMF of 20 V per rev/s at 10 rev/s drives 200 V through the
+    // circuit of row 1: four motors of 0.1 ohm, the 10 ohm resistor and the
+    // 0.3 ohm of the circuit.
+    EXPECT_DOUBLE_EQ(V.CalcMotorCurrent(10.0, 3000.0), -200.0 / 10.7);
+    EXPECT_DOUBLE_EQ(V.CalcMotorCurrent(-10.0, 3000.0), 200.0 / 10.7);
 }
 
 TEST(SeriesMotorPower, PowerIsBranchVoltageTimesBranchCurrentTimesBranches)
@@ -140,11 +142,11 @@ TEST(SeriesMotorTraction, ForceFollowsMomentGearAndWheels)
     V.WheelDiameter = 1.25;
     V.MotorVoltage = 3000.0;
     const double F = V.CalcTractionForce(0.02);
-    const TMotorParams& M = V.MotorParamTable[0];
-    const double I = V.MotorCurrent;
-    const double Moment = M.MomentFactor * I * (1.0 - 1.0 / (std::fabs(I) / M.MomentSatCurrent + 1.0));
+    const double Moment = V.CalcMotorMoment(V.MotorCurrent);
+    EXPECT_GT(Moment, 0.0);
     EXPECT_DOUBLE_EQ(V.MotorMoment, Moment);
-    EXPECT_DOUBLE_EQ(F, 4 * Moment * 4.0 * 2.0 / 1.25);
+    // Four motors, a gear of 4 and wheels of 1.25 m: 4 * 4 * 2 / 1.25 = 25.6 N per N m.
+    EXPECT_DOUBLE_EQ(F, 25.6 * Moment);
     EXPECT_EQ(F, V.TractionForce);
 }
 
@@ -172,6 +174,19 @@ TEST(SeriesMotorTraction, MomentSaturatesAndKeepsTheSignOfTheCurrent)
         const double Moment = V.CalcMotorMoment(c.I);
         EXPECT_NEAR(Moment, c.moment, 1e-9 * std::fabs(c.moment));
         EXPECT_EQ(std::signbit(Moment), c.negative);
+    }
+}
+
+TEST(SeriesMotorTraction, MomentIsOddInTheCurrentAndGrowsWithIt)
+{
+    const TMoverParameters V = SeriesMotorVehicle();
+    double Previous = 0.0;
+    for (double I = 25.0; I <= 5000.0; I *= 1.5) {
+        SCOPED_TRACE(I);
+        const double Moment = V.CalcMotorMoment(I);
+        EXPECT_GT(Moment, Previous);
+        EXPECT_EQ(V.CalcMotorMoment(-I), -Moment);
+        Previous = Moment;
     }
 }
 

@@ -2,6 +2,7 @@
 // control buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -97,9 +98,22 @@ TEST(DisplayModel, FieldsAreListedInTheConsoleOrder)
 
 TEST(DisplayModel, EveryWidgetNameIsKnownAndUnknownNamesAreNoWidgets)
 {
+    // The window's controls: Button1 to Button16, the four named buttons,
+    // the containers, box, edit, timer and dialog, Label1 to Label52 but for
+    // the four the form never had, and the time label.
+    std::vector<std::string> Expected = {"BStart", "BSInc",  "BSDec",  "BMains",      "GroupBox1",
+                                         "CheckBox1", "Edit1", "Panel1", "Timer1", "OpenDialog1",
+                                         "lczas"};
+    for (int I = 1; I <= 16; ++I) Expected.push_back("Button" + std::to_string(I));
+    for (int I = 1; I <= 52; ++I)
+        if (I != 7 && I != 8 && I != 26 && I != 27) Expected.push_back("Label" + std::to_string(I));
+    std::vector<std::string> Names = TForm1::WidgetNames();
+    std::sort(Names.begin(), Names.end());
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(Names, Expected);
+
     TForm1 Form;
-    for (const std::string& Name : TForm1::WidgetNames()) EXPECT_TRUE(Form.HasWidget(Name)) << Name;
-    EXPECT_EQ(TForm1::WidgetNames().size(), WidgetCount);
+    for (const std::string& Name : Expected) EXPECT_TRUE(Form.HasWidget(Name)) << Name;
     EXPECT_EQ(Form.Widget(TWidgetId::Label37).Caption, "Sila na haku I");
     EXPECT_EQ(Form.Widget("GroupBox1").Caption, "Inne");
     EXPECT_FALSE(Form.HasWidget("Button99"));
