@@ -43,12 +43,24 @@ void TForm1::FormCreate()
 
     SimTime = 0.0;
     Vehicles[0] = std::make_unique<TMoverParameters>();
-    BenchGeometry = TTrackGeometry{0.0, 10000.0, 0.0, 0.0};
-    BenchCondition = TTrackCondition{1.435, 0.15, 3, 25, 0, 120.0};
-    BenchSupply = TSupply{3000.0};
+    BenchGeometry = Track.Geometry();
+    BenchCondition = Track.Condition();
+    BenchSupply = Track.Supply();
     Locations.fill(TLocation{});
     Rotations.fill(TLocation{});
     Energy = 0.0;
+}
+
+bool TForm1::SetTrackSetting(const TTrackSettingSpec& Setting, double Value)
+{
+    if (Closed || IsEnabled(TWidgetId::Timer1)) return false;
+    Track.*Setting.Field = Value;
+    const double Radius = BenchGeometry.Radius;
+    BenchGeometry = Track.Geometry();
+    BenchGeometry.Radius = Radius;
+    BenchCondition = Track.Condition();
+    BenchSupply = Track.Supply();
+    return true;
 }
 
 void TForm1::BStartClick()

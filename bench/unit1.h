@@ -15,6 +15,7 @@
 #include "mctools.h"
 #include "mover.h"
 #include "mtable.h"
+#include "track.h"
 
 constexpr int MaxVehicles = 31;  // Vehicles[0..30]
 
@@ -103,6 +104,9 @@ public:
     // Coupler gaps [vehicle][coupler 1..2] of this tick's force pass.
     std::array<std::array<double, 3>, MaxVehicles> PassGaps{};
     TInTrainForces InTrainForces;
+    // The track and supply that start-up and the settings give the records
+    // above; the defaults are the bench's fixed values.
+    TTrackSettings Track;
 
     // -- one operation per window event --
     void FormCreate();
@@ -132,6 +136,10 @@ public:
     void CheckBox1Click();     // Autorelay
     void Button14Click();      // V=30
     void Button15Click();      // AI
+
+    // Changes one setting of the track and the records it fills; refused
+    // (false) once Start has fixed the run.
+    bool SetTrackSetting(const TTrackSettingSpec& Setting, double Value);
 
     // The control buttons by caption, in the order of the window.
     static const std::vector<TButtonSpec>& Buttons();

@@ -1,8 +1,10 @@
 // The linter behind "--check": one vehicle loaded and checked, the outcome
-// written as one line.
+// in words, and the warnings of the file.
 #include "chk_lint.h"
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 std::string DescribeLoadFailure(const TMoverParameters& V)
 {
@@ -16,7 +18,29 @@ std::string DescribeLoadFailure(const TMoverParameters& V)
         + std::to_string(LineNo) + ").";
 }
 
-int CheckCharacteristicsFile(const std::string& Path, std::string& Report)
+std::string LoadFailureSentence(const TMoverParameters& V, bool Read)
+{
+    if (!Read)
+        return DescribeLoadFailure(V);
+    std::string Sentence = "the parameter check refuses the vehicle:";
+    for (const std::string& Finding : ParameterCheckFindings(V))
+        Sentence += " " + Finding;
+    return Sentence;
+}
+
+namespace {
+
+std::string FileBytes(const std::string& Path)
+{
+    std::ifstream File(Path, std::ios::binary);
+    std::ostringstream Bytes;
+    if (File) Bytes << File.rdbuf();
+    return Bytes.str();
+}
+
+}  // namespace
+
+TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge)
 {
     const std::size_t Separator = Path.rfind('/');
     const std::string Directory = Separator == std::string::npos ? std::string() : Path.substr(0, Separator + 1);
@@ -24,24 +48,35 @@ int CheckCharacteristicsFile(const std::string& Path, std::string& Report)
     const std::size_t Extension = FileName.find(".chk");
     const std::string Stem = Extension == std::string::npos ? std::string() : FileName.substr(0, Extension);
 
+    TChkReport Report;
     const auto Vehicle = std::make_unique<TMoverParameters>();
     Vehicle->InitVehicle(TLocation{}, TLocation{}, 0.0, Stem, "lint", 0, "", 1);
-    const auto Error = [](const std::string& Sentence) {
-        return "error " + std::to_string(ParseError) + " at line " + std::to_string(LineNo) + ": "
-            + Sentence;
-    };
-    if (!Vehicle->LoadCharacteristics(Directory)) {
-        Report = Error(DescribeLoadFailure(*Vehicle));
-        return 1;
+    const bool Read = Vehicle->LoadCharacteristics(Directory);
+    Report.Code = ParseError;
+    Report.Line = LineNo;
+    // The parameter check runs only on a vehicle that has been read, as on
+    // the bench.
+    Report.Usable = Read && Vehicle->CheckVehicleParameters(true);
+    if (!Report.Usable) {
+        Report.Code = ParseError;
+        Report.Error = LoadFailureSentence(*Vehicle, Read);
     }
-    const std::vector<std::string> Findings = ParameterCheckFindings(*Vehicle);
-    if (!Vehicle->CheckVehicleParameters(true)) {
-        std::string Sentence = "the parameter check refuses the vehicle:";
-        for (const std::string& Finding : Findings)
-            Sentence += " " + Finding;
-        Report = Error(Sentence);
-        return 1;
+    // A file that cannot be opened has nothing to warn about.
+    if (ParseError != -8) {
+        const TChkText Text(FileBytes(Vehicle->ChkFileName));
+        Report.Warnings = LintWarnings({Text, *Vehicle, Read, TrackGauge});
     }
-    Report = "ok";
-    return 0;
+    return Report;
+}
+
+int CheckCharacteristicsFile(const std::string& Path, std::string& Report)
+{
+    const TChkReport Lint = LintCharacteristicsFile(Path);
+    if (Lint.Usable) {
+        Report = "ok";
+        return 0;
+    }
+    Report = "error " + std::to_string(Lint.Code) + " at line " + std::to_string(Lint.Line) + ": "
+        + Lint.Error;
+    return 1;
 }

@@ -166,6 +166,66 @@ void ReadPowerSection(ReadState& S, const std::string& Line)
     }
 }
 
+const KeywordSet& EngineTypeWords()
+{
+    return EngineWords;
+}
+
+namespace {
+
+template <std::size_t N>
+void AppendSourceKeys(std::vector<CatalogueKey>& Keys, const SourceKey (&Table)[N],
+                      const std::string& Prefix)
+{
+    for (const auto& K : Table)
+        Keys.push_back({Prefix + K.Key, K.Key, K.Kind, K.Meaning, K.Words});
+}
+
+// Every key a source may read, whatever its kind, with Prefix in front.
+void AppendSourceKeys(std::vector<CatalogueKey>& Keys, const std::string& Prefix)
+{
+    AppendSourceKeys(Keys, NotDefinedKeys, Prefix);
+    AppendSourceKeys(Keys, TransducerKeys, Prefix);
+    AppendSourceKeys(Keys, GeneratorKeys, Prefix);
+    AppendSourceKeys(Keys, AccuKeys, Prefix);
+    AppendSourceKeys(Keys, CableKeys, Prefix);
+    AppendSourceKeys(Keys, SteamKeys, Prefix);
+    AppendSourceKeys(Keys, SupplyKeys, Prefix);
+}
+
+struct PowerSectionSpec {
+    const char* Marker;
+    const char* MainKey;
+    const char* MainPrefix;
+    const char* AlterKey;  // the second source of the line
+    const char* AlterPrefix;
+};
+
+const PowerSectionSpec PowerSections[] = {
+    {"Light:", "Light=", "L", "AlterLight=", "AlterL"},
+    {"Clima:", "Heating=", "H", "AlterHeating=", "AlterH"},
+    {"Power:", "EnginePower=", "", "SystemPower=", ""},
+};
+
+}  // namespace
+
+std::vector<CatalogueKey> PowerSectionKeys(const std::string& Marker)
+{
+    std::vector<CatalogueKey> Keys;
+    for (const PowerSectionSpec& S : PowerSections) {
+        if (Marker != S.Marker)
+            continue;
+        Keys.push_back({S.MainKey, S.MainKey, Conv::Keyword, "power source", &SourceWords});
+        Keys.push_back({S.AlterKey, S.AlterKey, Conv::Keyword, "second power source", &SourceWords});
+        AppendSourceKeys(Keys, S.MainPrefix);
+        if (std::string(S.AlterPrefix) != S.MainPrefix)
+            AppendSourceKeys(Keys, S.AlterPrefix);
+        // A current collector's keys never take a prefix.
+        AppendSourceKeys(Keys, CollectorKeys, "");
+    }
+    return Keys;
+}
+
 }  // namespace chk
 
 TEngineType EngineTypeOf(const std::string& Text)

@@ -431,6 +431,89 @@ void ReadRListSection(ReadState& S, const std::string& Line)
     ReadResistorList(S);
 }
 
+namespace {
+
+template <class Rec, std::size_t N>
+void Append(std::vector<CatalogueKey>& Keys, const KeySpec<Rec> (&Table)[N])
+{
+    for (const auto& K : Table)
+        Keys.push_back({K.Key, K.Key, K.Kind, K.Meaning, K.Words});
+}
+
+void Append(std::vector<CatalogueKey>& Keys, const char* Key, Conv Kind, const char* Meaning,
+            const KeywordSet* Words = nullptr)
+{
+    Keys.push_back({Key, Key, Kind, Meaning, Words});
+}
+
+std::vector<CatalogueKey> CouplerCatalogue()
+{
+    std::vector<CatalogueKey> Keys;
+    Append(Keys, CouplerTypeKeys);
+    Append(Keys, CouplerKeys);
+    return Keys;
+}
+
+std::vector<CatalogueSection> BuildCatalogue()
+{
+    std::vector<CatalogueSection> Sections;
+    const auto Add = [&](const char* Marker) -> std::vector<CatalogueKey>& {
+        Sections.push_back({Marker, {}});
+        return Sections.back().Keys;
+    };
+    Append(Add("Param."), ParamKeys);
+    auto& Load = Add("Load:");
+    Append(Load, LoadAcceptedKeys);
+    Append(Load, LoadKeys);
+    auto& Dimensions = Add("Dimensions:");
+    Append(Dimensions, DimensionKeys);
+    Append(Dimensions, DragKeys);
+    Append(Add("Wheels:"), WheelKeys);
+    // The pipe pressures are read by code: their absence has a meaning.
+    auto& Brake = Add("Brake:");
+    Append(Brake, BrakeKeys);
+    Append(Brake, BrakeCylinderCountKeys);
+    Append(Brake, BrakeCylinderKeys);
+    Append(Brake, "HiPP=", Conv::OptionalReal, "released brake-pipe pressure in MPa");
+    Append(Brake, "LoPP=", Conv::OptionalReal, "fully applied brake-pipe pressure in MPa");
+    Append(Brake, CompressorKeys);
+    Add("BuffCoupl.") = CouplerCatalogue();
+    Add("BuffCoupl1.") = CouplerCatalogue();
+    Add("BuffCoupl2.") = CouplerCatalogue();
+    // The brake delays are indexed keys, read by code.
+    auto& Cntrl = Add("Cntrl.");
+    Append(Cntrl, BrakeSystemKeys);
+    Append(Cntrl, BrakePositionCountKeys);
+    for (const char* Delay : {"BDelay1=", "BDelay2=", "BDelay3=", "BDelay4="})
+        Append(Cntrl, Delay, Conv::OptionalByte, "brake delay in s");
+    Append(Cntrl, AntiSlipKeys);
+    Append(Cntrl, ControllerKeys);
+    for (const char* Marker : {"Light:", "Clima:", "Power:"})
+        Add(Marker) = PowerSectionKeys(Marker);
+    // The engine type and the gear ratio are read by code.
+    auto& Engine = Add("Engine:");
+    Append(Engine, "EngineType=", Conv::Keyword, "engine type", &EngineTypeWords());
+    Append(Engine, DumbEngineKeys);
+    Append(Engine, MotorVoltageKeys);
+    Append(Engine, "Trans=", Conv::Text, "gear ratio pinion:gear");
+    Append(Engine, MotorKeys);
+    Add("MotorParamTable:");
+    Append(Add("Circuit:"), CircuitKeys);
+    auto& RListKeys = Add("RList:");
+    Append(RListKeys, VentKeys);
+    Append(RListKeys, VentSpeedKeys);
+    Append(RListKeys, RListSizeKeys);
+    return Sections;
+}
+
+}  // namespace
+
+const std::vector<CatalogueSection>& SectionCatalogue()
+{
+    static const std::vector<CatalogueSection> Catalogue = BuildCatalogue();
+    return Catalogue;
+}
+
 }  // namespace chk
 
 // Axle arrangement: capital letters count powered axles (A = 1, B = 2, ...),

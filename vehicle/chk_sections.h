@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "chk_keys.h"
 
@@ -47,6 +48,28 @@ void ReadClimaSection(ReadState& State, const std::string& Line);
 void ReadPowerSection(ReadState& State, const std::string& Line);
 // ReadPowerSource with its failures described.
 void ReadPowerSourceKeys(const KeyLine& L, const std::string& Prefix, TPowerSource& Source);
+
+// The keys a section line may carry, as the reader's tables and its code
+// read them: the catalogue behind the linter's key warnings and the file
+// reference. Prefixed power-source keys ("LMaxVoltage=") carry their
+// unprefixed name in BaseKey.
+struct CatalogueKey {
+    std::string Key;
+    std::string BaseKey;
+    Conv Kind = Conv::OptionalReal;
+    const char* Meaning = "";
+    const KeywordSet* Words = nullptr;  // the names of an enumerated key
+};
+struct CatalogueSection {
+    std::string Marker;
+    std::vector<CatalogueKey> Keys;
+};
+// Every section marker, in the order the reader tests them.
+const std::vector<CatalogueSection>& SectionCatalogue();
+// chk_power.cpp: the keys of "Light:", "Clima:" and "Power:".
+std::vector<CatalogueKey> PowerSectionKeys(const std::string& Marker);
+// The names of engine, power source and power kinds.
+const KeywordSet& EngineTypeWords();
 
 // chk_tables.cpp: the rows read straight from the file after their line.
 void ReadBrakePositionTable(ReadState& State);

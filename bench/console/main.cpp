@@ -1,7 +1,7 @@
 // tormola-console: drives the bench from a script or the keyboard.
 //
 //   tormola-console [SCRIPT]
-//   tormola-console --check FILE.chk ...
+//   tormola-console --check [--strict] [--json] FILE.chk ...
 //
 // Exit status: 0 after a complete run, 2 for a script error, 1 when SCRIPT
 // cannot be read (or, with --check, when a file does not read).
@@ -12,9 +12,10 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "analysis.h"
-#include "chk_lint.h"
+#include "check_command.h"
 #include "script_runner.h"
 #include "unit1.h"
 
@@ -22,18 +23,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: tormola-console [SCRIPT]\n"
-    "       tormola-console --check FILE.chk ...\n";
-
-int CheckFiles(int argc, char** argv)
-{
-    int Status = 0;
-    for (int I = 2; I < argc; ++I) {
-        std::string Report;
-        if (CheckCharacteristicsFile(argv[I], Report) != 0) Status = 1;
-        std::cout << argv[I] << ": " << Report << '\n';
-    }
-    return Status;
-}
+    "       tormola-console --check [--strict] [--json] FILE.chk ...\n";
 
 // One line of the input without its line end (LF, or CR LF).
 bool ReadScriptLine(std::istream& In, std::string& Line)
@@ -78,11 +68,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (First == "--check") {
-        if (argc < 3) {
-            std::cerr << Usage;
-            return 2;
-        }
-        return CheckFiles(argc, argv);
+        return RunCheck(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     }
     if (argc > 2) {
         std::cerr << Usage;
