@@ -68,6 +68,10 @@ int main(int argc, char** argv)
         return 0;
     }
     if (First == "--check") {
+        if (argc < 3) {
+            std::cerr << Usage;
+            return 2;
+        }
         return RunCheck(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     }
     if (argc > 2) {
