@@ -65,7 +65,7 @@ std::string ScratchDir()
 // Writes Text byte for byte as <scratch>/<Stem>.chk.
 std::string WriteChk(const std::string& Stem, const std::string& Text)
 {
-    const std::string Dir = ScratchDir();
+    std::string Dir = ScratchDir();
     std::ofstream(Dir + Stem + ".chk", std::ios::binary) << Text;
     return Dir;
 }

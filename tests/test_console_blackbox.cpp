@@ -122,7 +122,7 @@ TTrace ParseTrace(const std::string& Text)
         Out.push_back(Line.substr(Begin));
         return Out;
     };
-    for (std::string Header : Cells(Lines[0]))
+    for (const std::string& Header : Cells(Lines[0]))
         Trace.Names.push_back(Header.substr(0, Header.find(" [")));
     for (std::size_t I = 1; I < Lines.size(); ++I) {
         std::vector<double> Row;
@@ -484,6 +484,8 @@ TEST_F(ConsoleBlackBox, PulledWagonLogAndDisplay)
         "load @/DumbLoco.chk\nload @/Wagon.chk\nstart\ntick\npress Mains\npress A+\npress N+\n"
         "tick 5\nshow\n");
     ASSERT_EQ(Result.Status, 0) << Result.Err;
+    // Each line is two literals joined.
+    // NOLINTBEGIN(bugprone-suspicious-missing-comma)
     const std::vector<std::string> Expected = {
         " 2.00000000000000E-0002  0.00000000000000E+0000  0.00000000000000E+0000  "
         "0.00000000000000E+0000  0.00000000000000E+0000  ",
@@ -498,6 +500,7 @@ TEST_F(ConsoleBlackBox, PulledWagonLogAndDisplay)
         " 1.20000000000000E-0001  0.00000000000000E+0000  0.00000000000000E+0000  "
         "4.53043112573499E-0001 -1.20137102614493E+0003  ",
     };
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     EXPECT_EQ(CrLfLinesOf(File("log.dat")), Expected);
     EXPECT_EQ(File("log.dat").substr(121, 2), "\r\n");
 

@@ -465,10 +465,10 @@ TEST_F(ConsoleE2E, EveryTickWritesOneLogLine)
     for (int N = 0; N < 3; ++N) {
         SCOPED_TRACE(N + 1);
         SimTime += 0.02;
-        const std::string Line = Log.substr(N * 123u, 123u);
+        const std::string Line = Log.substr(static_cast<std::size_t>(N) * 123, 123);
         EXPECT_EQ(Line.substr(0, 24), RealToExp23(SimTime) + " ");
         for (int V = 0; V < 5; ++V)
-            EXPECT_TRUE(std::regex_match(Line.substr(V * 24u, 24u), Value)) << Line;
+            EXPECT_TRUE(std::regex_match(Line.substr(static_cast<std::size_t>(V) * 24, 24), Value)) << Line;
         // A single vehicle has no neighbour on its rear coupler.
         EXPECT_EQ(Line.substr(96, 24), " 0.00000000000000E+0000 ");
         EXPECT_EQ(Line.substr(120), " \r\n");

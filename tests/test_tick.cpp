@@ -303,8 +303,8 @@ TEST_F(BenchTest, CouplerForcesShownAndLoggedAreThoseOfTheForcePass)
     Form.Button2Click();
     const auto Lines = LogLines();
     ASSERT_EQ(Lines.size(), 21u);
-    EXPECT_EQ(Lines.back().substr(4 * 24, 23), RealToExp23(Form.PassForces[0][2]));
-    EXPECT_NE(Lines.back().substr(4 * 24, 23), Zero23);
+    EXPECT_EQ(Lines.back().substr(4 * std::size_t{24}, 23), RealToExp23(Form.PassForces[0][2]));
+    EXPECT_NE(Lines.back().substr(4 * std::size_t{24}, 23), Zero23);
 }
 
 TEST_F(BenchTest, TheTrainFieldsShowTheSecondAndTheLastVehicle)
