@@ -93,7 +93,7 @@ void TForm1::CheckBox1Click()
     if (!Loco || !IsEnabled(TWidgetId::CheckBox1)) return;
     // A click moves the check mark, as on any check box, and switches the
     // relay; the vehicle refuses unless its relay is switchable.
-    TWidgetState& Box = W(TWidgetId::CheckBox1);
+    TWidgetState& Box = WritableWidget(TWidgetId::CheckBox1);
     Box.Checked = !Box.Checked;
     Loco->ToggleAutoRelay();
 }

@@ -212,11 +212,11 @@ const TWidgetState NoWidget{"", false, false, false, ""};
 void TForm1::ResetWidgets()
 {
     for (const TWidgetDesign& Design : WidgetTable) {
-        TWidgetState& State = W(Design.Id);
+        TWidgetState& State = WritableWidget(Design.Id);
         State = TWidgetState{Design.Caption, Design.Enabled, false, Design.Visible, ""};
         Pending[static_cast<std::size_t>(Design.Id)] = TPendingText{};
     }
-    W(TWidgetId::Edit1).Hint = "CouplerFlag";
+    WritableWidget(TWidgetId::Edit1).Hint = "CouplerFlag";
 }
 
 void TForm1::SetText(TWidgetId Id, const std::string& Text)

@@ -20,10 +20,7 @@ void TForm1::SetUpDriver()
     TrainParams->Init(TrainName, TrainMaxSpeedKmh);
     Driver = std::make_unique<TController>();
     // Set before Init, which may already have to report on its log.
-    Driver->MessageSink = [](void* Bench, const std::string& Text) {
-        static_cast<TForm1*>(Bench)->Message(Text);
-    };
-    Driver->MessageContext = this;
+    Driver->MessageSink = [this](const std::string& Text) { Message(Text); };
     Driver->Init(Locations[0], Rotations[0], false, Vehicles[0].get(), TrainParams.get(),
                  BriskTemper);
 }

@@ -82,8 +82,8 @@ void TForm1::LoadVehicle(const std::string* ChosenFile)
     if (LoadOK && Locomotive) {
         SetText(TWidgetId::Label1, Vehicle.TypeName);
         // "Yes" relays are always automatic; "Optional" ones can be switched.
-        if (Vehicle.AutoRelay == 1) W(TWidgetId::CheckBox1).Checked = true;
-        if (Vehicle.AutoRelay == 2) W(TWidgetId::CheckBox1).Enabled = true;
+        if (Vehicle.AutoRelay == 1) WritableWidget(TWidgetId::CheckBox1).Checked = true;
+        if (Vehicle.AutoRelay == 2) WritableWidget(TWidgetId::CheckBox1).Enabled = true;
     } else if (LoadOK) {
         SetText(TWidgetId::Label1, Widget(TWidgetId::Label1).Caption + " " + Vehicle.TypeName);
         TMoverParameters& Previous = *Vehicles[n - 1];
@@ -94,12 +94,12 @@ void TForm1::LoadVehicle(const std::string* ChosenFile)
     }
 
     if (LoadOK) {
-        W(TWidgetId::BStart).Enabled = true;
+        WritableWidget(TWidgetId::BStart).Enabled = true;
         VehicleCount = n + 1;
-        if (VehicleCount == MaxVehicles) W(TWidgetId::Button1).Enabled = false;
+        if (VehicleCount == MaxVehicles) WritableWidget(TWidgetId::Button1).Enabled = false;
         SetText(TWidgetId::Label49, "ilosc pojazdow " + std::to_string(VehicleCount));
     } else {
         SetText(TWidgetId::Label1, std::to_string(ParseError) + " " + std::to_string(LineNo));
-        W(TWidgetId::Button1).Enabled = false;
+        WritableWidget(TWidgetId::Button1).Enabled = false;
     }
 }

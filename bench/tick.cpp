@@ -124,7 +124,7 @@ void TForm1::ShowTick(double dt)
     SetReal(TWidgetId::Label39, Loco.MotorPower / 1000, " kW");
     Energy += Loco.MotorPower * dt / 3600000;
     SetEnergy(TWidgetId::Label40, static_cast<std::int64_t>(std::trunc(Energy)));
-    W(TWidgetId::Label41).Visible = Loco.SandFlag;
+    WritableWidget(TWidgetId::Label41).Visible = Loco.SandFlag;
     ShowDriverTargets();
     if (VehicleCount >= 2) SetReal(TWidgetId::Label44, Locations[Last].X, " m");
     SetInteger(TWidgetId::Label45, Loco.Reverser);

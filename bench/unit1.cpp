@@ -33,7 +33,7 @@ void TForm1::ReportLogError(const char* What)
 
 void TForm1::FormCreate()
 {
-    W(TWidgetId::Timer1).Enabled = false;
+    WritableWidget(TWidgetId::Timer1).Enabled = false;
     VehicleCount = 0;
 
     // Without a log the bench still runs; the error is shown once.
@@ -67,13 +67,13 @@ void TForm1::BStartClick()
 {
     if (Closed || !IsEnabled(TWidgetId::BStart)) return;
     // From now on the train is fixed.
-    W(TWidgetId::Button1).Enabled = false;
-    W(TWidgetId::Edit1).Enabled = false;
-    W(TWidgetId::Timer1).Enabled = true;
+    WritableWidget(TWidgetId::Button1).Enabled = false;
+    WritableWidget(TWidgetId::Edit1).Enabled = false;
+    WritableWidget(TWidgetId::Timer1).Enabled = true;
     SetUpDriver();
-    W(TWidgetId::BStart).Enabled = false;
-    W(TWidgetId::Button14).Enabled = true;
-    W(TWidgetId::Button15).Enabled = true;
+    WritableWidget(TWidgetId::BStart).Enabled = false;
+    WritableWidget(TWidgetId::Button14).Enabled = true;
+    WritableWidget(TWidgetId::Button15).Enabled = true;
 }
 
 void TForm1::Button2Click()
@@ -81,7 +81,7 @@ void TForm1::Button2Click()
     if (Closed) return;
     // Before Start the log was never written and stays as created.
     if (IsEnabled(TWidgetId::Timer1)) {
-        W(TWidgetId::Timer1).Enabled = false;
+        WritableWidget(TWidgetId::Timer1).Enabled = false;
         if (LogFile.IsOpen()) {
             const int Result = LogFile.Close();
             if (Result != FileOk) ReportLogError("close");

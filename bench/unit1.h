@@ -65,10 +65,6 @@ struct TButtonSpec {
 
 class TForm1 {
 public:
-    // Messages the window would show in a message box (conversion error of
-    // Edit1, input/output errors of the logs).
-    using TMessageSink = std::function<void(const std::string&)>;
-
     // Sets up the widgets as the form designs them; FormCreate (the window's
     // start-up) must run once before any other operation.
     explicit TForm1(TMessageSink Sink = {});
@@ -180,7 +176,8 @@ private:
         std::int64_t Number = 0;
     };
 
-    TWidgetState& W(TWidgetId Id) { return Widgets[static_cast<std::size_t>(Id)]; }
+    // The state of a widget, for the bench's own operations to change.
+    TWidgetState& WritableWidget(TWidgetId Id) { return Widgets[static_cast<std::size_t>(Id)]; }
     bool IsEnabled(TWidgetId Id) const { return Widgets[static_cast<std::size_t>(Id)].Enabled; }
     void SetText(TWidgetId Id, const std::string& Text);
     void SetText(TWidgetId Id, const char* Text);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "mctools.h"
@@ -35,9 +36,10 @@ extern bool DriverLogEnabled;
 // is returned unchanged.
 std::int32_t SetReverser(std::int32_t Direction, TMoverParameters& Vehicle);
 
-// Receives the texts of input/output errors of the driver log (the bench's
-// message sink); may be empty.
-using TMessageSink = void (*)(void* Context, const std::string& Text);
+// Receives the texts that the window would show in a message box: the
+// input/output errors of the logs, the conversion error of Edit1. The one
+// message-sink type of the bench and the driver; may be empty.
+using TMessageSink = std::function<void(const std::string& Text)>;
 
 class TController {
 public:
@@ -67,8 +69,7 @@ public:
     std::int32_t TroubleCount = 0;
 
     // Where input/output errors of the log are reported.
-    TMessageSink MessageSink = nullptr;
-    void* MessageContext = nullptr;
+    TMessageSink MessageSink;
 
     // -- set-up and log --
     void Init(const TLocation& LocInitial, const TLocation& RotInitial, bool AI,

@@ -125,8 +125,8 @@ void TController::LogFailure(const std::string& What)
 {
     if (LogBroken) return;
     LogBroken = true;
-    if (MessageSink != nullptr)
-        MessageSink(MessageContext, "I/O error: cannot " + What + " " + Name + ".dat");
+    if (MessageSink)
+        MessageSink("I/O error: cannot " + What + " " + Name + ".dat");
 }
 
 bool TController::LogStep(double dt)

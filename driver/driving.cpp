@@ -192,7 +192,7 @@ void TController::Drive()
         if (V.BrakeSystem == 1 && V.BrakeType == 3) {
             if (V.BrakeCtrlPos < 0) V.BrakeLevelUp();
             if (V.BrakeCtrlPos == 0 && AccDesired > 0.0 &&
-                RandomChanceAlways(V.HiPP - V.PipePress, 0.01, 1.0))
+                RandomChanceEvenWithFailuresOff(V.HiPP - V.PipePress, 0.01, 1.0))
                 V.BrakeLevelDown();
         }
 

@@ -70,9 +70,9 @@ protected:
 
 struct SinkRecord {
     std::vector<std::string> Messages;
-    static void Sink(void* Context, const std::string& Text)
+    TMessageSink Sink()
     {
-        static_cast<SinkRecord*>(Context)->Messages.push_back(Text);
+        return [this](const std::string& Text) { Messages.push_back(Text); };
     }
 };
 
@@ -269,8 +269,7 @@ TEST_F(DriverLog, FileThatCannotBeCreatedIsReportedOnceAndTheRunGoesOn)
     Vehicle.Name = "no-such-directory/lokomotywa";
     SinkRecord Record;
     TController Driver;
-    Driver.MessageSink = &SinkRecord::Sink;
-    Driver.MessageContext = &Record;
+    Driver.MessageSink = Record.Sink();
     Driver.Init(TLocation{}, TLocation{}, true, &Vehicle, &Train, 1);
     Driver.PutOrder(Prepare_engine);
     Ticks(Driver, 300);
@@ -294,8 +293,7 @@ TEST_F(DriverLog, FailedWriteIsReportedOnceAndTheLogStops)
     fs::create_symlink("/dev/full", "lokomotywa.dat");
     SinkRecord Record;
     TController Driver;
-    Driver.MessageSink = &SinkRecord::Sink;
-    Driver.MessageContext = &Record;
+    Driver.MessageSink = Record.Sink();
     Driver.Init(TLocation{}, TLocation{}, false, &Vehicle, &Train, 1);
     Vehicle.Velocity = 1.0;
     // Lines of about 330 characters come every 12 ticks: the file buffer

@@ -446,7 +446,7 @@ TEST_F(RandomSourceTest, ChanceDrawsOnlyAboveThreshold)
         ResetRandomSource();
         RandomFailuresOff = c.FailuresOff;
         // The first draw from seed 0 is tiny, so a draw always fires here.
-        const bool Fired = c.Always ? RandomChanceAlways(c.Value, c.Threshold, 1.0)
+        const bool Fired = c.Always ? RandomChanceEvenWithFailuresOff(c.Value, c.Threshold, 1.0)
                                     : RandomChance(c.Value, c.Threshold, 1.0);
         EXPECT_EQ(Fired, c.Draws);
         EXPECT_EQ(RandomSeedNow(), c.Draws ? 1u : 0u);
@@ -471,7 +471,7 @@ TEST_F(RandomSourceTest, ChanceScalesWithThresholdOverValue)
     for (const Case& c : Cases) {
         SCOPED_TRACE(::testing::Message() << c.Value << ", " << c.Probability);
         ResetRandomSource(1u);
-        const bool Fired = c.Always ? RandomChanceAlways(c.Value, 1.0, c.Probability)
+        const bool Fired = c.Always ? RandomChanceEvenWithFailuresOff(c.Value, 1.0, c.Probability)
                                     : RandomChance(c.Value, 1.0, c.Probability);
         EXPECT_EQ(Fired, c.Fired);
         EXPECT_EQ(RandomSeedNow(), 134775814u);

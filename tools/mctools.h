@@ -78,8 +78,8 @@ std::uint32_t RandomSeedNow();
 // True when Value > Threshold and a draw falls below
 // Threshold * Probability / Value; draws only when Value > Threshold.
 bool RandomChance(double Value, double Threshold, double Probability);
-// The same, ignoring RandomFailuresOff.
-bool RandomChanceAlways(double Value, double Threshold, double Probability);
+// The same, drawn even while RandomFailuresOff is set.
+bool RandomChanceEvenWithFailuresOff(double Value, double Threshold, double Probability);
 
 // ---------------------------------------------------------------------------
 // Line and token helpers of characteristics files.

@@ -24,7 +24,7 @@ std::uint32_t RandomSeedNow()
     return RandomSeed;
 }
 
-bool RandomChanceAlways(double Value, double Threshold, double Probability)
+bool RandomChanceEvenWithFailuresOff(double Value, double Threshold, double Probability)
 {
     // The sequence advances only for a value above the threshold.
     if (!(Value > Threshold))
@@ -36,5 +36,5 @@ bool RandomChance(double Value, double Threshold, double Probability)
 {
     if (RandomFailuresOff)
         return false;
-    return RandomChanceAlways(Value, Threshold, Probability);
+    return RandomChanceEvenWithFailuresOff(Value, Threshold, Probability);
 }

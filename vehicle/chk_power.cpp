@@ -239,12 +239,3 @@ TPowerSourceType PowerSourceTypeOf(const std::string& Text)
         chk::KeywordLookup(chk::SourceWords, Text).value_or(NotDefined));
 }
 
-TPowerKind PowerKindOf(const std::string& Text)
-{
-    return static_cast<TPowerKind>(chk::KeywordLookup(chk::PowerKindWords, Text).value_or(NoPower));
-}
-
-void ReadPowerSource(const std::string& Line, const std::string& Prefix, TPowerSource& Source)
-{
-    chk::ReadPowerSourceKeys(chk::KeyLine{Line}, Prefix, Source);
-}

@@ -46,7 +46,9 @@ void ReadRListSection(ReadState& State, const std::string& Line);
 void ReadLightSection(ReadState& State, const std::string& Line);
 void ReadClimaSection(ReadState& State, const std::string& Line);
 void ReadPowerSection(ReadState& State, const std::string& Line);
-// ReadPowerSource with its failures described.
+// Reads the keys of one power source from a characteristics line, with its
+// failures described; the keys carry Prefix ("L", "AlterL", "H", "AlterH" or
+// none).
 void ReadPowerSourceKeys(const KeyLine& L, const std::string& Prefix, TPowerSource& Source);
 
 // The keys a section line may carry, as the reader's tables and its code

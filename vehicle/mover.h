@@ -225,10 +225,6 @@ std::uint8_t PoweredAxleCount(const std::string& AxleArrangement);
 std::uint8_t UnpoweredAxleCount(const std::string& AxleArrangement);
 TEngineType EngineTypeOf(const std::string& Text);
 TPowerSourceType PowerSourceTypeOf(const std::string& Text);
-TPowerKind PowerKindOf(const std::string& Text);
-// Reads the keys of one power source from a characteristics line; the keys
-// carry Prefix ("L", "AlterL", "H", "AlterH" or none).
-void ReadPowerSource(const std::string& Line, const std::string& Prefix, TPowerSource& Source);
 
 double Distance(const TLocation& Loc1, const TLocation& Loc2, const TDimensions& Dim1,
                 const TDimensions& Dim2);
