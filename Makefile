@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DTORMOLA_WERROR=ON
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench python clean
 
 all: build
 
@@ -21,6 +21,10 @@ run: deps build
 
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Python module alone, into $(BUILD)/python.
+python: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target tormola_python -j $(JOBS)
 
 bench: deps build
 	scripts/run-benchmarks $(BUILD)

@@ -94,6 +94,7 @@ void TAnalysis::AfterTick(const TForm1& Bench)
             T->Close();
         }
     }
+    if (TickObserver) TickObserver(Bench);
 }
 
 void TAnalysis::Close()

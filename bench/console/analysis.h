@@ -2,6 +2,7 @@
 // row per tick) and `forces [FILE]` (the in-train force report).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ public:
                 std::string& Error);
     // After every tick that ran.
     void AfterTick(const TForm1& Bench);
+    // Called by AfterTick after the trace rows, for a front end that samples
+    // the run itself (the Python module's recordings); empty for none.
+    std::function<void(const TForm1&)> TickObserver;
     // At the end of the run: completes and closes the trace files.
     void Close();
 

@@ -76,6 +76,8 @@ bool TScriptRunner::Closed() const { return Bench.Closed; }
 
 bool TScriptRunner::RunLine(const std::string& Line, int LineNumber)
 {
+    LastRefused = false;
+    LastError.clear();
     TDirective D;
     D.LineNumber = LineNumber;
     std::size_t I = 0;
@@ -104,6 +106,7 @@ void TScriptRunner::Finish()
 
 bool TScriptRunner::Fail(const TDirective& D, const std::string& Text)
 {
+    LastError = Text;
     Note(D, Text);
     return false;
 }
@@ -125,6 +128,7 @@ bool TScriptRunner::Usable(const TDirective& D, const std::string& ControlName,
 {
     if (Bench.ControlEnabled(ControlName)) return true;
     // A click on a disabled widget does nothing.
+    LastRefused = true;
     Note(D, Caption + " is disabled");
     return false;
 }

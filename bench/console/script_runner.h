@@ -36,6 +36,12 @@ public:
     void Finish();
 
     bool Closed() const;
+    // What the last line did beyond success: whether a disabled control
+    // made it do nothing (a note was printed), and the text of its script
+    // error (empty when it had none). For front ends that report each line
+    // in their own terms.
+    bool Refused() const { return LastRefused; }
+    const std::string& Error() const { return LastError; }
 
 private:
     using TVerbHandler = bool (TScriptRunner::*)(const TDirective&);
@@ -72,4 +78,6 @@ private:
     TAnalysis& Analysis;
     std::ostream& Out;
     std::ostream& Err;
+    bool LastRefused = false;
+    std::string LastError;
 };

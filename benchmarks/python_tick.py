@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Bench.tick against the console, side by side.
+
+The same run both ways: the example locomotive and 30 coaches (31 vehicles)
+handed to the automatic driver, then TICKS ticks. The console's time for the
+ticks is the time of that script less the time of the same script without
+them (start-up and loading); the module's time is that of the one
+Bench.tick call. The two take turns, ROUNDS times each, and the fastest of
+each is compared: the module must stay within LIMIT of the console.
+
+    benchmarks/python_tick.py [--build DIR] [--ticks N] [--rounds K]
+
+Exit status 0 within the limit, 1 beyond it.
+"""
+import argparse
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+VEHICLES = ROOT / "examples" / "vehicles"
+LIMIT = 0.05
+
+
+def train_lines():
+    lines = ["edit1 7", f"load {VEHICLES / 'ElectricLoco.chk'}"]
+    lines += [f"load {VEHICLES / 'Coach.chk'}"] * 30
+    return lines + ["start", "press AI"]
+
+
+def console_seconds(console, workdir, ticks):
+    script = pathlib.Path(workdir) / f"run{ticks}.txt"
+    script.write_text("\n".join(train_lines() + [f"tick {ticks}", "show lczas"]) + "\n")
+    begin = time.perf_counter()
+    subprocess.run([console, str(script)], cwd=workdir, check=True, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - begin
+
+
+def module_seconds(workdir, ticks):
+    import tormola
+
+    with tormola.Bench(workdir) as bench:
+        bench.edit1("7")
+        bench.load(VEHICLES / "ElectricLoco.chk")
+        for _ in range(30):
+            bench.load(VEHICLES / "Coach.chk")
+        bench.start()
+        bench.press("AI")
+        begin = time.perf_counter()
+        bench.tick(ticks)
+        seconds = time.perf_counter() - begin
+        shown = bench.show("lczas")
+    return seconds, shown
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=str(ROOT / "build"))
+    parser.add_argument("--ticks", type=int, default=180000)
+    parser.add_argument("--rounds", type=int, default=5)
+    args = parser.parse_args()
+    build = pathlib.Path(args.build).resolve()
+    sys.path.insert(0, str(build / "python"))
+    console = str(build / "bin" / "tormola-console")
+
+    console_runs, module_runs = [], []
+    with tempfile.TemporaryDirectory() as scratch:
+        for _ in range(args.rounds):
+            whole = console_seconds(console, scratch, args.ticks)
+            setup = console_seconds(console, scratch, 0)
+            console_runs.append(whole - setup)
+            seconds, shown = module_seconds(scratch, args.ticks)
+            module_runs.append(seconds)
+    best_console, best_module = min(console_runs), min(module_runs)
+    ratio = best_module / best_console
+    print(f"31 vehicles, {args.ticks} ticks (simulated time {shown.strip()}), "
+          f"fastest of {args.rounds}:")
+    print(f"  tormola-console  {best_console:7.3f} s   "
+          f"({best_console / args.ticks * 1e6:.2f} us a tick)")
+    print(f"  Bench.tick       {best_module:7.3f} s   "
+          f"({best_module / args.ticks * 1e6:.2f} us a tick)")
+    print(f"  Bench.tick / console = {ratio:.3f} (limit {1 + LIMIT:.2f})")
+    return 0 if ratio <= 1 + LIMIT else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

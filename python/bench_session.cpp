@@ -1,0 +1,232 @@
+#include "bench_session.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+constexpr const char* ConsolePrefix = "tormola-console: ";
+constexpr const char* LinePrefix = "line ";
+
+[[noreturn]] void ThrowErrno(const std::string& What)
+{
+    throw std::system_error(errno, std::generic_category(), What);
+}
+
+// "tormola-console: line 12: Start is disabled" without the program's name,
+// and without the line when the caller did not run a script.
+std::string NoteText(const std::string& Line, bool KeepLineNumbers)
+{
+    const std::string Prefix = ConsolePrefix;
+    if (Line.compare(0, Prefix.size(), Prefix) != 0) return Line;
+    std::string Text = Line.substr(Prefix.size());
+    if (KeepLineNumbers || Text.compare(0, 5, LinePrefix) != 0) return Text;
+    std::size_t I = 5;
+    while (I < Text.size() && Text[I] >= '0' && Text[I] <= '9') ++I;
+    if (I == 5 || Text.compare(I, 2, ": ") != 0) return Text;
+    return Text.substr(I + 2);
+}
+
+}  // namespace
+
+// -- the bench's directory --
+
+TWorkdir::TWorkdir(const std::string& Path)
+{
+    Fd = ::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0) ThrowErrno(Path);
+    std::error_code Ec;
+    Absolute = std::filesystem::absolute(Path, Ec).lexically_normal().string();
+    if (Ec) Absolute = Path;
+    if (Absolute.size() > 1 && Absolute.back() == '/') Absolute.pop_back();
+}
+
+TWorkdir::~TWorkdir()
+{
+    if (Fd >= 0) ::close(Fd);
+}
+
+TWorkdir::TInside::TInside(const TWorkdir& Dir)
+{
+    Previous = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Previous < 0) ThrowErrno("the current directory");
+    if (::fchdir(Dir.Fd) != 0) {
+        const int Error = errno;
+        ::close(Previous);
+        errno = Error;
+        ThrowErrno(Dir.Path());
+    }
+}
+
+TWorkdir::TInside::~TInside()
+{
+    // The directory was open a moment ago; regaining it fails only when the
+    // system takes it away, and then nothing better than staying is left.
+    if (::fchdir(Previous) != 0) {
+    }
+    ::close(Previous);
+}
+
+// -- recordings --
+
+TRecording::TRecording(std::vector<std::string> Keys, std::vector<TQuantity> Quantities,
+                       std::uint64_t Every)
+    : ColumnKeys(std::move(Keys)),
+      Quantities(std::move(Quantities)),
+      Period(Every < 1 ? 1 : Every),
+      Columns(this->Quantities.size())
+{
+}
+
+void TRecording::AfterTick(const TForm1& Bench)
+{
+    if (!IsActive || ++TicksSeen % Period != 0) return;
+    Times.push_back(Bench.SimTime);
+    for (std::size_t I = 0; I < Quantities.size(); ++I)
+        Columns[I].push_back(
+            Quantities[I].Value(Bench).value_or(std::numeric_limits<double>::quiet_NaN()));
+}
+
+// -- the session --
+
+int TBenchSession::TNoteBuffer::overflow(int C)
+{
+    if (C == traits_type::eof()) return traits_type::not_eof(C);
+    const char Char = traits_type::to_char_type(C);
+    if (Char == '\n') {
+        Session.AddRunnerNote(Line);
+        Line.clear();
+    } else {
+        Line += Char;
+    }
+    return C;
+}
+
+std::streamsize TBenchSession::TNoteBuffer::xsputn(const char* Text, std::streamsize Count)
+{
+    for (std::streamsize I = 0; I < Count; ++I) overflow(traits_type::to_int_type(Text[I]));
+    return Count;
+}
+
+TBenchSession::TBenchSession(const std::string& Workdir)
+    : Dir(Workdir),
+      ErrBuffer(*this),
+      Err(&ErrBuffer),
+      Form([this](const std::string& Text) { Notes.push_back({TNoteKind::Message, Text}); }),
+      Runner(Form, Analysis, Out, Err)
+{
+    Analysis.TickObserver = [this](const TForm1& Bench) { AfterTick(Bench); };
+    // A new bench is a new run of the program: the process-wide state starts
+    // as at program start, so that the run draws what the console's run
+    // draws, whatever benches this process has run before.
+    ResetRandomSource();
+    ParseError = 0;
+    LineNo = 0;
+    RandomFailuresOff = false;
+    DriverLogEnabled = false;
+    const TWorkdir::TInside Inside(Dir);
+    Runner.StartUp();
+}
+
+TBenchSession::~TBenchSession()
+{
+    // Close only closes files, so it needs no directory.
+    Close();
+}
+
+void TBenchSession::Close()
+{
+    for (const auto& Recording : Recordings) Recording->Stop();
+    Recordings.clear();
+    Runner.Finish();
+}
+
+void TBenchSession::AddRunnerNote(const std::string& Line)
+{
+    Notes.push_back({TNoteKind::Note, NoteText(Line, KeepLineNumbers)});
+}
+
+void TBenchSession::AfterTick(const TForm1& Bench)
+{
+    for (const auto& Recording : Recordings) Recording->AfterTick(Bench);
+}
+
+TBenchSession::TOutcome TBenchSession::RunLine(const std::string& Line, int LineNumber,
+                                               bool KeepNumbers)
+{
+    KeepLineNumbers = KeepNumbers;
+    const std::size_t NotesBefore = Notes.size();
+    const bool Ran = Runner.RunLine(Line, LineNumber);
+    TOutcome Outcome;
+    Outcome.Refused = Runner.Refused();
+    if (!Ran) Outcome.Error = Runner.Error().empty() ? "script error" : Runner.Error();
+    // The error becomes the caller's exception; a refusal of the module's
+    // own call becomes its result. Neither is a note as well.
+    const std::string Echo = KeepNumbers ? std::string(LinePrefix) + std::to_string(LineNumber) +
+                                               ": " + Outcome.Error
+                                         : Outcome.Error;
+    for (std::size_t I = Notes.size(); I-- > NotesBefore;) {
+        const TNote& Note = Notes[I];
+        if (Note.Kind != TNoteKind::Note) continue;
+        const bool IsError = !Ran && Note.Text == Echo;
+        const bool IsRefusal = Outcome.Refused && !KeepNumbers && Note.Text.ends_with(" is disabled");
+        if (IsError || IsRefusal) {
+            Notes.erase(Notes.begin() + static_cast<std::ptrdiff_t>(I));
+            break;
+        }
+    }
+    if (!Ran && KeepNumbers) Outcome.Error = Echo;
+    return Outcome;
+}
+
+TBenchSession::TOutcome TBenchSession::Run(const std::string& Line)
+{
+    const TWorkdir::TInside Inside(Dir);
+    return RunLine(Line, ++LineCount, false);
+}
+
+TBenchSession::TOutcome TBenchSession::Tick(std::uint64_t Count)
+{
+    return RunLine("tick " + std::to_string(Count), ++LineCount, false);
+}
+
+bool TBenchSession::IsTickLine(const std::string& Line)
+{
+    std::size_t I = 0;
+    while (I < Line.size() && (Line[I] == ' ' || Line[I] == '\t')) ++I;
+    return Line.compare(I, 4, "tick") == 0 &&
+           (I + 4 == Line.size() || Line[I + 4] == ' ' || Line[I + 4] == '\t');
+}
+
+TBenchSession::TOutcome TBenchSession::RunScriptLine(const std::string& Line, int LineNumber)
+{
+    if (IsTickLine(Line)) return RunLine(Line, LineNumber, true);
+    const TWorkdir::TInside Inside(Dir);
+    return RunLine(Line, LineNumber, true);
+}
+
+std::vector<TBenchSession::TNote> TBenchSession::TakeNotes()
+{
+    std::vector<TNote> Taken;
+    Taken.swap(Notes);
+    return Taken;
+}
+
+std::string TBenchSession::TakeOutput()
+{
+    std::string Text = Out.str();
+    Out.str(std::string());
+    Out.clear();
+    return Text;
+}
+
+void TBenchSession::AddRecording(std::shared_ptr<TRecording> Recording)
+{
+    Recordings.push_back(std::move(Recording));
+}

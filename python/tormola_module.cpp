@@ -1,0 +1,669 @@
+// The Python module `tormola`: the bench and the console's script runner,
+// driven from Python. Every operation is a directive of the console run by
+// the same runner over the same bench object, so a run from Python is the
+// run the console makes; the module only adds what Python needs: results as
+// values and NumPy arrays, errors as exceptions, notes as warnings.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "bench_session.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// Python types made once, when the module is imported; they live as long as
+// the interpreter (never released, as the interpreter may already be gone
+// when static objects are destroyed).
+PyObject* ErrorType = nullptr;
+PyObject* WarningType = nullptr;
+PyObject* QuantityType = nullptr;
+
+// A tick() call lets the interpreter look for Ctrl-C between runs of this
+// many ticks; one run of a 31-vehicle train takes a few milliseconds.
+constexpr std::uint64_t TicksBetweenSignalChecks = 2000;
+
+[[noreturn]] void RaiseError(const std::string& Text)
+{
+    PyErr_SetString(ErrorType, Text.c_str());
+    throw py::error_already_set();
+}
+
+// An operating-system error as Python's own (FileNotFoundError, ...).
+[[noreturn]] void RaiseOsError(const std::system_error& Error)
+{
+    const std::string What = Error.what();
+    const std::size_t Colon = What.find(": ");
+    const std::string Name = Colon == std::string::npos ? What : What.substr(0, Colon);
+    errno = Error.code().value();
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, Name.c_str());
+    throw py::error_already_set();
+}
+
+// A line of a directive holds no line end.
+void RequireOneLine(const std::string& Text, const char* What)
+{
+    if (Text.find_first_of("\r\n") != std::string::npos)
+        throw py::value_error(std::string(What) + " cannot hold a line end");
+}
+
+std::string NumberText(double Value)
+{
+    char Buffer[32];
+    const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+    return std::string(Buffer, Result.ptr);
+}
+
+// A path given from Python, taken against the process's current directory.
+std::string PathFromPython(const py::object& Path)
+{
+    const std::string Text = py::str(py::module_::import("os").attr("fsdecode")(Path));
+    RequireOneLine(Text, "a path");
+    if (Text.empty()) return Text;
+    std::error_code Ec;
+    const std::filesystem::path Absolute = std::filesystem::absolute(Text, Ec);
+    return Ec ? Text : Absolute.string();
+}
+
+// Every operation on a bench, and the reading of its recordings, holds this;
+// a second thread that comes while the bench runs is told so at once.
+struct TBenchLock {
+    // Recursive: a message callback may use the bench while one of its
+    // operations hands out the notes of a script line.
+    std::recursive_mutex Mutex;
+    pid_t Owner = ::getpid();
+};
+
+class PyBench;
+PyBench* OpenBench = nullptr;  // the one open bench of this process
+
+std::unique_lock<std::recursive_mutex> Acquire(TBenchLock& Lock)
+{
+    std::unique_lock<std::recursive_mutex> Held(Lock.Mutex, std::try_to_lock);
+    if (!Held.owns_lock())
+        RaiseError("the bench is busy: another thread is running an operation on it; "
+                   "the bench runs one operation at a time");
+    return Held;
+}
+
+class PyRecording {
+public:
+    PyRecording(std::shared_ptr<TRecording> Recording, std::shared_ptr<TBenchLock> Lock)
+        : Recording(std::move(Recording)), Lock(std::move(Lock))
+    {
+    }
+
+    py::array_t<double> Get(const std::string& Key) const
+    {
+        const auto Held = Acquire(*Lock);
+        if (Key == "time") return ToArray(Recording->Time());
+        const auto& Keys = Recording->Keys();
+        const auto It = std::find(Keys.begin(), Keys.end(), Key);
+        if (It == Keys.end()) throw py::key_error(Key);
+        return ToArray(Recording->Column(static_cast<std::size_t>(It - Keys.begin())));
+    }
+
+    std::vector<std::string> Keys() const
+    {
+        std::vector<std::string> All{"time"};
+        const auto& Keys = Recording->Keys();
+        All.insert(All.end(), Keys.begin(), Keys.end());
+        return All;
+    }
+
+    py::dict Arrays() const
+    {
+        py::dict Result;
+        for (const std::string& Key : Keys()) Result[py::str(Key)] = Get(Key);
+        return Result;
+    }
+
+    bool Contains(const std::string& Key) const
+    {
+        const auto All = Keys();
+        return std::find(All.begin(), All.end(), Key) != All.end();
+    }
+
+    std::size_t Samples() const
+    {
+        const auto Held = Acquire(*Lock);
+        return Recording->Time().size();
+    }
+
+    void Stop()
+    {
+        const auto Held = Acquire(*Lock);
+        Recording->Stop();
+    }
+
+    bool Active() const { return Recording->Active(); }
+    std::uint64_t Every() const { return Recording->Every(); }
+
+private:
+    static py::array_t<double> ToArray(const std::vector<double>& Values)
+    {
+        return py::array_t<double>(static_cast<py::ssize_t>(Values.size()), Values.data());
+    }
+
+    std::shared_ptr<TRecording> Recording;
+    std::shared_ptr<TBenchLock> Lock;
+};
+
+class PyBench {
+public:
+    PyBench(const py::object& Workdir, py::object OnMessage) : OnMessage(std::move(OnMessage))
+    {
+        if (OpenBench != nullptr && OpenBench->Lock->Owner == ::getpid())
+            RaiseError("a Bench is already open in this process (workdir " +
+                       OpenBench->Session->Workdir().Path() +
+                       "): the bench keeps process-wide state (the random source, the "
+                       "characteristics reader's codes), so only one can be open at a time. "
+                       "Close it first, or run further benches in other processes "
+                       "(multiprocessing)");
+        // A bench inherited from the parent of a forked process is the
+        // parent's: its files are not this process's to write or close.
+        if (OpenBench != nullptr) OpenBench->Disown();
+        const std::string Path = py::str(py::module_::import("os").attr("fsdecode")(Workdir));
+        try {
+            Session = std::make_unique<TBenchSession>(Path);
+        } catch (const std::system_error& Error) {
+            RaiseOsError(Error);
+        }
+        OpenBench = this;
+        try {
+            Deliver();
+        } catch (...) {
+            // Not made after all: its session closes as it goes.
+            OpenBench = nullptr;
+            throw;
+        }
+    }
+
+    ~PyBench()
+    {
+        if (!Session) return;
+        if (Lock->Owner != ::getpid()) {
+            Disown();
+            return;
+        }
+        if (OpenBench == this) OpenBench = nullptr;
+        if (Session->Closed()) return;
+        // A bench dropped without close(): Close is pressed so its logs are
+        // complete; what Close says can only go to the unraisable hook.
+        Session->Close();
+        try {
+            Deliver();
+        } catch (py::error_already_set& Error) {
+            Error.discard_as_unraisable("closing a tormola.Bench");
+        }
+    }
+
+    PyBench(const PyBench&) = delete;
+    PyBench& operator=(const PyBench&) = delete;
+
+    bool Edit1(const std::string& Text)
+    {
+        RequireOneLine(Text, "the text of Edit1");
+        return Control("edit1 " + Text);
+    }
+
+    bool Load(const py::object& Path)
+    {
+        const std::string Line = Path.is_none() ? "load" : "load " + PathFromPython(Path);
+        auto Held = Acquire(*Lock);
+        RequireOpen();
+        const int Before = Session->Bench().VehicleCount;
+        const TBenchSession::TOutcome Outcome = Session->Run(Line);
+        const bool Joined = Session->Bench().VehicleCount > Before;
+        Held.unlock();
+        Finish(Outcome);
+        return Joined;
+    }
+
+    bool Start() { return Control("start"); }
+    bool Press(const std::string& Caption) { return Control("press " + Caption); }
+    bool AutoRelay() { return Control("autorelay"); }
+
+    bool Tick(long long Count)
+    {
+        if (Count < 0) return Control("tick " + std::to_string(Count));
+        auto Held = Acquire(*Lock);
+        RequireOpen();
+        std::uint64_t Left = static_cast<std::uint64_t>(Count);
+        TBenchSession::TOutcome Outcome;
+        bool Interrupted = false;
+        do {
+            const std::uint64_t Run = std::min(Left, TicksBetweenSignalChecks);
+            {
+                py::gil_scoped_release Released;
+                Outcome = Session->Tick(Run);
+            }
+            if (Outcome.Refused || Outcome.Failed()) break;
+            Left -= Run;
+            if (!Session->Bench().Widget(TWidgetId::Timer1).Enabled) break;
+            if (Left > 0 && PyErr_CheckSignals() != 0) {
+                Interrupted = true;
+                break;
+            }
+        } while (Left > 0);
+        Held.unlock();
+        if (Interrupted) {
+            py::error_already_set Signal;  // taken aside while the notes go out
+            Deliver();
+            throw Signal;
+        }
+        Finish(Outcome);
+        return !Outcome.Refused;
+    }
+
+    void Post(int Vehicle, const std::string& Name, double V1, double V2, double X, double Y,
+              double Z)
+    {
+        if (Name.empty() || Name.find_first_of(" \t\r\n") != std::string::npos)
+            RaiseError("a command name is one word, not \"" + Name + "\"");
+        std::string Line = "post " + std::to_string(Vehicle) + " " + Name;
+        for (const double Value : {V1, V2, X, Y, Z}) Line += " " + NumberText(Value);
+        Control(Line);
+    }
+
+    void DriverLog(bool On) { Control(std::string("driverlog ") + (On ? "on" : "off")); }
+    void Failures(bool On) { Control(std::string("failures ") + (On ? "on" : "off")); }
+
+    void Close()
+    {
+        if (!Session || Session->Closed()) return;
+        auto Held = Acquire(*Lock);
+        RequireOwner();
+        Session->Close();
+        if (OpenBench == this) OpenBench = nullptr;
+        Held.unlock();
+        Deliver();
+    }
+
+    std::string Show(const std::string& Field)
+    {
+        auto Held = Acquire(*Lock);
+        RequireOwner();
+        if (Session->Bench().HasField(Field)) return Session->Bench().FieldText(Field);
+        if (Field.empty() || Field.find_first_of(" \t\r\n") != std::string::npos)
+            RaiseError("unknown field \"" + Field + "\"");
+        // Whatever else show prints (a quantity), as the console prints it.
+        const TBenchSession::TOutcome Outcome = Session->Run("show " + Field);
+        std::string Text = Session->TakeOutput();
+        Held.unlock();
+        Finish(Outcome);
+        const std::size_t Tab = Text.find('\t');
+        if (Tab != std::string::npos) Text.erase(0, Tab + 1);
+        if (!Text.empty() && Text.back() == '\n') Text.pop_back();
+        return Text;
+    }
+
+    py::dict Fields()
+    {
+        const auto Held = Acquire(*Lock);
+        RequireOwner();
+        py::dict Result;
+        for (const std::string& Name : TForm1::FieldNames())
+            Result[py::str(Name)] = py::str(Session->Bench().FieldText(Name));
+        return Result;
+    }
+
+    double Get(const std::string& Name)
+    {
+        const auto Held = Acquire(*Lock);
+        RequireOpen();
+        TQuantity Quantity;
+        std::string Error;
+        if (!ResolveQuantity(Name, Quantity, Error)) RaiseError(Error);
+        const std::optional<double> Value = Quantity.Value(Session->Bench());
+        if (!Value) {
+            if (Quantity.Scope == TQuantityScope::Driver)
+                RaiseError(Quantity.Name + " has no value: the driver exists from Start on");
+            RaiseError(Quantity.Name + " has no value: no vehicle " +
+                       (Quantity.Vehicle == LastVehicle ? std::string("loaded")
+                                                        : std::to_string(Quantity.Vehicle) +
+                                                              " in the train"));
+        }
+        return *Value;
+    }
+
+    PyRecording Record(const py::object& Names, long long Every)
+    {
+        std::vector<std::string> Keys;
+        if (py::isinstance<py::str>(Names))
+            Keys.push_back(Names.cast<std::string>());
+        else
+            for (const py::handle Name : Names) Keys.push_back(py::str(Name));
+        if (Keys.empty()) RaiseError("record takes at least one quantity");
+        if (Every < 1) RaiseError("every takes a count of at least 1, not " + std::to_string(Every));
+        const auto Held = Acquire(*Lock);
+        RequireOpen();
+        const TForm1& Bench = Session->Bench();
+        std::vector<TQuantity> Quantities;
+        std::set<std::string> Seen;
+        for (const std::string& Key : Keys) {
+            if (Key == "time" || !Seen.insert(Key).second)
+                RaiseError("\"" + Key + "\" is named twice (the recording has a time array of its own)");
+            TQuantity Quantity;
+            std::string Error;
+            if (!ResolveQuantity(Key, Quantity, Error)) RaiseError(Error);
+            // As for a trace: once Start has fixed the train, a vehicle beyond
+            // it can never be read.
+            if (Quantity.Scope == TQuantityScope::Vehicle && Quantity.Vehicle != LastVehicle &&
+                Bench.Widget(TWidgetId::Timer1).Enabled && Quantity.Vehicle >= Bench.VehicleCount)
+                RaiseError("no vehicle " + std::to_string(Quantity.Vehicle) + " in the train (\"" +
+                           Key + "\")");
+            Quantities.push_back(std::move(Quantity));
+        }
+        auto Recording = std::make_shared<TRecording>(std::move(Keys), std::move(Quantities),
+                                                      static_cast<std::uint64_t>(Every));
+        Session->AddRecording(Recording);
+        return PyRecording(Recording, Lock);
+    }
+
+    py::object Forces()
+    {
+        std::vector<TCouplingExtremes> Couplings;
+        {
+            const auto Held = Acquire(*Lock);
+            RequireOwner();
+            Couplings = Session->Bench().InTrainForces.Couplings();
+        }
+        py::module_ Numpy = py::module_::import("numpy");
+        py::list Columns;
+        Columns.append(py::make_tuple("coupling", "i4"));
+        for (const char* Name : {"peak_tension", "peak_tension_time", "peak_compression",
+                                 "peak_compression_time", "max_stretch", "max_compression"})
+            Columns.append(py::make_tuple(Name, "f8"));
+        py::object Report = Numpy.attr("zeros")(Couplings.size(), Numpy.attr("dtype")(Columns));
+        for (std::size_t K = 1; K <= Couplings.size(); ++K) {
+            const TCouplingExtremes& E = Couplings[K - 1];
+            // The units of the console's report: forces in kN.
+            Report[py::int_(K - 1)] =
+                py::make_tuple(static_cast<int>(K), E.PeakTension / 1000, E.PeakTensionTime,
+                               E.PeakCompression / 1000, E.PeakCompressionTime, E.MaxStretch,
+                               E.MaxCompression);
+        }
+        return Report;
+    }
+
+    void RunScript(const py::object& Path)
+    {
+        const std::string FileName = PathFromPython(Path);
+        std::string Text;
+        {
+            // Only a regular file: a directory reads as nothing, a FIFO or
+            // a device may never end.
+            std::error_code Ec;
+            const auto Status = std::filesystem::status(FileName, Ec);
+            if (std::filesystem::is_directory(Status)) {
+                errno = EISDIR;
+                PyErr_SetFromErrnoWithFilename(PyExc_OSError, FileName.c_str());
+                throw py::error_already_set();
+            }
+            if (std::filesystem::exists(Status) && !std::filesystem::is_regular_file(Status))
+                RaiseError("cannot read " + FileName + ": not a regular file");
+            std::ifstream File(FileName, std::ios::binary);
+            if (!File) {
+                PyErr_SetFromErrnoWithFilename(PyExc_OSError, FileName.c_str());
+                throw py::error_already_set();
+            }
+            std::ostringstream Content;
+            Content << File.rdbuf();
+            Text = Content.str();
+        }
+        auto Held = Acquire(*Lock);
+        RequireOpen();
+        std::istringstream In(Text);
+        std::string Line;
+        for (int LineNumber = 1; std::getline(In, Line); ++LineNumber) {
+            if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+            TBenchSession::TOutcome Outcome;
+            if (TBenchSession::IsTickLine(Line)) {
+                py::gil_scoped_release Released;
+                Outcome = Session->RunScriptLine(Line, LineNumber);
+            } else {
+                Outcome = Session->RunScriptLine(Line, LineNumber);
+            }
+            // Notes and output as the lines run, as the console shows them.
+            Deliver();
+            if (Outcome.Failed()) RaiseError(Outcome.Error);
+            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+        }
+    }
+
+    py::list Quantities() const
+    {
+        py::list Result;
+        const py::handle Make(QuantityType);
+        for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Bench))
+            Result.append(Make(Def.Name, Def.Unit, ""));
+        for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Driver))
+            Result.append(Make(std::string("driver.") + Def.Name, Def.Unit, ""));
+        for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Vehicle))
+            Result.append(Make(std::string("N.") + Def.Name, Def.Unit, ""));
+        return Result;
+    }
+
+    // At the interpreter's end: this process's bench is closed, a forked
+    // parent's is let go of.
+    void CloseAtExit()
+    {
+        if (Lock->Owner != ::getpid())
+            Disown();
+        else
+            Close();
+    }
+
+    std::string Workdir() const { return Session->Workdir().Path(); }
+    bool Closed() const { return Session->Closed(); }
+    py::object MessageCallback() const { return OnMessage; }
+    void SetMessageCallback(py::object Callback) { OnMessage = std::move(Callback); }
+
+    std::string Repr() const
+    {
+        return "<tormola.Bench workdir='" + Workdir() + "' vehicles " +
+               std::to_string(Session->Bench().VehicleCount) + (Closed() ? ", closed>" : ">");
+    }
+
+private:
+    // A directive that acts on a control: True when it acted, False when the
+    // control was disabled.
+    bool Control(const std::string& Line)
+    {
+        auto Held = Acquire(*Lock);
+        RequireOpen();
+        const TBenchSession::TOutcome Outcome = Session->Run(Line);
+        Held.unlock();
+        Finish(Outcome);
+        return !Outcome.Refused;
+    }
+
+    void RequireOwner() const
+    {
+        if (Lock->Owner != ::getpid())
+            RaiseError("this Bench belongs to process " + std::to_string(Lock->Owner) +
+                       "; open a Bench of this process's own");
+    }
+
+    void RequireOpen() const
+    {
+        RequireOwner();
+        if (Session->Closed()) RaiseError("the bench has been closed (\"Close\" was pressed)");
+    }
+
+    // The notes of the operation, then its error as an exception.
+    void Finish(const TBenchSession::TOutcome& Outcome)
+    {
+        Deliver();
+        if (Outcome.Failed()) RaiseError(Outcome.Error);
+    }
+
+    // What the bench printed goes to sys.stdout; what it said goes to the
+    // callback when one is set, else to Python's warnings.
+    void Deliver()
+    {
+        const std::string Output = Session->TakeOutput();
+        const std::vector<TBenchSession::TNote> Notes = Session->TakeNotes();
+        if (!Output.empty()) {
+            py::object Stdout = py::module_::import("sys").attr("stdout");
+            if (!Stdout.is_none()) Stdout.attr("write")(Output);
+        }
+        for (const TBenchSession::TNote& Note : Notes) {
+            const char* Kind = Note.Kind == TBenchSession::TNoteKind::Message ? "message" : "note";
+            if (!OnMessage.is_none()) {
+                OnMessage(Kind, Note.Text);
+            } else if (PyErr_WarnEx(WarningType, Note.Text.c_str(), 1) != 0) {
+                throw py::error_already_set();
+            }
+        }
+    }
+
+    // The process forked: this bench and its files are the parent's. Its
+    // objects are let go of without destruction, which would write the
+    // parent's buffered log lines into the parent's files a second time.
+    void Disown()
+    {
+        if (OpenBench == this) OpenBench = nullptr;
+        static_cast<void>(Session.release());
+    }
+
+    std::shared_ptr<TBenchLock> Lock = std::make_shared<TBenchLock>();
+    std::unique_ptr<TBenchSession> Session;
+    py::object OnMessage;
+};
+
+void CloseOpenBench()
+{
+    if (OpenBench != nullptr) OpenBench->CloseAtExit();
+}
+
+}  // namespace
+
+PYBIND11_MODULE(tormola, m)
+{
+    m.doc() =
+        "The Tormola test bench, driven from Python.\n\n"
+        "A Bench is the bench of the console tormola-console: its operations are the\n"
+        "console's directives, run by the same script runner over the same bench, so\n"
+        "a run from Python writes the log.dat the console writes. One Bench can be\n"
+        "open in a process at a time; sweeps run benches in separate processes.";
+
+    ErrorType = PyErr_NewExceptionWithDoc(
+        "tormola.Error",
+        "An operation the bench cannot run, with the console's message (an unknown\n"
+        "caption, field or quantity, a malformed value, a closed bench).",
+        PyExc_Exception, nullptr);
+    WarningType = PyErr_NewExceptionWithDoc(
+        "tormola.BenchWarning",
+        "What the bench says while it runs: the texts the window shows in a message\n"
+        "box and the console's notes.",
+        PyExc_UserWarning, nullptr);
+    if (ErrorType == nullptr || WarningType == nullptr) throw py::error_already_set();
+    m.attr("Error") = py::handle(ErrorType);
+    m.attr("BenchWarning") = py::handle(WarningType);
+    py::object Quantity =
+        py::module_::import("collections").attr("namedtuple")("Quantity", "name unit meaning");
+    Quantity.attr("__module__") = "tormola";
+    QuantityType = Quantity.release().ptr();
+    m.attr("Quantity") = py::handle(QuantityType);
+
+    py::class_<PyRecording>(m, "Recording",
+                            "Samples of named quantities taken after the ticks of the bench, as\n"
+                            "NumPy arrays by name, with the simulated time [s] under 'time'. A\n"
+                            "quantity without a value (its vehicle is not in the train) is NaN.")
+        .def("__getitem__", &PyRecording::Get, py::arg("name"))
+        .def("__contains__", &PyRecording::Contains)
+        .def("__len__", [](const PyRecording& R) { return R.Keys().size(); })
+        .def("__iter__", [](const PyRecording& R) { return py::iter(py::cast(R.Keys())); })
+        .def("keys", &PyRecording::Keys, "'time', then the quantities as named.")
+        .def("arrays", &PyRecording::Arrays, "Every array, in a dict by name.")
+        .def("stop", &PyRecording::Stop, "Takes no further samples; the samples stay.")
+        .def("__enter__", [](py::object Self) { return Self; })
+        .def("__exit__", [](PyRecording& R, py::args) { R.Stop(); })
+        .def_property_readonly("samples", &PyRecording::Samples, "Samples taken so far.")
+        .def_property_readonly("active", &PyRecording::Active)
+        .def_property_readonly("every", &PyRecording::Every)
+        .def("__repr__", [](const PyRecording& R) {
+            return "<tormola.Recording of " + std::to_string(R.Keys().size() - 1) +
+                   " quantities, " + std::to_string(R.Samples()) + " samples" +
+                   (R.Active() ? "" : ", stopped") + ">";
+        });
+
+    py::class_<PyBench>(m, "Bench",
+                        "The bench: start-up runs when it is made; its logs (log.dat, and with\n"
+                        "driverlog(True) the driver's) go into workdir. Paths given to load()\n"
+                        "and run_script() are taken against the current directory; the lines of\n"
+                        "a script run in workdir, as the console runs in its directory.\n\n"
+                        "on_message(kind, text), when set, receives what the bench says ('message'\n"
+                        "for a text of a message box, 'note' for a console note); without it each\n"
+                        "goes to warnings as a tormola.BenchWarning.")
+        .def(py::init<const py::object&, py::object>(), py::arg("workdir") = ".",
+             py::arg("on_message") = py::none())
+        .def("edit1", &PyBench::Edit1, py::arg("text"),
+             "Sets the coupling type box to text (1 mechanical, 2 brake pipe, 4 control line).")
+        .def("load", &PyBench::Load, py::arg("path") = py::none(),
+             "Presses \"Load\" with path chosen; without it the dialog is cancelled and keeps\n"
+             "its last file. True when the vehicle joined the train; False when \"Load\" is\n"
+             "disabled or the Load failed (the panel shows the reader's code).")
+        .def("start", &PyBench::Start, "Presses \"Start\"; False when it is disabled.")
+        .def("press", &PyBench::Press, py::arg("caption"),
+             "Presses the button with that caption (N+ N- S+ S- A+ A- Mains F B+ B- BA+ BA-\n"
+             "Luz ASB Sand V=30 AI); False when it is disabled.")
+        .def("autorelay", &PyBench::AutoRelay,
+             "Clicks the \"Autorelay\" check box; False when it is disabled.")
+        .def("tick", &PyBench::Tick, py::arg("n") = 1,
+             "Runs n timer ticks of 20 ms with the interpreter lock released; False when the\n"
+             "timer is off. Ctrl-C stops it between runs of a few thousand ticks.")
+        .def("post", &PyBench::Post, py::arg("vehicle"), py::arg("name"), py::arg("v1") = 0.0,
+             py::arg("v2") = 0.0, py::arg("x") = 0.0, py::arg("y") = 0.0, py::arg("z") = 0.0,
+             "Posts a command into a vehicle (0 is the locomotive).")
+        .def("driverlog", &PyBench::DriverLog, py::arg("on"),
+             "Switches the automatic driver's own log (written in workdir).")
+        .def("failures", &PyBench::Failures, py::arg("on"),
+             "failures(False): random failures never happen.")
+        .def("close", &PyBench::Close, "Presses \"Close\"; the logs are complete after it.")
+        .def("show", &PyBench::Show, py::arg("field"), "The text of a display field.")
+        .def("fields", &PyBench::Fields, "Every display field and its text, in a dict.")
+        .def("get", &PyBench::Get, py::arg("quantity"),
+             "The value now of a quantity of the registry ('0.Velocity', 'last.BrakePress',\n"
+             "'driver.VelDesired', 'SimTime').")
+        .def("quantities", &PyBench::Quantities,
+             "The registry: Quantity(name, unit, meaning) for each; N stands for a vehicle\n"
+             "number (0 to 30) or 'last'.")
+        .def("record", &PyBench::Record, py::arg("quantities"), py::arg("every") = 1,
+             "Samples the named quantities after every every-th tick from now on, until\n"
+             "stop() or Close; returns the Recording.")
+        .def("forces", &PyBench::Forces,
+             "The in-train force report: one row per coupling k (vehicles k-1 and k) with\n"
+             "peak tension and compression [kN] and their times [s], and the largest\n"
+             "stretch and compression of the gap [m].")
+        .def("run_script", &PyBench::RunScript, py::arg("path"),
+             "Runs the lines of a console script on this bench, in workdir; what it prints\n"
+             "goes to sys.stdout. A script error raises tormola.Error; the bench stays open.")
+        .def("__enter__", [](py::object Self) { return Self; })
+        .def("__exit__", [](PyBench& B, py::args) { B.Close(); })
+        .def_property_readonly("workdir", &PyBench::Workdir)
+        .def_property_readonly("closed", &PyBench::Closed)
+        .def_property("on_message", &PyBench::MessageCallback, &PyBench::SetMessageCallback)
+        .def("__repr__", &PyBench::Repr);
+
+    // A bench still open when the interpreter ends is closed while Python
+    // still runs, so that its logs are complete and what it says is shown.
+    py::module_::import("atexit").attr("register")(py::cpp_function(&CloseOpenBench));
+}
