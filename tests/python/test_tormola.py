@@ -1,0 +1,445 @@
+"""The Python module against the console: the same operations give the same
+run, the module's results equal the console's files, and what the console
+reports as notes and errors reaches Python as results, warnings and
+exceptions with the console's own texts."""
+import contextlib
+import csv
+import gc
+import io
+import math
+import os
+import pathlib
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import unittest
+import warnings
+
+import numpy as np
+
+import tormola
+
+SOURCE = pathlib.Path(os.environ.get("TORMOLA_SOURCE_DIR", pathlib.Path(__file__).parents[2]))
+CONSOLE = os.path.abspath(
+    os.environ.get("TORMOLA_CONSOLE", SOURCE / "build" / "bin" / "tormola-console"))
+VEHICLES = SOURCE / "examples" / "vehicles"
+LOCO = str(VEHICLES / "ElectricLoco.chk")
+COACH = str(VEHICLES / "Coach.chk")
+
+# The locomotive and two coaches, with brake pipe and control line.
+TRAIN = ["edit1 7", f"load {LOCO}", f"load {COACH}", "load"]
+
+
+def run_console(lines, workdir):
+    """The console's run of lines in workdir: (stdout, stderr lines)."""
+    script = pathlib.Path(workdir) / "script.txt"
+    script.write_text("\n".join(lines) + "\n")
+    done = subprocess.run([CONSOLE, str(script)], cwd=workdir, capture_output=True, text=True)
+    return done.stdout, done.stderr.splitlines()
+
+
+def console_error(lines):
+    """The console's message for the last of lines, a script error."""
+    with tempfile.TemporaryDirectory() as workdir:
+        _, err = run_console(lines, workdir)
+    prefix = f"tormola-console: line {len(lines)}: "
+    assert err and err[-1].startswith(prefix), err
+    return err[-1][len(prefix):]
+
+
+def apply(bench, line):
+    """A console line through the module; show returns what the console prints."""
+    verb, _, rest = line.partition(" ")
+    words = rest.split()
+    if verb == "edit1":
+        return bench.edit1(rest)
+    if verb == "load":
+        return bench.load(rest or None)
+    if verb in ("start", "autorelay", "close"):
+        return getattr(bench, verb)()
+    if verb == "press":
+        return bench.press(rest)
+    if verb == "tick":
+        return bench.tick(int(rest or 1))
+    if verb in ("driverlog", "failures"):
+        return getattr(bench, verb)(rest == "on")
+    if verb == "post":
+        return bench.post(int(words[0]), words[1], *map(float, words[2:]))
+    if verb == "show":
+        names = words or list(bench.fields())
+        return "".join(f"{name}\t{bench.show(name)}\n" for name in names)
+    raise AssertionError(f"no module call for {line!r}")
+
+
+def run_module(lines, workdir):
+    """The module's run of lines: what its show lines print."""
+    out = ""
+    with tormola.Bench(workdir) as bench:
+        for line in lines:
+            shown = apply(bench, line)
+            if isinstance(shown, str):
+                out += shown
+    return out
+
+
+def read_trace(path):
+    """A trace file as columns of floats, empty cells as NaN."""
+    with open(path, newline="") as file:
+        rows = list(csv.reader(file))
+    columns = list(zip(*rows[1:]))
+    return rows[0], [np.array([float(v) if v else math.nan for v in c]) for c in columns]
+
+
+class TempDirs(unittest.TestCase):
+    def setUp(self):
+        self.tmp = pathlib.Path(tempfile.mkdtemp(prefix="tormola-python-"))
+        self.addCleanup(shutil.rmtree, self.tmp, ignore_errors=True)
+
+    def dir(self, name):
+        path = self.tmp / name
+        path.mkdir()
+        return path
+
+
+class SameRunAsTheConsole(TempDirs):
+    # Driver log, a refused Start, hand-driven controls, the driver, a posted
+    # command and every display field on the way.
+    SCENARIO = ["driverlog on"] + TRAIN + [
+        "start", "start", "show", "press Mains", "press A+", "autorelay", "press N+",
+        "press N+", "tick 200", "show", "press N-", "press N-", "press AI", "tick 1500",
+        "press Sand", "tick 10", "press Sand", "post 2 Emergency_brake", "tick 800", "show",
+        "press B+", "press Luz", "press BA+", "tick 50", "show Label4 lczas Label41.Visible",
+    ]
+
+    def test_log_driver_log_and_fields_are_the_consoles(self):
+        console_dir, module_dir = self.dir("console"), self.dir("module")
+        console_out, _ = run_console(self.SCENARIO, console_dir)
+        module_out = run_module(self.SCENARIO, module_dir)
+        self.assertEqual(module_out, console_out)
+        for log in ("log.dat", "lokomotywa.dat"):
+            with self.subTest(log=log):
+                expected = (console_dir / log).read_bytes()
+                self.assertGreater(len(expected), 1000)
+                self.assertEqual((module_dir / log).read_bytes(), expected)
+
+    def test_each_bench_of_a_process_makes_the_consoles_run(self):
+        # A new bench starts the process-wide random source anew, as a new
+        # run of the console does.
+        lines = TRAIN + ["start", "press AI", "tick 12000"]
+        console_dir = self.dir("console")
+        run_console(lines, console_dir)
+        expected = (console_dir / "log.dat").read_bytes()
+        for run in range(3):
+            workdir = self.dir(f"module{run}")
+            run_module(lines, workdir)
+            self.assertEqual((workdir / "log.dat").read_bytes(), expected, f"bench {run}")
+
+    def test_run_script_runs_as_the_console(self):
+        lines = TRAIN + ["start", "press AI", "tick 2000", "show lczas Label4",
+                         "trace t.csv 0.SpeedKmh", "tick 100", "forces", "start"]
+        console_dir, module_dir = self.dir("console"), self.dir("module")
+        console_out, console_err = run_console(lines, console_dir)
+        script = self.tmp / "script.txt"
+        script.write_text("\n".join(lines) + "\n")
+        printed = io.StringIO()
+        with tormola.Bench(module_dir) as bench, contextlib.redirect_stdout(printed), \
+                warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            bench.run_script(script)
+        self.assertEqual(printed.getvalue(), console_out)
+        # The refused Start, as the console's note, with its line.
+        self.assertEqual(console_err, [f"tormola-console: line {len(lines)}: Start is disabled"])
+        self.assertEqual([str(w.message) for w in caught], [f"line {len(lines)}: Start is disabled"])
+        for name in ("log.dat", "t.csv"):
+            self.assertEqual((module_dir / name).read_bytes(), (console_dir / name).read_bytes())
+
+
+class Recordings(TempDirs):
+    QUANTITIES = ["0.SpeedKmh", "last.Couplers[1].Force", "driver.VelDesired", "5.Velocity",
+                  "1.BrakePress", "Energy"]
+
+    def test_record_is_the_trace_tick_for_tick(self):
+        # From before Start on: vehicle 5 never joins, so its cells stay empty.
+        trace = "trace t.csv " + " ".join(self.QUANTITIES)
+        after = ["start", "press AI", "tick 2500"]
+        console_dir = self.dir("console")
+        run_console(TRAIN + [trace] + after, console_dir)
+        header, columns = read_trace(console_dir / "t.csv")
+        self.assertEqual(len(columns[0]), 2500)
+        with tormola.Bench(self.dir("module")) as bench:
+            for line in TRAIN:
+                apply(bench, line)
+            recording = bench.record(self.QUANTITIES)
+            sparse = bench.record(self.QUANTITIES[:2], every=7)
+            for line in after:
+                apply(bench, line)
+        self.assertEqual(list(recording.keys()), ["time"] + self.QUANTITIES)
+        for name, column in zip(recording.keys(), columns):
+            with self.subTest(quantity=name):
+                self.assertTrue(np.array_equal(recording[name], column, equal_nan=True))
+        self.assertTrue(np.isnan(recording["5.Velocity"]).all())
+        # Every 7th tick: the 7th, 14th, ... samples of the full recording.
+        self.assertEqual(sparse.samples, 2500 // 7)
+        for name in sparse.keys():
+            self.assertTrue(np.array_equal(sparse[name], recording[name][6::7]), name)
+
+    def test_a_stopped_recording_keeps_its_samples(self):
+        with tormola.Bench(self.tmp) as bench:
+            for line in TRAIN + ["start"]:
+                apply(bench, line)
+            with bench.record("SimTime") as recording:
+                bench.tick(10)
+            bench.tick(10)
+            self.assertFalse(recording.active)
+            open_to_close = bench.record(["0.X"])
+            bench.tick(5)
+        self.assertEqual(recording.samples, 10)
+        self.assertEqual(recording.arrays().keys(), {"time", "SimTime"})
+        self.assertTrue(np.array_equal(recording["time"], recording["SimTime"]))
+        self.assertFalse(open_to_close.active)
+        self.assertEqual(len(open_to_close["0.X"]), 5)
+
+    def test_forces_are_the_force_report(self):
+        lines = TRAIN + ["start", "press AI", "tick 12000"]
+        console_dir = self.dir("console")
+        run_console(lines + ["forces f.csv"], console_dir)
+        with open(console_dir / "f.csv", newline="") as file:
+            rows = list(csv.reader(file))
+        with tormola.Bench(self.dir("module")) as bench:
+            for line in lines:
+                apply(bench, line)
+            report = bench.forces()
+        self.assertEqual(len(report), len(rows) - 1)
+        self.assertEqual(len(report.dtype.names), len(rows[0]))
+        for row, expected in zip(report, rows[1:]):
+            self.assertEqual([float(v) for v in row.tolist()], [float(v) for v in expected])
+        self.assertGreater(report["peak_tension"].min(), 0)
+
+    def test_quantities_lists_what_get_reads(self):
+        with tormola.Bench(self.tmp) as bench:
+            for line in TRAIN + ["start", "tick"]:
+                apply(bench, line)
+            listed = bench.quantities()
+            self.assertGreater(len(listed), 50)
+            for quantity in listed:
+                name = quantity.name.replace("N.", "last.", 1)
+                with self.subTest(name=name):
+                    self.assertTrue(math.isfinite(bench.get(name)))
+                    self.assertTrue(quantity.unit)
+
+
+class RefusedControls(TempDirs):
+    # What a greyed-out control does: nothing. The call returns False and no
+    # field changes; the refusal is the result, not a warning.
+    CASES = [
+        ("Start before a Load", [], lambda b: b.start()),
+        ("a tick before Start", [], lambda b: b.tick(5)),
+        ("AI before Start", [], lambda b: b.press("AI")),
+        ("V=30 before Start", [f"load {LOCO}"], lambda b: b.press("V=30")),
+        ("Autorelay before a Load", [], lambda b: b.autorelay()),
+        ("Load after Start", [f"load {LOCO}", "start"], lambda b: b.load(COACH)),
+        ("Edit1 after Start", [f"load {LOCO}", "start"], lambda b: b.edit1("3")),
+        ("Start pressed twice", [f"load {LOCO}", "start"], lambda b: b.start()),
+        ("Load after a failed Load", [f"load {VEHICLES}/Missing.chk"], lambda b: b.load(LOCO)),
+    ]
+
+    def test_a_disabled_control_returns_false_and_changes_nothing(self):
+        for name, setup, call in self.CASES:
+            with self.subTest(name), tormola.Bench(self.tmp) as bench:
+                for line in setup:
+                    apply(bench, line)
+                before = bench.fields()
+                with warnings.catch_warnings(record=True) as caught:
+                    warnings.simplefilter("always")
+                    self.assertIs(call(bench), False)
+                self.assertEqual(caught, [])
+                self.assertEqual(bench.fields(), before)
+
+    def test_an_enabled_control_returns_true(self):
+        with tormola.Bench(self.tmp) as bench:
+            self.assertIs(bench.load(LOCO), True)
+            self.assertIs(bench.autorelay(), True)
+            self.assertIs(bench.start(), True)
+            self.assertIs(bench.press("AI"), True)
+            self.assertIs(bench.tick(3), True)
+            self.assertEqual(bench.show("lczas"), bench.fields()["lczas"])
+
+    def test_a_failed_load_is_false_and_the_panel_shows_its_code(self):
+        with tormola.Bench(self.tmp) as bench:
+            self.assertIs(bench.load(self.tmp / "Missing.chk"), False)
+            self.assertEqual(bench.show("Label1"), "-8 0")
+            self.assertEqual(bench.show("Button1.Enabled"), "0")
+
+
+class ConsoleErrors(TempDirs):
+    # Console lines that are script errors, and the same through the module:
+    # the exception carries the console's message.
+    CASES = [
+        ([], "press X", lambda b: b.press("X")),
+        ([], "show Label99", lambda b: b.show("Label99")),
+        ([], "tick -3", lambda b: b.tick(-3)),
+        ([f"load {LOCO}"], "post 7 Emergency_brake", lambda b: b.post(7, "Emergency_brake")),
+        ([], "post 0 SetDamage nan", lambda b: b.post(0, "SetDamage", math.nan)),
+        ([], "trace t.csv 0.Velocty", lambda b: b.get("0.Velocty")),
+        ([], "trace t.csv driver.veldesired", lambda b: b.record(["driver.veldesired"])),
+        ([], "trace t.csv 40.Velocity", lambda b: b.get("40.Velocity")),
+        ([f"load {LOCO}", "start"], "trace t.csv 3.Velocity", lambda b: b.record("3.Velocity")),
+    ]
+
+    def test_errors_carry_the_consoles_message(self):
+        for setup, line, call in self.CASES:
+            with self.subTest(line):
+                expected = console_error(setup + [line])
+                with tormola.Bench(self.tmp) as bench:
+                    for setup_line in setup:
+                        apply(bench, setup_line)
+                    with self.assertRaises(tormola.Error) as raised:
+                        call(bench)
+                self.assertEqual(str(raised.exception), expected)
+
+    def test_a_bad_quantity_names_the_closest(self):
+        with tormola.Bench(self.tmp) as bench:
+            with self.assertRaisesRegex(tormola.Error, r"did you mean 0\.Velocity\?"):
+                bench.get("0.Velocty")
+
+    def test_a_script_error_names_its_line_and_stops_the_script(self):
+        script = self.tmp / "bad.txt"
+        script.write_text(f"load {LOCO}\nfly away\nstart\n")
+        with tormola.Bench(self.tmp) as bench:
+            with self.assertRaises(tormola.Error) as raised:
+                bench.run_script(script)
+            self.assertEqual(str(raised.exception), 'line 2: unknown directive "fly"')
+            self.assertEqual(bench.show("Label49"), "ilosc pojazdow 1")
+            self.assertEqual(bench.show("BStart.Enabled"), "1")  # line 3 never ran
+            with self.assertRaises(FileNotFoundError):
+                bench.run_script(self.tmp / "missing.txt")
+
+    def test_a_closed_bench_refuses_operations_but_shows_its_last_state(self):
+        bench = tormola.Bench(self.tmp)
+        bench.load(LOCO)
+        bench.close()
+        bench.close()  # a second close does nothing
+        self.assertTrue(bench.closed)
+        for call in (lambda: bench.tick(), lambda: bench.load(LOCO), lambda: bench.get("SimTime"),
+                     lambda: bench.record("SimTime")):
+            with self.assertRaisesRegex(tormola.Error, "closed"):
+                call()
+        self.assertEqual(bench.show("Label49"), "ilosc pojazdow 1")
+        self.assertEqual(len(bench.forces()), 0)
+
+
+class OneBenchAtATime(TempDirs):
+    def test_a_second_open_bench_is_refused_until_the_first_closes(self):
+        first = tormola.Bench(self.dir("first"))
+        with self.assertRaises(tormola.Error) as raised:
+            tormola.Bench(self.dir("second"))
+        message = str(raised.exception)
+        for words in ("already open", "one can be open at a time", "processes"):
+            self.assertIn(words, message)
+        self.assertFalse((self.tmp / "second" / "log.dat").exists())
+        first.close()
+        tormola.Bench(self.tmp / "second").close()
+
+    def test_a_dropped_bench_is_closed_and_its_log_complete(self):
+        bench = tormola.Bench(self.tmp)
+        for line in TRAIN + ["start", "tick 25"]:
+            apply(bench, line)
+        del bench
+        gc.collect()
+        self.assertEqual(len((self.tmp / "log.dat").read_bytes()), 25 * 123)
+        tormola.Bench(self.tmp).close()
+
+    def test_the_bench_is_busy_while_another_thread_ticks(self):
+        # The tick lets go of the interpreter: this thread runs meanwhile,
+        # and its call on the bench is refused rather than run alongside.
+        with tormola.Bench(self.tmp) as bench:
+            for line in TRAIN + ["start"]:
+                apply(bench, line)
+            ticking = threading.Thread(target=bench.tick, args=(300000,))
+            ticking.start()
+            refusals = []
+            while ticking.is_alive() and not refusals:
+                try:
+                    bench.show("lczas")
+                except tormola.Error as error:
+                    refusals.append(str(error))
+            ticking.join()
+            self.assertTrue(refusals, "the tick kept the interpreter to itself")
+            self.assertIn("busy", refusals[0])
+            self.assertAlmostEqual(bench.get("SimTime"), 300000 * 0.02, places=6)
+
+    def test_a_signal_stops_a_long_tick_between_runs(self):
+        class Alarm(Exception):
+            pass
+
+        def on_alarm(signum, frame):
+            raise Alarm()
+
+        previous = signal.signal(signal.SIGALRM, on_alarm)
+        self.addCleanup(signal.signal, signal.SIGALRM, previous)
+        with tormola.Bench(self.tmp) as bench:
+            for line in TRAIN + ["start"]:
+                apply(bench, line)
+            signal.setitimer(signal.ITIMER_REAL, 0.05)
+            with self.assertRaises(Alarm):
+                bench.tick(10**8)
+            self.assertLess(bench.get("SimTime"), 10**8 * 0.02)
+            self.assertIs(bench.tick(), True)
+
+
+class MessagesAndWorkdir(TempDirs):
+    def test_messages_go_to_warnings_or_the_callback(self):
+        with tormola.Bench(self.tmp) as bench:
+            bench.edit1("x")
+            with self.assertWarns(tormola.BenchWarning) as warned:
+                self.assertIs(bench.load(LOCO), False)
+            self.assertEqual(str(warned.warning), "'x' is not a valid integer value")
+        heard = []
+        with tormola.Bench(self.tmp, on_message=lambda kind, text: heard.append((kind, text))) \
+                as bench, warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            bench.edit1("x")
+            bench.load(LOCO)
+        self.assertEqual(heard, [("message", "'x' is not a valid integer value")])
+        self.assertEqual(caught, [])
+
+    def test_logs_go_to_workdir_and_paths_are_taken_against_the_current_directory(self):
+        home, workdir = self.dir("home"), self.dir("work")
+        (home / "vehicles").mkdir()
+        shutil.copy(LOCO, home / "vehicles")
+        previous = os.getcwd()
+        os.chdir(home)
+        self.addCleanup(os.chdir, previous)
+        with tormola.Bench("../work") as bench:
+            self.assertEqual(bench.workdir, str(workdir))
+            bench.driverlog(True)
+            self.assertIs(bench.load("vehicles/ElectricLoco.chk"), True)
+            bench.start()
+            bench.tick(100)
+            self.assertEqual(os.getcwd(), str(home))
+        self.assertEqual(sorted(p.name for p in workdir.iterdir()), ["log.dat", "lokomotywa.dat"])
+        self.assertEqual(sorted(p.name for p in home.iterdir()), ["vehicles"])
+
+    def test_a_scripts_lines_run_in_workdir(self):
+        workdir = self.dir("work")
+        shutil.copytree(VEHICLES, self.tmp / "vehicles")
+        script = self.tmp / "script.txt"
+        script.write_text("load ../vehicles/ElectricLoco.chk\ntrace t.csv SimTime\nstart\ntick 3\n")
+        with tormola.Bench(workdir) as bench:
+            bench.run_script(script)
+            self.assertEqual(bench.show("Label49"), "ilosc pojazdow 1")
+        self.assertEqual((workdir / "t.csv").read_text().count("\n"), 4)
+
+    def test_a_workdir_that_is_no_directory_is_an_os_error(self):
+        with self.assertRaises(FileNotFoundError):
+            tormola.Bench(self.tmp / "missing")
+        (self.tmp / "file").write_text("")
+        with self.assertRaises(NotADirectoryError):
+            tormola.Bench(self.tmp / "file")
+        tormola.Bench(self.tmp).close()  # neither left a bench open
+
+
+if __name__ == "__main__":
+    unittest.main()
