@@ -68,8 +68,7 @@ TWorkdir::TInside::~TInside()
 {
     // The directory was open a moment ago; regaining it fails only when the
     // system takes it away, and then nothing better than staying is left.
-    if (::fchdir(Previous) != 0) {
-    }
+    if (::fchdir(Previous) != 0) {}
     ::close(Previous);
 }
 
@@ -118,7 +117,9 @@ TBenchSession::TBenchSession(const std::string& Workdir)
     : Dir(Workdir),
       ErrBuffer(*this),
       Err(&ErrBuffer),
-      Form([this](const std::string& Text) { Notes.push_back({TNoteKind::Message, Text}); }),
+      Form([this](const std::string& Text) {
+          Notes.push_back({TNoteKind::Message, Text});
+      }),
       Runner(Form, Analysis, Out, Err)
 {
     Analysis.TickObserver = [this](const TForm1& Bench) { AfterTick(Bench); };
@@ -175,7 +176,8 @@ TBenchSession::TOutcome TBenchSession::RunLine(const std::string& Line, int Line
         const TNote& Note = Notes[I];
         if (Note.Kind != TNoteKind::Note) continue;
         const bool IsError = !Ran && Note.Text == Echo;
-        const bool IsRefusal = Outcome.Refused && !KeepNumbers && Note.Text.ends_with(" is disabled");
+        const bool IsRefusal = Outcome.Refused && !KeepNumbers &&
+                               Note.Text.ends_with(" is disabled");
         if (IsError || IsRefusal) {
             Notes.erase(Notes.begin() + static_cast<std::ptrdiff_t>(I));
             break;

@@ -160,6 +160,6 @@ private:
     TAnalysis Analysis;
     TScriptRunner Runner;
     std::vector<std::shared_ptr<TRecording>> Recordings;
-    int LineCount = 0;              // lines run for the module's own calls
-    bool KeepLineNumbers = false;   // the line running is one of a script
+    int LineCount = 0;             // lines run for the module's own calls
+    bool KeepLineNumbers = false;  // the line running is one of a script
 };

@@ -96,8 +96,9 @@ std::unique_lock<std::recursive_mutex> Acquire(TBenchLock& Lock)
 {
     std::unique_lock<std::recursive_mutex> Held(Lock.Mutex, std::try_to_lock);
     if (!Held.owns_lock())
-        RaiseError("the bench is busy: another thread is running an operation on it; "
-                   "the bench runs one operation at a time");
+        RaiseError(
+            "the bench is busy: another thread is running an operation on it; "
+            "the bench runs one operation at a time");
     return Held;
 }
 
@@ -335,9 +336,9 @@ public:
             if (Quantity.Scope == TQuantityScope::Driver)
                 RaiseError(Quantity.Name + " has no value: the driver exists from Start on");
             RaiseError(Quantity.Name + " has no value: no vehicle " +
-                       (Quantity.Vehicle == LastVehicle ? std::string("loaded")
-                                                        : std::to_string(Quantity.Vehicle) +
-                                                              " in the train"));
+                       (Quantity.Vehicle == LastVehicle
+                            ? std::string("loaded")
+                            : std::to_string(Quantity.Vehicle) + " in the train"));
         }
         return *Value;
     }
@@ -350,7 +351,8 @@ public:
         else
             for (const py::handle Name : Names) Keys.push_back(py::str(Name));
         if (Keys.empty()) RaiseError("record takes at least one quantity");
-        if (Every < 1) RaiseError("every takes a count of at least 1, not " + std::to_string(Every));
+        if (Every < 1)
+            RaiseError("every takes a count of at least 1, not " + std::to_string(Every));
         const auto Held = Acquire(*Lock);
         RequireOpen();
         const TForm1& Bench = Session->Bench();
@@ -358,7 +360,8 @@ public:
         std::set<std::string> Seen;
         for (const std::string& Key : Keys) {
             if (Key == "time" || !Seen.insert(Key).second)
-                RaiseError("\"" + Key + "\" is named twice (the recording has a time array of its own)");
+                RaiseError("\"" + Key +
+                           "\" is named twice (the recording has a time array of its own)");
             TQuantity Quantity;
             std::string Error;
             if (!ResolveQuantity(Key, Quantity, Error)) RaiseError(Error);
@@ -394,10 +397,9 @@ public:
         for (std::size_t K = 1; K <= Couplings.size(); ++K) {
             const TCouplingExtremes& E = Couplings[K - 1];
             // The units of the console's report: forces in kN.
-            Report[py::int_(K - 1)] =
-                py::make_tuple(static_cast<int>(K), E.PeakTension / 1000, E.PeakTensionTime,
-                               E.PeakCompression / 1000, E.PeakCompressionTime, E.MaxStretch,
-                               E.MaxCompression);
+            Report[py::int_(K - 1)] = py::make_tuple(
+                static_cast<int>(K), E.PeakTension / 1000, E.PeakTensionTime,
+                E.PeakCompression / 1000, E.PeakCompressionTime, E.MaxStretch, E.MaxCompression);
         }
         return Report;
     }
@@ -605,14 +607,15 @@ PYBIND11_MODULE(tormola, m)
                    (R.Active() ? "" : ", stopped") + ">";
         });
 
-    py::class_<PyBench>(m, "Bench",
-                        "The bench: start-up runs when it is made; its logs (log.dat, and with\n"
-                        "driverlog(True) the driver's) go into workdir. Paths given to load()\n"
-                        "and run_script() are taken against the current directory; the lines of\n"
-                        "a script run in workdir, as the console runs in its directory.\n\n"
-                        "on_message(kind, text), when set, receives what the bench says ('message'\n"
-                        "for a text of a message box, 'note' for a console note); without it each\n"
-                        "goes to warnings as a tormola.BenchWarning.")
+    py::class_<PyBench>(
+        m, "Bench",
+        "The bench: start-up runs when it is made; its logs (log.dat, and with\n"
+        "driverlog(True) the driver's) go into workdir. Paths given to load()\n"
+        "and run_script() are taken against the current directory; the lines of\n"
+        "a script run in workdir, as the console runs in its directory.\n\n"
+        "on_message(kind, text), when set, receives what the bench says ('message'\n"
+        "for a text of a message box, 'note' for a console note); without it each\n"
+        "goes to warnings as a tormola.BenchWarning.")
         .def(py::init<const py::object&, py::object>(), py::arg("workdir") = ".",
              py::arg("on_message") = py::none())
         .def("edit1", &PyBench::Edit1, py::arg("text"),
