@@ -1,6 +1,25 @@
 // The tick: the test track's curvature, the two passes over the train, the
 // driver's turn, the display of the locomotive and the last vehicle, and the
 // line of the bench log.
+//
+// The order of one tick, which the display, the log, the traces and the
+// force report depend on:
+//  1. SimTime grows by dt; the track's radius follows the locomotive's
+//     position in the bench's location record.
+//  2. Force pass: StepForces on every vehicle, front to rear. Nothing moves,
+//     so every coupler force comes from the same instant. The first vehicle
+//     of a coupled joint computes it and mirrors the force into its
+//     neighbour's end, which then takes it as it is.
+//  3. The forces and gaps of every coupler are copied into PassForces and
+//     PassGaps, and the force report records them: the motion pass clears
+//     the couplers' forces, and the display, the log line, the traces and
+//     the force report all show this pass's values.
+//  4. Motion pass: StepMotion on every vehicle, front to rear, given the
+//     bench's location record, to which the distance moved is then added.
+//     The record leads; each vehicle's own Loc is the record before this
+//     step's move.
+//  5. The driver's turn and the track's speed commands (DriverTurn).
+//  6. The display of this tick and one line of the bench log.
 #include <cmath>
 #include <string>
 

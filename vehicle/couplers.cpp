@@ -14,6 +14,17 @@ bool IsCouplerNumber(std::uint8_t CouplerN)
     return CouplerN == 1 || CouplerN == 2;
 }
 
+// The hand-over of a coupled joint within one tick: the first of its two
+// vehicles to run the force pass computes the joint and writes the mirrored
+// force into the other's end; the motion pass clears every coupler's force.
+// So a non-zero force during the force pass means the neighbour has already
+// computed this joint in this tick. A joint whose force is exactly zero is
+// computed again from the other side, which gives zero again.
+bool ComputedByNeighbourThisTick(const TCoupler& C)
+{
+    return C.Force != 0.0;
+}
+
 }  // namespace
 
 double Distance(const TLocation& Loc1, const TLocation& Loc2, const TDimensions& Dim1,
@@ -86,9 +97,7 @@ double TMoverParameters::CouplerForce(std::uint8_t CouplerN, double dt)
     if (!IsCouplerNumber(CouplerN))
         return 0.0;
     TCoupler& C = Couplers[CouplerN];
-    // The neighbour has already computed this joint in the current tick and
-    // written the mirrored force.
-    if (C.Force != 0.0)
+    if (ComputedByNeighbourThisTick(C))
         return C.Force;
     C.CollisionPending = false;
     TMoverParameters* N = C.NeighbourVehicle;

@@ -464,6 +464,41 @@ public:
     double CalcTractionForce(double dt);
 
     // -- motion step (motion.cpp) --
+    // The bench runs StepForces on every vehicle of the train, then
+    // StepMotion on every vehicle, once each per tick and in train order.
+    //
+    // StepForces: the force pass; no vehicle moves in it.
+    //   Reads   Velocity and Loc of this vehicle and of its neighbours (Loc is
+    //           the position the last StepMotion was given), the controls,
+    //           LineVoltage, TrackGeometry and TrackCondition as the last
+    //           StepMotion left them, the brake cylinder and the couplers.
+    //   Writes  MainsTimer, RelayTimer, SpeedKmh, WheelRevs, SlipFlag,
+    //           SlipDirection, MotorVoltage and the traction state
+    //           (CalcTractionForce), BrakeForce, BlockForce, FrictionForce,
+    //           DriveForce, OpposingForce, NetForce; for each coupler with a
+    //           neighbour its Force, CDist and CollisionPending, and for a
+    //           coupled joint the mirrored force into the neighbour's facing
+    //           coupler (which marks the joint as computed for this tick);
+    //           an automatic coupler may couple on a hard impact, and a free
+    //           neighbour beyond 200 m is forgotten on both sides.
+    //
+    // StepMotion: the motion pass.
+    //   Reads   what the force pass left (NetForce, DriveForce, OpposingForce
+    //           and those of rigidly joined neighbours, CollisionPending),
+    //           the track, supply and position the caller passes in, the
+    //           pending command, the relay, the air and the sand.
+    //   Writes  TrackGeometry, TrackCondition and LineVoltage (kept while
+    //           derailed), Loc := NewLoc and Rot := NewRot (NewRot is then
+    //           cleared), Acceleration, LateralAcc, Velocity, Odometer, the
+    //           derailment bits of DamageFlag with AlarmFlag and Mains, the
+    //           speeds of both vehicles of a collision and a coupling that
+    //           breaks in it, the motion of rigidly joined neighbours that
+    //           have not moved yet (ShareMotion), the couplers' Force
+    //           (cleared, so the next force pass computes every joint anew),
+    //           the pending command, the relay, compressor, cylinder, pipe
+    //           and sand. Returns the distance moved, which the caller adds
+    //           to its own record of the position: that record leads, and
+    //           Loc trails it by one step.
     void StepForces(double dt);
     double StepMotion(const TTrackGeometry& Geometry, const TTrackCondition& Condition, double dt,
                       const TSupply& Supply, const TLocation& NewLoc, TLocation& NewRot);
