@@ -19,8 +19,12 @@ void TForm1::SetUpDriver()
     TrainParams = std::make_unique<TTrainParameters>();
     TrainParams->Init(TrainName, TrainMaxSpeedKmh);
     Driver = std::make_unique<TController>();
-    // Set before Init, which may already have to report on its log.
-    Driver->MessageSink = [this](const std::string& Text) { Message(Text); };
+    // Set before Init, which may already have to report on its log. The
+    // driver reports only the input/output errors of its log.
+    Driver->MessageSink = [this](const std::string& Text) {
+        LogFailed = true;
+        Message(Text);
+    };
     Driver->Init(Locations[0], Rotations[0], false, Vehicles[0].get(), TrainParams.get(),
                  BriskTemper);
 }

@@ -91,6 +91,7 @@ void TForm1::LoadVehicle(const std::string* ChosenFile)
         Vehicle.Loc = Locations[n];
         LoadOK = Previous.CoupleTo(2, Vehicle, CouplerFlag) &&
                  Vehicle.CoupleTo(1, Previous, CouplerFlag);
+        if (LoadOK) WarnUnstableCoupling(n);
     }
 
     if (LoadOK) {

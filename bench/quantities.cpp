@@ -241,9 +241,16 @@ std::size_t EditDistance(const std::string& A, const std::string& B)
     return Row[B.size()];
 }
 
+// A name of any length is echoed cut short.
+std::string Echo(const std::string& Text)
+{
+    constexpr std::size_t Longest = 80;
+    return Text.size() > Longest ? Text.substr(0, Longest) + "..." : Text;
+}
+
 std::string UnknownText(const std::string& Text)
 {
-    std::string Error = "unknown quantity \"" + Text + "\"";
+    std::string Error = "unknown quantity \"" + Echo(Text) + "\"";
     const std::vector<std::string> Closest = ClosestQuantityNames(Text, 3);
     for (std::size_t I = 0; I < Closest.size(); ++I)
         Error += (I == 0 ? "; did you mean " : ", ") + Closest[I];
@@ -302,7 +309,7 @@ bool ResolveQuantity(const std::string& Text, TQuantity& Quantity, std::string& 
         if (Found.Def != nullptr) Found.Name = std::string(DriverPrefix) + Found.Def->Name;
     } else if (Dot != std::string::npos && ParseVehicle(Text.substr(0, Dot), Vehicle)) {
         if (Vehicle >= MaxVehicles) {
-            Error = "unknown quantity \"" + Text + "\": vehicles are numbered 0 to " +
+            Error = "unknown quantity \"" + Echo(Text) + "\": vehicles are numbered 0 to " +
                     std::to_string(MaxVehicles - 1) + ", or last";
             return false;
         }
@@ -326,6 +333,10 @@ bool ResolveQuantity(const std::string& Text, TQuantity& Quantity, std::string& 
 
 std::vector<std::string> ClosestQuantityNames(const std::string& Text, std::size_t Count)
 {
+    // A word far longer than every registered name is close to none of them;
+    // its edit distances would cost seconds for nothing.
+    constexpr std::size_t LongestCandidate = 64;
+    if (Text.size() > LongestCandidate) return {};
     std::vector<std::string> Prefixes;
     const std::size_t Dot = Text.find('.');
     int Vehicle = 0;

@@ -18,8 +18,11 @@
 //     bench's location record, to which the distance moved is then added.
 //     The record leads; each vehicle's own Loc is the record before this
 //     step's move.
+//     Then every running value is looked at: one that is no longer finite
+//     stops the run there (Diverged), before the driver, display or log.
 //  5. The driver's turn and the track's speed commands (DriverTurn).
 //  6. The display of this tick and one line of the bench log.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -38,6 +41,15 @@ constexpr TTrackSection TestTrack[] = {
     {200.0, 1000.0}, {1000.0, -500.0}, {1500.0, 0.0},
     {2000.0, 1500.0}, {2200.0, 3000.0}, {2400.0, 0.0},
 };
+
+// The energy counter's whole kilowatt-hours; a value that is no finite
+// number (or beyond the counter) is never converted to an integer.
+std::int64_t WholeKilowattHours(double Energy)
+{
+    constexpr double Largest = 1e15;
+    if (std::isnan(Energy)) return 0;
+    return static_cast<std::int64_t>(std::trunc(std::clamp(Energy, -Largest, Largest)));
+}
 
 double SignedSpeedKmh(const TMoverParameters& Vehicle)
 {
@@ -75,6 +87,9 @@ void TForm1::Timer1Timer()
                                                      Locations[i], Rotations[i]);
         Locations[i].X += Moved;
     }
+    // A value that is no longer a number ends the run before it reaches the
+    // driver, the display or the log.
+    if (Diverged()) return;
 
     DriverTurn(dt);
     ShowTick(dt);
@@ -142,7 +157,7 @@ void TForm1::ShowTick(double dt)
     }
     SetReal(TWidgetId::Label39, Loco.MotorPower / 1000, " kW");
     Energy += Loco.MotorPower * dt / 3600000;
-    SetEnergy(TWidgetId::Label40, static_cast<std::int64_t>(std::trunc(Energy)));
+    SetEnergy(TWidgetId::Label40, WholeKilowattHours(Energy));
     WritableWidget(TWidgetId::Label41).Visible = Loco.SandFlag;
     ShowDriverTargets();
     if (VehicleCount >= 2) SetReal(TWidgetId::Label44, Locations[Last].X, " m");
@@ -169,13 +184,10 @@ void TForm1::WriteLogLine()
         Line += ' ';
     }
     Line += ' ';
+    // The writer pushes the lines to the file every ten lines, so that a run
+    // that is killed loses at most the last fraction of a second; Close
+    // writes the rest.
     int Result = LogFile.WriteText(Line);
     if (Result == FileOk) Result = LogFile.WriteLineEnd();
-    // Pushed to the file every few lines, so that a run that is killed loses
-    // at most the last fraction of a second; Close writes the rest.
-    if (Result == FileOk && ++LogLinesPending >= LogFlushLines) {
-        LogLinesPending = 0;
-        Result = LogFile.Flush();
-    }
     if (Result != FileOk) ReportLogError("write");
 }

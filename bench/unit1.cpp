@@ -26,6 +26,7 @@ void TForm1::Message(const std::string& Text)
 void TForm1::ReportLogError(const char* What)
 {
     LogUsable = false;
+    LogFailed = true;
     if (LogErrorReported) return;
     LogErrorReported = true;
     Message(std::string("I/O error: cannot ") + What + " " + BenchLogName);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,16 @@ struct TButtonSpec {
     void (TForm1::*Handler)();
 };
 
+// The first value that was no longer a finite number after a tick's motion
+// pass: the run stops there.
+struct TDivergence {
+    double Time = 0.0;       // s, simulated time of the tick
+    int Vehicle = 0;         // slot in the train
+    std::string Quantity;    // registry name: "1.Velocity"
+    double Value = 0.0;      // NaN or an infinity
+    std::string Cause;       // the likely cause, one sentence
+};
+
 class TForm1 {
 public:
     // Sets up the widgets as the form designs them; FormCreate (the window's
@@ -103,6 +114,11 @@ public:
     // The track and supply that start-up and the settings give the records
     // above; the defaults are the bench's fixed values.
     TTrackSettings Track;
+    // Set when the model diverged: the timer was stopped and the logs were
+    // closed at the last finite tick.
+    std::optional<TDivergence> Divergence;
+    // An input/output error of log.dat or of the driver's log was reported.
+    bool LogFailed = false;
 
     // -- one operation per window event --
     void FormCreate();
@@ -200,14 +216,15 @@ private:
     void ShowDriverTargets();  // Label42, Label43
     void ShowDriverOrders();   // Label46, Label47
     void WriteLogLine();
+    // After the motion pass: true, with the run stopped and reported, when a
+    // running value of the train is no longer finite.
+    bool Diverged();
+    // The warnings of a Load that couples vehicle n to the one before it.
+    void WarnUnstableCoupling(int n);
 
     TMessageSink Sink;
     mutable std::array<TWidgetState, WidgetCount> Widgets;
     mutable std::array<TPendingText, WidgetCount> Pending{};
-    // Lines of log.dat written since it was last flushed; flushing each line
-    // would cost a third of the tick.
-    static constexpr int LogFlushLines = 10;
-    int LogLinesPending = 0;
     bool LogUsable = false;          // log.dat is open and has not failed
     bool LogErrorReported = false;   // an input/output error of log.dat was shown
 };

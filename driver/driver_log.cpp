@@ -113,7 +113,8 @@ void TController::Init(const TLocation& LocInitial, const TLocation& /*RotInitia
 
 void TController::CloseLog()
 {
-    if (!DriverLogEnabled) return;
+    // Closed already when the bench stopped a diverged run.
+    if (!DriverLogEnabled || !LogFile.IsOpen()) return;
     if (LogBroken) {
         LogFile.Close();  // already reported; only let go of the file
         return;

@@ -284,8 +284,9 @@ TEST_F(ConsoleBlackBox, StartAndCloseStates)
          2},
         {"Close right after start-up", "close\n", 0, {}, {}, 0},
         {"Close before Start leaves the log empty", "load @/DumbLoco.chk\nclose\n", 0, {}, {}, 0},
+        // Found before start-up: the script touches no file.
         {"nothing runs after Close", "load @/DumbLoco.chk\nstart\ntick 3\nclose\ntick\n", 2, {},
-         {"line 5: "}, 3},
+         {"line 5: "}, 0},
         {"the end of the script closes the run and its log",
          "load @/DumbLoco.chk\nstart\ntick 25\n", 0, {}, {}, 25},
     };
@@ -421,7 +422,11 @@ TEST_F(ConsoleBlackBox, LoadShowsTypeNamesCountOrErrorCode)
         const TRun Result = Run(std::string(C.Script) + "show\n");
         EXPECT_EQ(Result.Status, 0) << Result.Err;
         ExpectFields(Result, C.Expected);
-        EXPECT_EQ(Result.Err.find("message: ") != std::string::npos, C.Message) << Result.Err;
+        // Warnings of unstable couplings aside (these fixtures have no damping).
+        std::string Messages;
+        for (const std::string& Line : LinesOf(Result.Err))
+            if (Line.rfind("message: warning: ", 0) != 0) Messages += Line + "\n";
+        EXPECT_EQ(Messages.find("message: ") != std::string::npos, C.Message) << Result.Err;
     }
 }
 
@@ -1402,32 +1407,35 @@ TEST_F(ConsoleBlackBox, DerailmentTickFollowsTheRandomSequence)
         const char* Name;
         const char* Before;  // lines before Start
         int Ticks[2];        // the tick at which vehicle 0 and 1 derail; 0: never
+        int Vehicles;        // in the train at Start: only they can be traced
     };
     const TCase Cases[] = {
-        {"alone", "load @/NarrowWagon.chk\n", {DerailTick(1), 0}},
-        {"with a second vehicle", "load @/NarrowWagon.chk\nload @/Wagon.chk\n", {DerailTick(2), 0}},
+        {"alone", "load @/NarrowWagon.chk\n", {DerailTick(1), 0}, 1},
+        {"with a second vehicle", "load @/NarrowWagon.chk\nload @/Wagon.chk\n", {DerailTick(2), 0}, 2},
         {"after a file that cannot be read", "load @/NarrowWagon.chk\nload @/Missing.chk\n",
-         {DerailTick(1), 0}},
+         {DerailTick(1), 0}, 1},
         {"after a vehicle the check refuses",
-         "load @/NarrowWagon.chk\nload @/ValveOnlyWagon.chk\n", {DerailTick(2), 0}},
-        {"behind a locomotive", "load @/Wagon.chk\nload @/NarrowWagon.chk\n", {0, DerailTick(2)}},
-        {"two of them", "load @/NarrowWagon.chk\nload @/NarrowWagon.chk\n", {Two[0], Two[1]}},
-        {"failures off", "failures off\nload @/NarrowWagon.chk\n", {0, 0}},
+         "load @/NarrowWagon.chk\nload @/ValveOnlyWagon.chk\n", {DerailTick(2), 0}, 1},
+        {"behind a locomotive", "load @/Wagon.chk\nload @/NarrowWagon.chk\n", {0, DerailTick(2)}, 2},
+        {"two of them", "load @/NarrowWagon.chk\nload @/NarrowWagon.chk\n", {Two[0], Two[1]}, 2},
+        {"failures off", "failures off\nload @/NarrowWagon.chk\n", {0, 0}, 1},
         {"failures off and on again", "failures off\nload @/NarrowWagon.chk\nfailures on\n",
-         {DerailTick(1), 0}},
+         {DerailTick(1), 0}, 1},
     };
     constexpr int Ticks = 60;
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TTrace T;
+        const std::string Traced = C.Vehicles == 1
+                                       ? "0.DamageFlag 0.AlarmFlag"
+                                       : "0.DamageFlag 1.DamageFlag 0.AlarmFlag 1.AlarmFlag";
         const ::testing::AssertionResult Ran =
-            RunTraced(std::string(C.Before) +
-                      "trace t.csv 0.DamageFlag 1.DamageFlag 0.AlarmFlag 1.AlarmFlag\n"
-                      "start\ntick " + std::to_string(Ticks) + "\n",
+            RunTraced(std::string(C.Before) + "trace t.csv " + Traced + "\nstart\ntick " +
+                          std::to_string(Ticks) + "\n",
                       Ticks, T);
         EXPECT_TRUE(Ran);
         if (!Ran) continue;
-        for (int Vehicle = 0; Vehicle < 2; ++Vehicle) {
+        for (int Vehicle = 0; Vehicle < C.Vehicles; ++Vehicle) {
             SCOPED_TRACE(Vehicle);
             const std::string Damage = std::to_string(Vehicle) + ".DamageFlag";
             const std::string Alarm = std::to_string(Vehicle) + ".AlarmFlag";

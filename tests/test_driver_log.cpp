@@ -9,6 +9,7 @@
 
 #include "ai_driver.h"
 #include "bench_test_util.h"
+#include "file_size_limit.h"
 #include "mover.h"
 #include "mtable.h"
 #include "vehicle_fixtures.h"
@@ -288,20 +289,24 @@ TEST_F(DriverLog, FileThatCannotBeCreatedIsReportedOnceAndTheRunGoesOn)
 
 TEST_F(DriverLog, FailedWriteIsReportedOnceAndTheLogStops)
 {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     DriverLogEnabled = true;
-    fs::create_symlink("/dev/full", "lokomotywa.dat");
+    // The disk fills up after a few lines.
+    const test_util::TFileSizeLimit FullDisk(4000);
     SinkRecord Record;
     TController Driver;
     Driver.MessageSink = Record.Sink();
     Driver.Init(TLocation{}, TLocation{}, false, &Vehicle, &Train, 1);
     Vehicle.Velocity = 1.0;
-    // Lines of about 330 characters come every 12 ticks: the file buffer
-    // overflows into the full device within a few hundred ticks.
+    // Lines of about 330 characters come every 12 ticks, pushed to the file
+    // every ten lines.
     Ticks(Driver, 2000);
     Driver.CloseLog();
     ASSERT_EQ(Record.Messages.size(), 1u);
     EXPECT_EQ(Record.Messages[0], "I/O error: cannot write lokomotywa.dat");
+    // The log keeps its complete lines and no torn one.
+    const std::string Log = bench_test::ReadWholeFile("lokomotywa.dat");
+    EXPECT_GT(Log.size(), 0u);
+    EXPECT_EQ(Log.substr(Log.size() - 2), "\r\n");
 }
 
 }  // namespace

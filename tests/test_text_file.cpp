@@ -1,8 +1,11 @@
 // The text-file layer: line ends, the end-of-file mark, free-format numbers,
 // table tokens and the writer of the logs.
 #include "mctools.h"
+#include "file_size_limit.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -306,18 +309,84 @@ TEST_F(TextFileTest, WriterReportsUnwritablePath)
     EXPECT_FALSE(fs::exists(PathOf("no-such-dir/log.dat")));
 }
 
-TEST(TextWriter, WriteErrorStaysReported)
+TEST_F(TextFileTest, WriteErrorStaysReportedAndLeavesNoTornLine)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no device that refuses writes";
+    const std::string Name = PathOf("full.txt");
     TTextWriter Log;
-    ASSERT_EQ(Log.Create("/dev/full"), FileOk);
-    Log.WriteText("x");
-    EXPECT_EQ(Log.Flush(), FileWriteFailed);
-    EXPECT_EQ(Log.WriteText("y"), FileWriteFailed);
-    EXPECT_EQ(Log.WriteLineEnd(), FileWriteFailed);
-    EXPECT_EQ(Log.Close(), FileWriteFailed);
+    ASSERT_EQ(Log.Create(Name), FileOk);
+    {
+        // Room for two lines and a half: the disk is full in the third.
+        const test_util::TFileSizeLimit FullDisk(25);
+        for (const char* Line : {"line one", "line two", "line three"}) {
+            Log.WriteText(Line);
+            Log.WriteLineEnd();
+        }
+        EXPECT_EQ(Log.Flush(), FileWriteFailed);
+        EXPECT_EQ(Log.WriteText("y"), FileWriteFailed);
+        EXPECT_EQ(Log.WriteLineEnd(), FileWriteFailed);
+        EXPECT_EQ(Log.Close(), FileWriteFailed);
+    }
     EXPECT_FALSE(Log.IsOpen());
+    EXPECT_EQ(ReadBytes(fs::path(Name).filename().string()), "line one\r\nline two\r\n");
+}
+
+// Every tenth line end pushes the text to the file, so a run that is killed
+// loses at most the lines since.
+TEST_F(TextFileTest, WriterPushesEveryTenLines)
+{
+    const std::string Name = PathOf("log.txt");
+    TTextWriter Log;
+    ASSERT_EQ(Log.Create(Name), FileOk);
+    for (int I = 1; I <= 25; ++I) {
+        Log.WriteText("x");
+        Log.WriteLineEnd();
+        const std::size_t Expected = static_cast<std::size_t>(I / TTextWriter::FlushLines) * 10 * 3;
+        ASSERT_EQ(ReadBytes(fs::path(Name).filename().string()).size(), Expected) << I;
+    }
+    EXPECT_EQ(Log.Close(), FileOk);
+    EXPECT_EQ(ReadBytes(fs::path(Name).filename().string()).size(), 75u);
+}
+
+// Only a regular file is written or read; a link, a FIFO, a device or a
+// directory in its place is refused and left as it is.
+TEST_F(TextFileTest, OnlyRegularFilesAreWrittenAndRead)
+{
+    const std::string Target = PathOf("target.txt");
+    WriteBytes("target.txt", "precious\r\n");
+    const std::string Link = PathOf("link.txt");
+    fs::create_symlink(Target, Link);
+    const std::string Fifo = PathOf("fifo");
+    ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+
+    struct TCase {
+        std::string Name;
+        int Write;  // what Create gives
+        int Read;   // what Open gives
+    };
+    const TCase Cases[] = {
+        {Link, FileNotRegular, FileOk},  // a link to a regular file may be read
+        {Fifo, FileNotRegular, FileNotRegular},
+        {"/dev/zero", FileNotRegular, FileNotRegular},
+        {Dir.string(), FileNotRegular, FileNotRegular},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTextWriter Writer;
+        EXPECT_EQ(Writer.Create(C.Name), C.Write);
+        EXPECT_FALSE(Writer.IsOpen());
+        TTextReader Reader;
+        EXPECT_EQ(Reader.Open(C.Name), C.Read);
+    }
+    EXPECT_EQ(ReadBytes("target.txt"), "precious\r\n");
+}
+
+TEST_F(TextFileTest, ReaderRefusesAFileAboveItsLimit)
+{
+    const std::string Name = PathOf("big.chk");
+    WriteBytes("big.chk", std::string(100, 'x'));
+    TTextReader Reader;
+    EXPECT_EQ(Reader.Open(Name, 99), FileTooLarge);
+    EXPECT_EQ(Reader.Open(Name, 100), FileOk);
 }
 
 TEST(TextWriter, UnopenedWriterFails)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench_test_util.h"
+#include "file_size_limit.h"
 #include "unit1.h"
 
 using namespace bench_test;
@@ -441,18 +442,23 @@ TEST(BenchLog, AFailedWriteIsReportedOnceAndTheTickGoesOn)
 {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no device that refuses writes";
     TBench Bench;
-    std::filesystem::create_symlink("/dev/full", "log.dat");
     Bench.StartUp();
     ASSERT_TRUE(Bench.Messages.empty());
     Bench.LoadFixtures({"BenchLoco.chk"});
     Bench.Form.BStartClick();
-    Bench.Ticks(50);
+    {
+        // The disk is full in the 33rd line: the file keeps 32 whole lines.
+        const test_util::TFileSizeLimit FullDisk(32 * 123 + 50);
+        Bench.Ticks(50);
+    }
     ASSERT_EQ(Bench.Messages.size(), 1u);
     EXPECT_EQ(Bench.Messages[0], "I/O error: cannot write log.dat");
     EXPECT_NEAR(Bench.Form.SimTime, 1.0, 1e-12);
     EXPECT_EQ(Bench.Field("lczas"), "   1.000 s");
     Bench.Form.Button2Click();
     EXPECT_EQ(Bench.Messages.size(), 1u);
+    EXPECT_EQ(LogLines().size(), 32u);
+    EXPECT_EQ(bench_test::ReadWholeFile("log.dat").size(), 32u * 123);
 }
 
 }  // namespace

@@ -105,7 +105,15 @@ enum TFileResult : int {
     FileBadNumber = 106,  // a number in free format could not be read
     FileWriteFailed = 101,
     FileCloseFailed = 104,
+    // Not a regular file: a directory, a FIFO or a device (or, for a file to
+    // be written, a symbolic link), which the bench neither reads nor writes.
+    FileNotRegular = 110,
+    FileTooLarge = 111,  // above the size a file of its kind can have
 };
+
+// A characteristics file is a few kilobytes; anything above this is no such
+// file and is refused before it is read.
+constexpr std::size_t MaxTextFileBytes = 16u * 1024u * 1024u;
 
 // A text file read whole into memory. A line ends at CR (a following LF is
 // part of the line end); a lone LF is an ordinary character; character 26
@@ -116,8 +124,11 @@ public:
     TTextReader(const TTextReader&) = delete;
     TTextReader& operator=(const TTextReader&) = delete;
 
-    // Opens and reads the file; FileOk or an error code.
-    int Open(const std::string& FileName);
+    // Opens and reads the file; FileOk or an error code. Only a regular file
+    // of at most MaxBytes is read: a FIFO, a device or a directory gives
+    // FileNotRegular (without waiting for a writer), a larger file
+    // FileTooLarge.
+    int Open(const std::string& FileName, std::size_t MaxBytes = MaxTextFileBytes);
     // Uses Text as the file's contents (tests and fuzzing).
     void OpenText(const std::string& Text);
     void Close();
@@ -170,12 +181,22 @@ std::string ReadToken(TTextReader& File);
 
 // A text file written from the start. Every operation returns FileOk or an
 // error code; once an operation fails, later ones fail too.
+//
+// Only a regular file is written: a symbolic link, a FIFO or a device in
+// its place is refused (FileNotRegular) and left as it is. Text is kept in
+// memory and pushed to the file every FlushLines line ends, at Flush and at
+// Close; when the disk refuses part of it, the file is cut back to its last
+// complete line, so it never ends in a torn line.
 class TTextWriter {
 public:
     TTextWriter() = default;
     ~TTextWriter();
     TTextWriter(const TTextWriter&) = delete;
     TTextWriter& operator=(const TTextWriter&) = delete;
+
+    // Lines between two pushes to the file: a run that is killed loses at
+    // most this many lines.
+    static constexpr int FlushLines = 10;
 
     // Creates the file, or empties it when it exists.
     int Create(const std::string& FileName);
@@ -188,9 +209,13 @@ public:
     // Pushes buffered text to the file.
     int Flush();
     int Close();
-    bool IsOpen() const { return Handle != nullptr; }
+    bool IsOpen() const { return Descriptor >= 0; }
 
 private:
-    std::FILE* Handle = nullptr;
+    int Descriptor = -1;
     int Error = FileOk;
+    std::string Pending;            // written, not yet in the file
+    int PendingLines = 0;           // line ends in Pending
+    unsigned long long Size = 0;    // bytes in the file
+    unsigned long long LineEnd = 0; // size of the file up to its last line end
 };

@@ -2,6 +2,10 @@
 // rules, the token reader of table rows, and the writer of the logs.
 #include "mctools.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace {
@@ -21,7 +25,7 @@ bool IsTokenChar(int C)
         || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '\\' || C == '_';
 }
 
-// Result code of a failed fopen; Otherwise for causes other than a missing
+// Result code of a failed open; Otherwise for causes other than a missing
 // file or a refused access.
 int OpenErrorOf(int ErrorNumber, int Otherwise)
 {
@@ -32,45 +36,87 @@ int OpenErrorOf(int ErrorNumber, int Otherwise)
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR:
         return FileAccessDenied;
+    case EISDIR:
+    case ELOOP:   // a symbolic link where a log is to be written
+    case ENXIO:   // a FIFO without a reader
+        return FileNotRegular;
     default:
         return Otherwise;
     }
 }
 
-// Closes a stdio file when it leaves scope.
-struct FileCloser {
-    std::FILE* Handle;
-    ~FileCloser()
+// A file descriptor, closed when it leaves scope.
+struct Descriptor {
+    int Fd = -1;
+    ~Descriptor()
     {
-        if (Handle != nullptr)
-            std::fclose(Handle);
+        if (Fd >= 0)
+            ::close(Fd);
     }
 };
+
+// Writes all of Data; the number of bytes that reached the file.
+std::size_t WriteAll(int Fd, const char* Data, std::size_t Size)
+{
+    std::size_t Done = 0;
+    while (Done < Size) {
+        const ssize_t Count = ::write(Fd, Data + Done, Size - Done);
+        if (Count < 0 && errno == EINTR)
+            continue;
+        if (Count <= 0)
+            break;
+        Done += static_cast<std::size_t>(Count);
+    }
+    return Done;
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Reader.
 
-int TTextReader::Open(const std::string& FileName)
+int TTextReader::Open(const std::string& FileName, std::size_t MaxBytes)
 {
     Close();
-    errno = 0;
-    FileCloser File{std::fopen(FileName.c_str(), "rb")};
-    if (File.Handle == nullptr) {
+    // Without O_NONBLOCK a FIFO would wait for a writer before fstat can
+    // tell what it is.
+    Descriptor File{::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (File.Fd < 0) {
         Error = OpenErrorOf(errno, FileReadFailed);
         return Error;
     }
-    std::string Contents;
-    char Buffer[4096];
-    std::size_t Count = 0;
-    while ((Count = std::fread(Buffer, 1, sizeof Buffer, File.Handle)) > 0)
-        Contents.append(Buffer, Count);
-    if (std::ferror(File.Handle)) {
-        Error = errno == EISDIR ? FileAccessDenied : FileReadFailed;
+    struct stat Status {};
+    if (::fstat(File.Fd, &Status) != 0) {
+        Error = FileReadFailed;
         return Error;
+    }
+    if (!S_ISREG(Status.st_mode)) {
+        Error = FileNotRegular;
+        return Error;
+    }
+    if (static_cast<unsigned long long>(Status.st_size) > MaxBytes) {
+        Error = FileTooLarge;
+        return Error;
+    }
+    std::string Contents;
+    char Buffer[65536];
+    for (;;) {
+        const ssize_t Count = ::read(File.Fd, Buffer, sizeof Buffer);
+        if (Count < 0 && errno == EINTR)
+            continue;
+        if (Count < 0) {
+            Error = FileReadFailed;
+            return Error;
+        }
+        if (Count == 0)
+            break;
+        Contents.append(Buffer, static_cast<std::size_t>(Count));
+        // A file that grows while it is read is still held to the limit.
+        if (Contents.size() > MaxBytes) {
+            Error = FileTooLarge;
+            return Error;
+        }
     }
     OpenText(Contents);
     return Error;
@@ -203,19 +249,37 @@ std::string ReadToken(TTextReader& File)
 
 TTextWriter::~TTextWriter()
 {
-    if (Handle != nullptr)
-        std::fclose(Handle);
+    Close();
 }
 
 int TTextWriter::Create(const std::string& FileName)
 {
-    if (Handle != nullptr) {
-        std::fclose(Handle);
-        Handle = nullptr;
+    if (Descriptor >= 0)
+        Close();
+    Error = FileOk;
+    Pending.clear();
+    PendingLines = 0;
+    Size = 0;
+    LineEnd = 0;
+    // O_NOFOLLOW: a planted symbolic link is not followed to its target.
+    // O_NONBLOCK: a FIFO without a reader is refused at once instead of
+    // blocking; one with a reader is refused below. The file is emptied only
+    // once it is known to be a regular file.
+    Descriptor = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (Descriptor < 0)
+        return Error = OpenErrorOf(errno, FileWriteFailed);
+    struct stat Status {};
+    if (::fstat(Descriptor, &Status) != 0 || !S_ISREG(Status.st_mode)) {
+        ::close(Descriptor);
+        Descriptor = -1;
+        return Error = FileNotRegular;
     }
-    errno = 0;
-    Handle = std::fopen(FileName.c_str(), "wb");
-    Error = Handle == nullptr ? OpenErrorOf(errno, FileWriteFailed) : FileOk;
+    const int Flags = ::fcntl(Descriptor, F_GETFL);
+    if (Flags < 0 || ::fcntl(Descriptor, F_SETFL, Flags & ~O_NONBLOCK) != 0 || ::ftruncate(Descriptor, 0) != 0) {
+        ::close(Descriptor);
+        Descriptor = -1;
+        return Error = FileWriteFailed;
+    }
     return Error;
 }
 
@@ -223,10 +287,9 @@ int TTextWriter::WriteText(const std::string& Text)
 {
     if (Error != FileOk)
         return Error;
-    if (Handle == nullptr)
+    if (Descriptor < 0)
         return Error = FileNotOpen;
-    if (!Text.empty() && std::fwrite(Text.data(), 1, Text.size(), Handle) != Text.size())
-        Error = FileWriteFailed;
+    Pending += Text;
     return Error;
 }
 
@@ -242,26 +305,51 @@ int TTextWriter::WriteReal(double Value)
 
 int TTextWriter::WriteLineEnd()
 {
-    return WriteText("\r\n");
+    if (WriteText("\r\n") != FileOk)
+        return Error;
+    if (++PendingLines >= FlushLines)
+        return Flush();
+    return Error;
 }
 
 int TTextWriter::Flush()
 {
     if (Error != FileOk)
         return Error;
-    if (Handle == nullptr)
+    if (Descriptor < 0)
         return Error = FileNotOpen;
-    if (std::fflush(Handle) != 0)
-        Error = FileWriteFailed;
-    return Error;
+    PendingLines = 0;
+    if (Pending.empty())
+        return Error;
+    const std::size_t Written = WriteAll(Descriptor, Pending.data(), Pending.size());
+    const std::size_t LastLineEnd = Written == 0 ? std::string::npos : Pending.rfind('\n', Written - 1);
+    if (Written == Pending.size()) {
+        if (LastLineEnd != std::string::npos)
+            LineEnd = Size + LastLineEnd + 1;
+        Size += Written;
+        Pending.clear();
+        return Error;
+    }
+    // The disk took only part of the text (full, or failing): the file keeps
+    // its complete lines and loses the torn one.
+    if (LastLineEnd != std::string::npos)
+        LineEnd = Size + LastLineEnd + 1;
+    if (Size + Written != LineEnd && ::ftruncate(Descriptor, static_cast<off_t>(LineEnd)) == 0)
+        Size = LineEnd;
+    else
+        Size += Written;
+    Pending.clear();
+    return Error = FileWriteFailed;
 }
 
 int TTextWriter::Close()
 {
-    if (Handle == nullptr)
+    if (Descriptor < 0)
         return Error != FileOk ? Error : FileNotOpen;
-    const int CloseResult = std::fclose(Handle);
-    Handle = nullptr;
+    Flush();
+    const int CloseResult = ::close(Descriptor);
+    Descriptor = -1;
+    Pending.clear();
     if (Error == FileOk && CloseResult != 0)
         Error = FileCloseFailed;
     return Error;

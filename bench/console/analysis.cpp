@@ -1,5 +1,6 @@
 #include "analysis.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "forces.h"
@@ -9,6 +10,7 @@
 
 struct TAnalysis::TState {
     std::vector<std::unique_ptr<TTrace>> Traces;
+    bool Failed = false;
 };
 
 namespace {
@@ -22,7 +24,27 @@ bool TrainFixed(const TForm1& Bench)
     return Bench.Widget(TWidgetId::Timer1).Enabled;
 }
 
+// The bench's own logs, in the working directory.
+constexpr const char* BenchLogNames[] = {"log.dat", "lokomotywa.dat"};
+
+std::string RefusedLogName(const std::string& FileName)
+{
+    return "\"" + FileName + "\" is a log of the bench; choose another file name";
+}
+
 }  // namespace
+
+bool IsBenchLogName(const std::string& FileName)
+{
+    namespace fs = std::filesystem;
+    const fs::path Normal = fs::path(FileName).lexically_normal();
+    for (const char* Log : BenchLogNames) {
+        if (Normal == fs::path(Log)) return true;
+        std::error_code Ec;
+        if (fs::equivalent(FileName, Log, Ec) && !Ec) return true;
+    }
+    return false;
+}
 
 TAnalysis::TAnalysis() : State(std::make_unique<TState>()) {}
 TAnalysis::~TAnalysis() = default;
@@ -34,6 +56,10 @@ bool TAnalysis::Trace(const TForm1& Bench, const std::vector<std::string>& Args,
         return false;
     }
     const std::string& FileName = Args[0];
+    if (IsBenchLogName(FileName)) {
+        Error = RefusedLogName(FileName);
+        return false;
+    }
     std::vector<TQuantity> Quantities;
     for (std::size_t I = 1; I < Args.size(); ++I) {
         TQuantity Quantity;
@@ -50,7 +76,10 @@ bool TAnalysis::Trace(const TForm1& Bench, const std::vector<std::string>& Args,
     std::erase_if(State->Traces, [&](const std::unique_ptr<TTrace>& T) {
         if (T->FileName() != FileName) return false;
         if (T->IsOpen() && T->Close() != FileOk)
+        {
             Message("input/output error closing trace file \"" + FileName + "\"");
+            State->Failed = true;
+        }
         return true;
     });
     auto NewTrace = std::make_unique<TTrace>();
@@ -73,13 +102,21 @@ bool TAnalysis::Forces(const TForm1& Bench, const std::vector<std::string>& Args
         Out = Bench.InTrainForces.Table();
         return true;
     }
+    if (IsBenchLogName(Args[0])) {
+        Error = RefusedLogName(Args[0]);
+        return false;
+    }
     TTextWriter File;
-    const bool Written = File.Create(Args[0]) == FileOk &&
-                         File.WriteText(Bench.InTrainForces.Csv()) == FileOk &&
-                         File.Close() == FileOk;
-    if (!Written) {
+    if (File.Create(Args[0]) != FileOk) {
         Error = "cannot write \"" + Args[0] + "\"";
         return false;
+    }
+    // Created but not all written (a full disk): the run goes on, and ends
+    // with the status of a failed write.
+    const int Written = File.WriteText(Bench.InTrainForces.Csv());
+    if (File.Close() != FileOk || Written != FileOk) {
+        Message("input/output error writing force report \"" + Args[0] + "\"");
+        State->Failed = true;
     }
     return true;
 }
@@ -91,6 +128,7 @@ void TAnalysis::AfterTick(const TForm1& Bench)
         if (T->WriteRow(Bench) != FileOk) {
             // Reported once; the file keeps every row before the failure.
             Message("input/output error writing trace file \"" + T->FileName() + "\"");
+            State->Failed = true;
             T->Close();
         }
     }
@@ -99,8 +137,29 @@ void TAnalysis::AfterTick(const TForm1& Bench)
 
 void TAnalysis::Close()
 {
-    for (const std::unique_ptr<TTrace>& T : State->Traces)
-        if (T->IsOpen() && T->Close() != FileOk)
+    for (const std::unique_ptr<TTrace>& T : State->Traces) {
+        if (T->IsOpen() && T->Close() != FileOk) {
             Message("input/output error closing trace file \"" + T->FileName() + "\"");
+            State->Failed = true;
+        }
+    }
     State->Traces.clear();
+}
+
+bool TAnalysis::Failed() const { return State->Failed; }
+
+bool TAnalysis::TracedVehiclesExist(const TForm1& Bench, std::string& Error) const
+{
+    for (const std::unique_ptr<TTrace>& T : State->Traces) {
+        for (const TQuantity& Quantity : T->Quantities()) {
+            if (Quantity.Scope != TQuantityScope::Vehicle || Quantity.Vehicle == LastVehicle ||
+                Quantity.Vehicle < Bench.VehicleCount)
+                continue;
+            Error = "trace \"" + T->FileName() + "\" names " + Quantity.Name + ", but the train has " +
+                    std::to_string(Bench.VehicleCount) + " vehicle" +
+                    (Bench.VehicleCount == 1 ? "" : "s");
+            return false;
+        }
+    }
+    return true;
 }

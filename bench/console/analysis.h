@@ -9,6 +9,11 @@
 
 class TForm1;
 
+// A name that is one of the bench's own logs ("log.dat", the locomotive
+// driver's "lokomotywa.dat", also as "./log.dat" or through another link to
+// the same file): trace and forces never write into them.
+bool IsBenchLogName(const std::string& FileName);
+
 class TAnalysis {
 public:
     TAnalysis();
@@ -27,6 +32,11 @@ public:
     // Called by AfterTick after the trace rows, for a front end that samples
     // the run itself (the Python module's recordings); empty for none.
     std::function<void(const TForm1&)> TickObserver;
+    // At Start: false, with Error set, when a trace names a vehicle that the
+    // fixed train does not have.
+    bool TracedVehiclesExist(const TForm1& Bench, std::string& Error) const;
+    // A trace or report could not be written (reported as a message).
+    bool Failed() const;
     // At the end of the run: completes and closes the trace files.
     void Close();
 

@@ -3,14 +3,15 @@
 //   tormola-console [SCRIPT]
 //   tormola-console --check [--strict] [--json] FILE.chk ...
 //
-// Exit status: 0 after a complete run, 2 for a script error, 1 when SCRIPT
-// cannot be read (or, with --check, when a file does not read).
+// The exit statuses are listed in Usage below.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,19 +22,168 @@
 
 namespace {
 
+// Exit statuses of a run.
+constexpr int ExitOk = 0;
+constexpr int ExitUnreadable = 1;   // SCRIPT cannot be read; --check: a file does not read
+constexpr int ExitScriptError = 2;  // also a wrong command line
+constexpr int ExitDiverged = 3;
+constexpr int ExitOutputFailed = 4;
+constexpr int ExitSignalBase = 128;
+
 constexpr const char* Usage =
     "usage: tormola-console [SCRIPT]\n"
-    "       tormola-console --check [--strict] [--json] FILE.chk ...\n";
+    "       tormola-console --check [--strict] [--json] FILE.chk ...\n"
+    "\n"
+    "Runs the lines of SCRIPT (or of standard input) over the bench; --check\n"
+    "reads each characteristics file and prints \"ok\" or what is wrong.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the run completed (--check: every file reads; with --strict, and\n"
+    "       without a warning)\n"
+    "  1    SCRIPT cannot be read: missing, not a regular file, unreadable\n"
+    "       (--check: a file does not read)\n"
+    "  2    a script error: the error is printed, \"Close\" is pressed, nothing\n"
+    "       after the bad line runs; a SCRIPT with a malformed line does not\n"
+    "       start at all; also a wrong command line\n"
+    "  3    the model diverged: a running value was no longer a finite number,\n"
+    "       the bench stopped the timer and the logs end with the last finite tick\n"
+    "  4    the run completed, but a log, trace, report or standard output\n"
+    "       could not be written (standard output closed or full: the run\n"
+    "       stops there and \"Close\" is pressed)\n"
+    "  128+N  stopped by signal N (SIGINT 130, SIGTERM 143, SIGHUP 129) after\n"
+    "       \"Close\" was pressed, so the logs are complete\n";
 
-// One line of the input without its line end (LF, or CR LF).
-bool ReadScriptLine(std::istream& In, std::string& Line)
+// The signal that asked the run to stop; 0 while none did.
+volatile std::sig_atomic_t StopSignal = 0;
+
+extern "C" void OnStopSignal(int Signal) { StopSignal = Signal; }
+
+void InstallSignalHandlers()
 {
-    if (!std::getline(In, Line)) return false;
-    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-    return true;
+    struct sigaction Action {};
+    Action.sa_handler = OnStopSignal;
+    sigemptyset(&Action.sa_mask);
+    // No SA_RESTART: a read of standard input that waits for the keyboard
+    // returns, so that the stop is seen at once.
+    Action.sa_flags = 0;
+    for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(Signal, &Action, nullptr);
+    // A closed standard output or a file-size limit is a failed write that
+    // the run sees and reports, not a silent end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
-int RunScript(std::istream& In, bool Prompt)
+// The whole of a regular file; false with Why set otherwise. A FIFO or a
+// device is refused without being read (it may never end).
+bool ReadRegularFile(const std::string& Name, std::string& Text, std::string& Why)
+{
+    const int Fd = ::open(Name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0) {
+        Why = std::strerror(errno);
+        return false;
+    }
+    struct stat Status {};
+    bool Ok = ::fstat(Fd, &Status) == 0;
+    if (Ok && !S_ISREG(Status.st_mode)) {
+        Why = "not a regular file";
+        Ok = false;
+    }
+    char Buffer[65536];
+    while (Ok) {
+        const ssize_t Count = ::read(Fd, Buffer, sizeof Buffer);
+        if (Count < 0 && errno == EINTR) continue;
+        if (Count < 0) {
+            Why = std::strerror(errno);
+            Ok = false;
+        }
+        if (Count <= 0) break;
+        Text.append(Buffer, static_cast<std::size_t>(Count));
+    }
+    ::close(Fd);
+    return Ok;
+}
+
+constexpr const char* ByteOrderMark = "\xEF\xBB\xBF";
+
+// The lines of a script: a line ends with LF, CR LF or a lone CR; a UTF-8
+// byte-order mark at the start is no part of the first line.
+std::vector<std::string> ScriptLines(std::string Text)
+{
+    if (Text.rfind(ByteOrderMark, 0) == 0) Text.erase(0, 3);
+    std::vector<std::string> Lines;
+    std::size_t Begin = 0;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        if (Text[I] != '\n' && Text[I] != '\r') continue;
+        Lines.push_back(Text.substr(Begin, I - Begin));
+        if (Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n') ++I;
+        Begin = I + 1;
+    }
+    if (Begin < Text.size()) Lines.push_back(Text.substr(Begin));
+    return Lines;
+}
+
+// Lines of standard input as they come, with the same line ends. After a
+// CR the next character is not waited for: an LF that follows is dropped
+// when the next line is read.
+class TStreamLines {
+public:
+    explicit TStreamLines(std::istream& In) : In(In) {}
+
+    bool Next(std::string& Line)
+    {
+        Line.clear();
+        bool Any = false;
+        for (;;) {
+            const int C = In.get();
+            if (C == std::char_traits<char>::eof()) {
+                In.clear(In.rdstate() & ~std::ios::failbit);
+                break;
+            }
+            if (C == '\n' && AfterCarriageReturn) {
+                AfterCarriageReturn = false;
+                continue;
+            }
+            AfterCarriageReturn = C == '\r';
+            if (C == '\n' || C == '\r') {
+                Any = true;
+                break;
+            }
+            Line += static_cast<char>(C);
+            Any = true;
+        }
+        if (First && Line.rfind(ByteOrderMark, 0) == 0) Line.erase(0, 3);
+        First = false;
+        return Any;
+    }
+
+private:
+    std::istream& In;
+    bool AfterCarriageReturn = false;
+    bool First = true;
+};
+
+struct TRunOutcome {
+    bool ScriptError = false;
+    bool OutputFailed = false;  // standard output refused a write
+};
+
+// The exit status of a run that has ended and pressed "Close".
+int ExitStatus(const TRunOutcome& Outcome, const TForm1& Bench, const TAnalysis& Analysis)
+{
+    std::cout.flush();
+    if (StopSignal != 0) return ExitSignalBase + StopSignal;
+    if (Outcome.ScriptError) return ExitScriptError;
+    if (Bench.Divergence) return ExitDiverged;
+    if (Outcome.OutputFailed || !std::cout || Bench.LogFailed || Analysis.Failed())
+        return ExitOutputFailed;
+    return ExitOk;
+}
+
+// Runs lines taken from Next until it has none, a line fails, standard
+// output fails or a signal asks to stop. Lines is given for a script file,
+// which is checked whole before start-up.
+template <class TNextLine>
+int Run(TNextLine Next, bool Prompt, const std::vector<std::string>* Checked)
 {
     TForm1 Bench([](const std::string& Text) {
         std::cerr << "message: " << Text << '\n';
@@ -41,56 +191,86 @@ int RunScript(std::istream& In, bool Prompt)
     });
     TAnalysis Analysis;
     TScriptRunner Runner(Bench, Analysis, std::cout, std::cerr);
+    Runner.SetStopFlag(&StopSignal);
+
+    // A malformed line of a script file is found before start-up, so that
+    // the run touches no file.
+    if (Checked != nullptr) {
+        for (std::size_t I = 0; I < Checked->size(); ++I)
+            if (!Runner.CheckLine((*Checked)[I], static_cast<int>(I + 1))) return ExitScriptError;
+    }
     Runner.StartUp();
 
-    int Status = 0;
+    TRunOutcome Outcome;
     std::string Line;
-    for (int LineNumber = 1;; ++LineNumber) {
+    for (int LineNumber = 1; StopSignal == 0; ++LineNumber) {
         if (Prompt) std::cout << "> " << std::flush;
-        if (!ReadScriptLine(In, Line)) break;
+        if (!Next(Line)) break;
+        if (StopSignal != 0) break;
         if (!Runner.RunLine(Line, LineNumber)) {
-            Status = 2;
+            Outcome.ScriptError = StopSignal == 0;
+            break;
+        }
+        if (!std::cout) {
+            Outcome.OutputFailed = true;
             break;
         }
     }
-    if (Prompt && Status == 0) std::cout << '\n';
+    if (Prompt && !Outcome.ScriptError && std::cout) std::cout << '\n';
     Runner.Finish();
-    return Status;
+    if (!std::cout) Outcome.OutputFailed = true;
+    if (Outcome.OutputFailed)
+        std::cerr << "tormola-console: standard output cannot be written; \"Close\" was pressed\n";
+    if (StopSignal != 0)
+        std::cerr << "tormola-console: stopped by signal " << StopSignal << "; \"Close\" was pressed\n";
+    return ExitStatus(Outcome, Bench, Analysis);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    InstallSignalHandlers();
     const std::string First = argc > 1 ? argv[1] : "";
     if (First == "--help" || First == "-h") {
         std::cout << Usage;
-        return 0;
+        std::cout.flush();
+        return std::cout ? ExitOk : ExitOutputFailed;
     }
     if (First == "--check") {
         if (argc < 3) {
             std::cerr << Usage;
-            return 2;
+            return ExitScriptError;
         }
-        return RunCheck(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+        const int Status = RunCheck(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+        std::cout.flush();
+        return std::cout ? Status : ExitOutputFailed;
     }
     if (argc > 2) {
         std::cerr << Usage;
-        return 2;
+        return ExitScriptError;
     }
-    if (argc == 1) return RunScript(std::cin, isatty(STDIN_FILENO) != 0);
+    if (argc == 1) {
+        TStreamLines In(std::cin);
+        return Run([&](std::string& Line) { return In.Next(Line); }, isatty(STDIN_FILENO) != 0,
+                   nullptr);
+    }
 
-    // The whole script is read before start-up, so a script that cannot be
-    // read leaves no log behind.
-    std::error_code Ec;
-    const bool Directory = std::filesystem::is_directory(First, Ec);
-    std::ifstream File(First, std::ios::binary);
-    std::ostringstream Text;
-    if (File && !Directory) Text << File.rdbuf();
-    if (Directory || !File || File.bad()) {
-        std::cerr << "tormola-console: cannot read " << First << '\n';
-        return 1;
+    // The whole script is read and checked before start-up, so a script that
+    // cannot be read or has a malformed line leaves no log behind.
+    std::string Text;
+    std::string Why;
+    if (!ReadRegularFile(First, Text, Why)) {
+        std::cerr << "tormola-console: cannot read " << First << ": " << Why << '\n';
+        return ExitUnreadable;
     }
-    std::istringstream In(Text.str());
-    return RunScript(In, false);
+    const std::vector<std::string> Lines = ScriptLines(Text);
+    std::size_t Next = 0;
+    return Run(
+        [&](std::string& Line) {
+            if (Next == Lines.size()) return false;
+            Line = Lines[Next++];
+            return true;
+        },
+        false, &Lines);
 }

@@ -64,6 +64,13 @@ const TScriptRunner::TVerb TScriptRunner::Verbs[] = {
     {"forces", &TScriptRunner::Forces},
 };
 
+bool TScriptRunner::KnowsVerb(const std::string& Verb)
+{
+    for (const TVerb& Known : Verbs)
+        if (Verb == Known.Name) return true;
+    return false;
+}
+
 TScriptRunner::TScriptRunner(TForm1& Bench, TAnalysis& Analysis, std::ostream& Out,
                              std::ostream& Err)
     : Bench(Bench), Analysis(Analysis), Out(Out), Err(Err)
@@ -113,7 +120,10 @@ bool TScriptRunner::Fail(const TDirective& D, const std::string& Text)
 
 void TScriptRunner::Note(const TDirective& D, const std::string& Text)
 {
-    Err << "tormola-console: line " << D.LineNumber << ": " << Text << '\n';
+    // A word of any length is echoed cut short.
+    constexpr std::size_t Longest = 240;
+    Err << "tormola-console: line " << D.LineNumber << ": "
+        << (Text.size() > Longest ? Text.substr(0, Longest) + "..." : Text) << '\n';
     Err.flush();
 }
 
@@ -169,7 +179,12 @@ bool TScriptRunner::Load(const TDirective& D)
 bool TScriptRunner::Start(const TDirective& D)
 {
     if (!NoArguments(D)) return false;
-    if (Usable(D, "BStart", "Start")) Bench.BStartClick();
+    if (!Usable(D, "BStart", "Start")) return true;
+    Bench.BStartClick();
+    // The train is fixed now: a trace of a vehicle beyond it could never
+    // be read.
+    std::string Error;
+    if (!Analysis.TracedVehiclesExist(Bench, Error)) return Fail(D, Error);
     return true;
 }
 
@@ -208,7 +223,10 @@ bool TScriptRunner::Tick(const TDirective& D)
     // Timer events stop arriving once the timer is off.
     const TWidgetState& Timer = Bench.Widget(TWidgetId::Timer1);
     for (std::uint64_t I = 0; I < Count && Timer.Enabled; ++I) {
+        if (StopFlag != nullptr && *StopFlag != 0) break;
         Bench.Timer1Timer();
+        // A diverged tick stopped the run and wrote nothing.
+        if (Bench.Divergence) break;
         Analysis.AfterTick(Bench);
     }
     return true;

@@ -2,6 +2,7 @@
 // bench object, exactly as the window's events would reach it.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -43,6 +44,13 @@ public:
     bool Refused() const { return LastRefused; }
     const std::string& Error() const { return LastError; }
 
+    // Checks a line before the run, without touching the bench: false after
+    // printing the script error of an unknown directive or a malformed line.
+    // Called for every line of a script file, in order, before StartUp.
+    bool CheckLine(const std::string& Line, int LineNumber);
+    // A flag set by a signal handler: a long tick stops at the next tick.
+    void SetStopFlag(const volatile std::sig_atomic_t* Flag) { StopFlag = Flag; }
+
 private:
     using TVerbHandler = bool (TScriptRunner::*)(const TDirective&);
     struct TVerb {
@@ -50,6 +58,7 @@ private:
         TVerbHandler Run;
     };
     static const TVerb Verbs[];
+    static bool KnowsVerb(const std::string& Verb);
 
     bool Edit1(const TDirective& D);
     bool Load(const TDirective& D);
@@ -80,4 +89,6 @@ private:
     std::ostream& Err;
     bool LastRefused = false;
     std::string LastError;
+    const volatile std::sig_atomic_t* StopFlag = nullptr;
+    bool CheckedClose = false;  // CheckLine has seen "close"
 };

@@ -1,0 +1,165 @@
+// The check of a script file before it runs: every line whose form is wrong
+// whatever the bench's state (an unknown directive, caption, field or
+// quantity, a malformed count, number or switch, a line after "close", a
+// trace or report into a log of the bench) is a script error before
+// start-up, so that such a script touches no file. What depends on the run
+// (a vehicle that is not in the train yet) is checked when the line runs.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "analysis.h"
+#include "quantities.h"
+#include "script_runner.h"
+#include "unit1.h"
+
+namespace {
+
+bool IsBlank(char C) { return C == ' ' || C == '\t'; }
+
+bool IsCount(const std::string& Text)
+{
+    std::uint64_t Value = 0;
+    const char* End = Text.data() + Text.size();
+    const auto [Ptr, Ec] = std::from_chars(Text.data(), End, Value);
+    return !Text.empty() && Ec == std::errc() && Ptr == End;
+}
+
+bool IsNumber(const std::string& Text)
+{
+    if (Text.empty() || IsBlank(Text.front())) return false;
+    char* End = nullptr;
+    const double Value = std::strtod(Text.c_str(), &End);
+    return End == Text.c_str() + Text.size() && std::isfinite(Value);
+}
+
+bool IsField(const std::string& Name)
+{
+    const auto& Names = TForm1::FieldNames();
+    if (std::find(Names.begin(), Names.end(), Name) != Names.end()) return true;
+    TQuantity Quantity;
+    std::string Ignored;
+    return ResolveQuantity(Name, Quantity, Ignored);
+}
+
+using TArgs = std::vector<std::string>;
+
+// The form of one directive's arguments: empty when it is right, else the
+// script error.
+struct TLineForm {
+    const char* Verb;
+    std::string (*Check)(const TArgs& Args);
+};
+
+std::string NoArguments(const char* Verb, const TArgs& Args)
+{
+    return Args.empty() ? std::string() : std::string(Verb) + " takes no arguments";
+}
+
+std::string OnOff(const char* Verb, const TArgs& Args)
+{
+    if (Args.size() == 1 && (Args[0] == "on" || Args[0] == "off")) return {};
+    return std::string(Verb) + " takes on or off";
+}
+
+std::string CheckPress(const TArgs& Args)
+{
+    if (Args.size() != 1) return "press takes one caption";
+    for (const TButtonSpec& Button : TForm1::Buttons())
+        if (Args[0] == Button.Caption) return {};
+    return "no button with the caption \"" + Args[0] + "\"";
+}
+
+std::string CheckTick(const TArgs& Args)
+{
+    if (Args.size() > 1) return "tick takes one count";
+    if (Args.size() == 1 && !IsCount(Args[0])) return "malformed tick count \"" + Args[0] + "\"";
+    return {};
+}
+
+std::string CheckShow(const TArgs& Args)
+{
+    for (const std::string& Field : Args)
+        if (!IsField(Field)) return "unknown field \"" + Field + "\"";
+    return {};
+}
+
+std::string CheckPost(const TArgs& Args)
+{
+    const std::size_t N = Args.size();
+    if (N != 2 && N != 3 && N != 4 && N != 7) return "post takes VEHICLE NAME [VALUE1 [VALUE2 [X Y Z]]]";
+    if (!IsCount(Args[0])) return "malformed vehicle \"" + Args[0] + "\"";
+    for (std::size_t I = 2; I < N; ++I)
+        if (!IsNumber(Args[I])) return "malformed number \"" + Args[I] + "\"";
+    return {};
+}
+
+std::string CheckTrace(const TArgs& Args)
+{
+    if (Args.size() < 2) return "trace takes FILE QUANTITY ...";
+    if (IsBenchLogName(Args[0]))
+        return "\"" + Args[0] + "\" is a log of the bench; choose another file name";
+    std::size_t First = 1;
+    // "trace FILE every N QUANTITY ...": a row every N ticks.
+    if (Args.size() > 3 && Args[1] == "every" && IsCount(Args[2])) First = 3;
+    for (std::size_t I = First; I < Args.size(); ++I) {
+        TQuantity Quantity;
+        std::string Error;
+        if (!ResolveQuantity(Args[I], Quantity, Error)) return Error;
+    }
+    return {};
+}
+
+std::string CheckForces(const TArgs& Args)
+{
+    if (Args.size() > 1) return "forces takes at most one FILE";
+    if (Args.size() == 1 && IsBenchLogName(Args[0]))
+        return "\"" + Args[0] + "\" is a log of the bench; choose another file name";
+    return {};
+}
+
+const TLineForm LineForms[] = {
+    {"start", [](const TArgs& A) { return NoArguments("start", A); }},
+    {"close", [](const TArgs& A) { return NoArguments("close", A); }},
+    {"autorelay", [](const TArgs& A) { return NoArguments("autorelay", A); }},
+    {"press", CheckPress},
+    {"tick", CheckTick},
+    {"show", CheckShow},
+    {"driverlog", [](const TArgs& A) { return OnOff("driverlog", A); }},
+    {"failures", [](const TArgs& A) { return OnOff("failures", A); }},
+    {"post", CheckPost},
+    {"trace", CheckTrace},
+    {"forces", CheckForces},
+};
+
+}  // namespace
+
+bool TScriptRunner::CheckLine(const std::string& Line, int LineNumber)
+{
+    TDirective D;
+    D.LineNumber = LineNumber;
+    std::size_t I = 0;
+    while (I < Line.size() && IsBlank(Line[I])) ++I;
+    if (I == Line.size() || Line[I] == '#') return true;
+    const std::size_t VerbBegin = I;
+    while (I < Line.size() && !IsBlank(Line[I])) ++I;
+    D.Verb = Line.substr(VerbBegin, I - VerbBegin);
+    if (I < Line.size()) D.Rest = Line.substr(I + 1);
+    for (std::size_t J = 0; J < D.Rest.size();) {
+        while (J < D.Rest.size() && IsBlank(D.Rest[J])) ++J;
+        const std::size_t Begin = J;
+        while (J < D.Rest.size() && !IsBlank(D.Rest[J])) ++J;
+        if (J > Begin) D.Args.push_back(D.Rest.substr(Begin, J - Begin));
+    }
+
+    if (CheckedClose) return Fail(D, "\"Close\" has been pressed; no line may follow");
+    if (!KnowsVerb(D.Verb)) return Fail(D, "unknown directive \"" + D.Verb + "\"");
+    if (D.Verb == "close") CheckedClose = true;
+    for (const TLineForm& Form : LineForms) {
+        if (D.Verb != Form.Verb) continue;
+        const std::string Error = Form.Check(D.Args);
+        if (!Error.empty()) return Fail(D, Error);
+    }
+    return true;
+}
