@@ -573,7 +573,8 @@ TEST(ChkReader, VentilatorKeysAndResistorListSize)
         {"ventilators need their speed", "RList: RVent=Yes RVentCutOff=2 Size=0\r\n0 1.5 1 4\r\n", 1, 3, 0.0, 2.0,
          0, 1.5},
         {"no Size= reads one row", "RList:\r\n0 1.5 1 4\r\n", 0, 4, 0.0, 0.0, 0, 1.5},
-        {"Size= keeps its low 8 bits", "RList: Size=300\r\n" + FortyFiveRows, 0, 4, 0.0, 0.0, 44, 44.5},
+        {"Size= beyond a byte is an error, not its low 8 bits: no row is read",
+         "RList: Size=300\r\n" + FortyFiveRows, peValueOutOfRange, 3, 0.0, 0.0, 44, 0.0},
         {"Size=64 fills the whole list", "RList: Size=64\r\n" + [] {
              std::string Rows;
              for (int i = 0; i <= 64; ++i)
@@ -591,6 +592,123 @@ TEST(ChkReader, VentilatorKeysAndResistorListSize)
         EXPECT_EQ(L.V->RVentCutOff, C.RVentCutOff);
         EXPECT_EQ(L.V->RListSize, C.Size);
         EXPECT_EQ(L.V->RList[C.Size].Resistance, C.LastResistance);
+    }
+}
+
+// A whole number that does not fit its field is an error with its key, not
+// its low 8 bits (an MCPN of 256 would give a locomotive without a single
+// controller position).
+TEST(ChkReader, ValuesBeyondTheirFieldAreErrorsNotWraps)
+{
+    const std::string Motor = "Engine: EngineType=ElectricSeriesMotor nmax=2000\r\n";
+    struct Case {
+        std::string Lines;
+        std::int32_t Error;
+        const char* Key;
+    };
+    const Case Cases[] = {
+        {"Cntrl. BrakeSystem=Pneumatic BCPN=256\r\n", peValueOutOfRange, "BCPN="},
+        {"Cntrl. MCPN=256\r\n", peValueOutOfRange, "MCPN="},
+        {"Cntrl. MCPN=-1\r\n", peValueOutOfRange, "MCPN="},
+        {"Cntrl. SCPN=99999999999\r\n", peValueOutOfRange, "SCPN="},
+        {"Brake: NBpA=256\r\n", peValueOutOfRange, "NBpA="},
+        {"Brake: NBpA=-1\r\n", peValueOutOfRange, "NBpA="},
+        {"Cntrl. BrakeSystem=Pneumatic BCPN=1 BDelay2=300\r\n-1 0 0 0\r\n0 0 0 0\r\n1 0 0 0\r\n",
+         peValueOutOfRange, "BDelay2="},
+        {"RList: Size=-1\r\n0 1 1 1\r\n", peValueOutOfRange, "Size="},
+        {Motor + "Engine: EngineType=ElectricSeriesMotor Trans=18:300 nmax=2000\r\n", peValueOutOfRange,
+         "Trans="},
+        {"Power: EnginePower=CurrentCollector CollectorsNo=256 MinH=1 MaxH=2 CSW=1 MaxVoltage=3000\r\n",
+         peValueOutOfRange, "CollectorsNo="},
+        // Malformed, not too large: the position of the bad character.
+        {"Brake: MaxBP=0.4 BCN=1e3 BCR=0.1\r\n", 2, "BCN="},
+        // In range: no error.
+        {"Cntrl. BrakeSystem=Pneumatic BCPN=2 MCPN=255\r\n-1 0 0 0\r\n0 0 0 0\r\n1 0 0 0\r\n2 0 0 0\r\n",
+         0, ""},
+        {"Brake: NBpA=abc\r\n", 0, ""},  // a malformed optional value still reads as 0
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Lines);
+        const Loaded L = LoadText(Base + C.Lines);
+        EXPECT_EQ(L.Error, C.Error) << L.V->LoadDiagnostic.Message;
+        EXPECT_EQ(L.V->LoadDiagnostic.Key, C.Key);
+        if (C.Error == peValueOutOfRange) {
+            EXPECT_TRUE(Contains(L.V->LoadDiagnostic.Message, "outside 0 to 255"))
+                << L.V->LoadDiagnostic.Message;
+        }
+        if (C.Error == 2) {
+            EXPECT_TRUE(Contains(L.V->LoadDiagnostic.Message, "not a whole number"))
+                << L.V->LoadDiagnostic.Message;
+        }
+    }
+}
+
+// A negative spring, damper, rating or table value is an error: the model
+// runs away on it within a few hundred ticks.
+TEST(ChkReader, NegativeSpringsDampersRatingsAndTableValuesAreErrors)
+{
+    const std::string Coupler = "BuffCoupl. CType=Screw kC=5000 DmaxC=0.1 FmaxC=850 kB=3000 DmaxB=0.1 FmaxB=1000 beta=0.2";
+    const auto With = [&](const std::string& From, const std::string& To) {
+        std::string Line = Coupler;
+        Line.replace(Line.find(From), From.size(), To);
+        return Line + "\r\n";
+    };
+    const std::string Motor =
+        "Cntrl. MCPN=1 SCPN=0\r\nEngine: EngineType=ElectricSeriesMotor nmax=2000\r\n";
+    struct Case {
+        std::string Lines;
+        std::int32_t Error;
+        const char* Key;
+    };
+    const Case Cases[] = {
+        {With("kC=5000", "kC=-5000"), peNegativeValue, "kC="},
+        {With("kB=3000", "kB=-1"), peNegativeValue, "kB="},
+        {With("FmaxC=850", "FmaxC=-850"), peNegativeValue, "FmaxC="},
+        {With("FmaxB=1000", "FmaxB=-0.5"), peNegativeValue, "FmaxB="},
+        {With("beta=0.2", "beta=-0.2"), peNegativeValue, "beta="},
+        {Coupler + "\r\n", 0, ""},
+        {Motor + "MotorParamTable:\r\n0 -13 200 82 200\r\n", peNegativeValue, "MotorParamTable:"},
+        {Motor + "MotorParamTable:\r\n0 13 200 -82 200\r\n", peNegativeValue, "MotorParamTable:"},
+        {"RList: Size=1\r\n0 0 0 0\r\n1 -2.5 1 2\r\n", peNegativeValue, "RList:"},
+        {"RList: Size=1\r\n0 0 0 0\r\n1 2.5 -1 2\r\n", peValueOutOfRange, "RList:"},
+        {"RList: Size=1\r\n0 0 0 0\r\n1 2.5 1 300\r\n", peValueOutOfRange, "RList:"},
+        {"RList: Size=1\r\n0 0 0 0\r\n1 2.5 1 2\r\n", 0, ""},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Lines);
+        const Loaded L = LoadText(Base + C.Lines);
+        EXPECT_EQ(L.Error, C.Error) << L.V->LoadDiagnostic.Message;
+        EXPECT_EQ(L.V->LoadDiagnostic.Key, C.Key);
+    }
+}
+
+// Of several bad keys of one line the first one in the line is reported,
+// whatever order the keys are read in; among absent keys the last one read.
+TEST(ChkReader, OfSeveralBadKeysTheFirstInTheLineIsReported)
+{
+    struct Case {
+        const char* Line;
+        std::int32_t Error;
+        const char* Key;
+    };
+    const Case Cases[] = {
+        // kB= is read after kC=, but stands first.
+        {"BuffCoupl. CType=Screw kB=-3 DmaxC=0.1 FmaxC=850 kC=x DmaxB=0.1 FmaxB=1000\r\n",
+         peNegativeValue, "kB="},
+        {"BuffCoupl. CType=Screw kC=x DmaxC=0.1 FmaxC=850 kB=-3 DmaxB=0.1 FmaxB=1000\r\n", 1, "kC="},
+        // Both are read in the order of the line: the first failure stays.
+        {"Param. Category=train M=20b Vmax=1a\r\nDimensions: L=10 H=4 W=3\r\n", 3, "M="},
+        // Both absent: the later failure, as before.
+        {"Param. Vmax=100\r\nDimensions: L=10 H=4 W=3\r\n", 1, "M="},
+        // A bad key beats an absent one.
+        {"Param. Category=cart M=20000\r\nDimensions: L=10 H=4 W=3\r\n", -7, "Category="},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Line);
+        const std::string Text = std::string(C.Line).rfind("Param.", 0) == 0 ? C.Line : Base + C.Line;
+        const Loaded L = LoadText(Text);
+        EXPECT_EQ(L.Error, C.Error) << L.V->LoadDiagnostic.Message;
+        EXPECT_EQ(L.V->LoadDiagnostic.Key, C.Key) << L.V->LoadDiagnostic.Message;
     }
 }
 

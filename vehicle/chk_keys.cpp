@@ -2,6 +2,8 @@
 // that failed.
 #include "chk_keys.h"
 
+#include <limits>
+
 namespace chk {
 
 namespace {
@@ -57,11 +59,59 @@ void Fail(TLoadDiagnostic* Diagnostic, std::int32_t Code, const std::string& Key
     Diagnostic->Key = Key;
     Diagnostic->Line = LineNo;
     Diagnostic->Message = std::move(Message);
+    Diagnostic->Code = Code;
+    Diagnostic->Column = std::string::npos;
 }
 
 void Fail(const KeyLine& L, std::int32_t Code, const std::string& Key, std::string Message)
 {
-    Fail(L.Diagnostic, Code, Key, std::move(Message));
+    // Where the key stands, as KeyWordOf finds it; npos when it is absent.
+    constexpr std::size_t LastKeyStart = 254;
+    std::size_t Column = L.Text.find(Key);
+    if (Column > LastKeyStart)
+        Column = std::string::npos;
+    TLoadDiagnostic* D = L.Diagnostic;
+    // A key that stands earlier in the same line failed already: it is the
+    // one reported. Among absent keys the later failure is.
+    if (D != nullptr && D->Code != 0 && D->Line == LineNo && D->Column != std::string::npos
+        && (Column == std::string::npos || D->Column < Column)) {
+        ParseError = D->Code;
+        return;
+    }
+    Fail(D, Code, Key, std::move(Message));
+    if (D != nullptr)
+        D->Column = Column;
+}
+
+std::optional<std::int64_t> WholeNumberOf(const std::string& Text)
+{
+    std::int32_t Value = 0;
+    if (ParseInt32(Text, Value) == 0)
+        return Value;
+    // Decimal digits beyond 32 bits are a whole number too, just a large one.
+    std::size_t I = Text.find_first_not_of(' ');
+    if (I == std::string::npos)
+        return std::nullopt;
+    const bool Negative = Text[I] == '-';
+    if (Text[I] == '-' || Text[I] == '+')
+        ++I;
+    if (I == Text.size() || Text.find_first_not_of("0123456789", I) != std::string::npos)
+        return std::nullopt;
+    return Negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+}
+
+void FailOutOfRange(const KeyLine& L, const std::string& Key, const char* Meaning,
+                    const std::string& Value, std::int64_t Lowest, std::int64_t Highest)
+{
+    Fail(L, peValueOutOfRange, Key,
+         Quoted(Key) + " (" + Meaning + ") is " + Value + ", outside " + std::to_string(Lowest)
+             + " to " + std::to_string(Highest) + ".");
+}
+
+void FailNegative(const KeyLine& L, const std::string& Key, const char* Meaning)
+{
+    Fail(L, peNegativeValue, Key,
+         Quoted(Key) + " (" + Meaning + ") is " + ValueOf(L, Key) + "; it cannot be negative.");
 }
 
 double RequiredReal(const KeyLine& L, const std::string& Key, const char* Meaning)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -125,6 +126,30 @@ void Fail(const KeyLine& L, std::int32_t Code, const std::string& Key, std::stri
 void Fail(TLoadDiagnostic* Diagnostic, std::int32_t Code, const std::string& Key,
           std::string Message);
 
+// The whole number a text is, also one beyond 32 bits (as the largest
+// value of its sign); none for an empty or malformed text.
+std::optional<std::int64_t> WholeNumberOf(const std::string& Text);
+// A whole number that does not fit its field, and a value that cannot be
+// negative: the key's failure with its own code.
+void FailOutOfRange(const KeyLine& L, const std::string& Key, const char* Meaning,
+                    const std::string& Value, std::int64_t Lowest, std::int64_t Highest);
+void FailNegative(const KeyLine& L, const std::string& Key, const char* Meaning);
+
+// The range of a whole-number member: a byte holds 0 to 255.
+template <class Rec>
+std::pair<std::int64_t, std::int64_t> FieldRange(const FieldRef<Rec>& Field)
+{
+    return std::visit(
+        [](auto Member) -> std::pair<std::int64_t, std::int64_t> {
+            using T = std::remove_cvref_t<decltype(std::declval<Rec&>().*Member)>;
+            if constexpr (std::is_integral_v<T>)
+                return {std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
+            else
+                return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+        },
+        Field);
+}
+
 // The checked conversions of required keys: on failure ParseError holds the
 // bad position and the failure is described; on success ParseError stays.
 double RequiredReal(const KeyLine& L, const std::string& Key, const char* Meaning);
@@ -155,18 +180,29 @@ void ReadKey(const KeyLine& L, Rec& R, const KeySpec<Rec>& K, const std::string&
     case Conv::RequiredReal:
         StoreNumber(R, K.Field, RequiredReal(L, Key, K.Meaning) * K.Factor.Multiply / K.Factor.Divide);
         break;
-    case Conv::RequiredInt:
-        StoreNumber(R, K.Field, RequiredInt(L, Key, K.Meaning));
+    case Conv::RequiredInt: {
+        const std::int32_t Value = RequiredInt(L, Key, K.Meaning);
+        const auto [Lowest, Highest] = FieldRange(K.Field);
+        if (Value < Lowest || Value > Highest)
+            FailOutOfRange(L, Key, K.Meaning, ValueOf(L, Key), Lowest, Highest);
+        StoreNumber(R, K.Field, Value);
         break;
+    }
     case Conv::OptionalReal:
         StoreNumber(R, K.Field, StrToRealQuiet(ValueOf(L, Key)) * K.Factor.Multiply / K.Factor.Divide);
         break;
     case Conv::OptionalInt:
         StoreNumber(R, K.Field, StrToIntQuiet(ValueOf(L, Key)));
         break;
-    case Conv::OptionalByte:
-        StoreNumber(R, K.Field, StrToByteQuiet(ValueOf(L, Key)));
+    case Conv::OptionalByte: {
+        // A malformed value quietly gives 0; a number beyond the byte is an
+        // error rather than its low 8 bits.
+        const std::string Value = ValueOf(L, Key);
+        if (const auto Number = WholeNumberOf(Value); Number && (*Number < 0 || *Number > 255))
+            FailOutOfRange(L, Key, K.Meaning, Value, 0, 255);
+        StoreNumber(R, K.Field, StrToByteQuiet(Value));
         break;
+    }
     case Conv::Text:
         R.*std::get<std::string Rec::*>(K.Field) = ValueOf(L, Key);
         break;

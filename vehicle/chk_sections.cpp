@@ -222,14 +222,28 @@ void ReadCoupler(ReadState& S, const std::string& Line, TCoupler& C)
     const KeyLine L = S.Line(Line);
     Read(L, C, CouplerTypeKeys);
     // A rigid joint carries no force, so it has no stiffness values.
-    if (C.CType != ctBare && C.CType != ctArticulated)
-        Read(L, C, CouplerKeys);
+    if (C.CType == ctBare || C.CType == ctArticulated)
+        return;
+    Read(L, C, CouplerKeys);
+    // A negative spring, damper or rating pushes where it should hold: the
+    // joint runs away within a few steps.
+    for (const auto& K : CouplerKeys) {
+        const double Value = C.*std::get<double TCoupler::*>(K.Field);
+        if (Value < 0 && K.Key != std::string("DmaxC=") && K.Key != std::string("DmaxB="))
+            FailNegative(L, K.Key, K.Meaning);
+    }
 }
 
 // "Trans=a:b": a pinion teeth, b gear teeth.
-void ReadGearRatio(TMoverParameters& V, const std::string& Value)
+void ReadGearRatio(const KeyLine& L, TMoverParameters& V, const std::string& Value)
 {
     const std::size_t Colon = Value.find(':');
+    for (const std::string& Teeth :
+         {Colon == std::string::npos ? Value : Value.substr(Colon + 1),
+          Colon == std::string::npos ? std::string() : Value.substr(0, Colon)}) {
+        if (const auto Number = WholeNumberOf(Teeth); Number && (*Number < 0 || *Number > 255))
+            FailOutOfRange(L, "Trans=", "gear teeth", Teeth, 0, 255);
+    }
     if (Colon != std::string::npos) {
         V.GearTeeth = StrToByteQuiet(Value.substr(Colon + 1));
         V.PinionTeeth = StrToByteQuiet(Value.substr(0, Colon));
@@ -293,11 +307,15 @@ void ReadBrakeSection(ReadState& S, const std::string& Line)
     Read(L, V, BrakeKeys);
     if (V.MaxBP > 0.0) {
         Read(L, V, BrakeCylinderCountKeys);
-        if (V.BCN < 1) {
+        // A value that is no whole number has been reported as such; like
+        // one below 1 it reads no cylinder.
+        std::int32_t Cylinders = 0;
+        const bool Counted = ParseInt32(ValueOf(L, "BCN="), Cylinders) == 0;
+        if (Counted && V.BCN < 1) {
             Fail(L, -5, "BCN=",
                  Quoted("BCN=") + " (number of brake cylinders) must be at least 1 when "
                      + Quoted("MaxBP=") + " is above 0.");
-        } else {
+        } else if (Counted) {
             Read(L, V, BrakeCylinderKeys);
             V.BrakeCylForceFactor = V.BCR * V.BCR * (1000.0 * Pi) * V.BCM;
             V.BrakeCylVolume = V.BCR * V.BCR * Pi * V.BCD;
@@ -344,8 +362,13 @@ void ReadCntrlSection(ReadState& S, const std::string& Line)
     if (V.BrakeSystem != 0) {
         Read(L, V, BrakePositionCountKeys);
         if (V.BCPN > 0) {
-            for (int i = 1; i <= 4; ++i)
-                V.BDelay[i] = StrToByteQuiet(ValueOf(L, "BDelay" + StripSpaces(ByteToStr2(i), -1) + "="));
+            for (int i = 1; i <= 4; ++i) {
+                const std::string Key = "BDelay" + StripSpaces(ByteToStr2(i), -1) + "=";
+                const std::string Value = ValueOf(L, Key);
+                if (const auto Number = WholeNumberOf(Value); Number && (*Number < 0 || *Number > 255))
+                    FailOutOfRange(L, Key, "brake delay in s", Value, 0, 255);
+                V.BDelay[i] = StrToByteQuiet(Value);
+            }
             Read(L, V, AntiSlipKeys);
         }
     }
@@ -363,6 +386,9 @@ void ReadCntrlSection(ReadState& S, const std::string& Line)
                  + std::to_string(MaxBrakePositions) + " train-brake positions can be described.");
         return;
     }
+    // A count beyond its byte has been reported; its low 8 bits say nothing.
+    if (const auto Count = WholeNumberOf(ValueOf(L, "BCPN=")); Count && (*Count < 0 || *Count > 255))
+        return;
     if (V.BCPN > 0)
         ReadBrakePositionTable(S);
 }
@@ -376,7 +402,7 @@ void ReadEngineSection(ReadState& S, const std::string& Line)
         Read(L, V, DumbEngineKeys);
     } else if (V.EngineType == ElectricSeriesMotor) {
         Read(L, V, MotorVoltageKeys);
-        ReadGearRatio(V, ValueOf(L, "Trans="));
+        ReadGearRatio(L, V, ValueOf(L, "Trans="));
         Read(L, V, MotorKeys);
         if (V.WindingRes == 0.0)
             V.WindingRes = 0.01;
@@ -422,6 +448,9 @@ void ReadRListSection(ReadState& S, const std::string& Line)
     if (V.RVent != 0)
         Read(L, V, VentSpeedKeys);
     Read(L, V, RListSizeKeys);
+    // A size beyond its byte has been reported; its low 8 bits say nothing.
+    if (const auto Size = WholeNumberOf(ValueOf(L, "Size=")); Size && (*Size < 0 || *Size > 255))
+        return;
     if (V.RListSize > MaxRListSize) {
         Fail(L, -4, "Size=",
              Quoted("Size=") + " (last row of the resistor list) is " + std::to_string(V.RListSize)

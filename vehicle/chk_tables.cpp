@@ -19,6 +19,12 @@ void SkipRestOfLine(TTextReader& File)
     File.SkipLineEnd();
 }
 
+std::string Shortest(double Value)
+{
+    const std::string Text = RealToStr(Value, 0);
+    return Text.substr(Text.find_first_not_of(' '));
+}
+
 // Reads the numbers of one table. A number that cannot be read stops the
 // whole read: the position in the file no longer says which row is which.
 class TableRows {
@@ -53,6 +59,26 @@ public:
                   "the " + std::string(Table) + " (" + Marker + ") " + Problem);
     }
 
+    // A whole number of a byte column (0..255); reading goes on, the first
+    // fault of the table is the one reported.
+    std::uint8_t Byte(std::int32_t Value, const std::string& What)
+    {
+        if ((Value < 0 || Value > 255) && !Faulted) {
+            Faulted = true;
+            Fail(peValueOutOfRange, "gives " + What + " as " + std::to_string(Value) + ", outside 0 to 255.");
+        }
+        return static_cast<std::uint8_t>(Value & 0xFF);
+    }
+
+    // A value of a column that cannot be negative.
+    void NotNegative(double Value, const std::string& What)
+    {
+        if (Value < 0 && !Faulted) {
+            Faulted = true;
+            Fail(peNegativeValue, "gives " + What + " as " + Shortest(Value) + "; it cannot be negative.");
+        }
+    }
+
 private:
     void Refuse(std::size_t From, const std::string& What)
     {
@@ -70,6 +96,7 @@ private:
     ReadState& S;
     const char* Table;
     const char* Marker;
+    bool Faulted = false;
 };
 
 std::string OfRow(const char* What, int Row)
@@ -138,12 +165,18 @@ void ReadMotorParamTable(ReadState& S)
             || !Rows.Real(Row.EmfFactor, OfRow("emf factor", i))
             || !Rows.Real(Row.EmfSatCurrent, OfRow("emf saturation current", i)))
             return;
+        // A negative moment or emf factor turns the motor into a generator
+        // against its own current.
+        Rows.NotNegative(Row.MomentFactor, OfRow("the moment factor", i));
+        Rows.NotNegative(Row.MomentSatCurrent, OfRow("the moment saturation current", i));
+        Rows.NotNegative(Row.EmfFactor, OfRow("the emf factor", i));
+        Rows.NotNegative(Row.EmfSatCurrent, OfRow("the emf saturation current", i));
         Row.RelayByCurrent = 0;
         if (V.AutoRelay != 0) {
             std::int32_t Relay = 0;
             if (!Rows.Int(Relay, OfRow("relay-by-current flag", i)))
                 return;
-            Row.RelayByCurrent = static_cast<std::uint8_t>(Relay);
+            Row.RelayByCurrent = Rows.Byte(Relay, OfRow("the relay-by-current flag", i));
             SkipRestOfLine(S.File);
         }
     }
@@ -160,21 +193,22 @@ void ReadResistorList(ReadState& S)
         std::int32_t SeriesMotors = 0;
         if (!Rows.Int(Position, OfRow("controller position", i)))
             return;
-        Row.Position = static_cast<std::uint8_t>(Position);
+        Row.Position = Rows.Byte(Position, OfRow("the controller position", i));
         if (!Rows.Real(Row.Resistance, OfRow("resistance", i)))
             return;
+        Rows.NotNegative(Row.Resistance, OfRow("the resistance", i));
         if (!Rows.Int(Branches, OfRow("branches", i)))
             return;
-        Row.Branches = static_cast<std::uint8_t>(Branches);
+        Row.Branches = Rows.Byte(Branches, OfRow("the branches", i));
         if (!Rows.Int(SeriesMotors, OfRow("series motors", i)))
             return;
-        Row.SeriesMotors = static_cast<std::uint8_t>(SeriesMotors);
+        Row.SeriesMotors = Rows.Byte(SeriesMotors, OfRow("the series motors", i));
         Row.RelayByCurrent = 0;
         if (V.AutoRelay != 0) {
             std::int32_t Relay = 0;
             if (!Rows.Int(Relay, OfRow("relay-by-current flag", i)))
                 return;
-            Row.RelayByCurrent = static_cast<std::uint8_t>(Relay);
+            Row.RelayByCurrent = Rows.Byte(Relay, OfRow("the relay-by-current flag", i));
             SkipRestOfLine(S.File);
         }
     }

@@ -208,6 +208,8 @@ constexpr std::int32_t peBadTableNumber = -20;    // a table number that is no n
 constexpr std::int32_t peBrakePosRange = -21;     // brake position outside -1..10
 constexpr std::int32_t peTooManyBrakePos = -22;   // BCPN above 10
 constexpr std::int32_t peTooManyScndPos = -23;    // SCPN above 8
+constexpr std::int32_t peValueOutOfRange = -24;   // a whole number beyond its field (0..255 for counts)
+constexpr std::int32_t peNegativeValue = -25;     // a negative stiffness, damping, rating or table value
 
 // Where a characteristics file went wrong, kept beside ParseError so that a
 // linter can tell the modeller what to fix. The bench shows only ParseError
@@ -216,6 +218,11 @@ struct TLoadDiagnostic {
     std::string Key;       // key, marker or table that failed ("M=", "RList:")
     std::int32_t Line = 0; // line of the file where reading stopped
     std::string Message;   // one sentence for the modeller
+    std::int32_t Code = 0; // the ParseError of this failure
+    // Where the failed key stands in its line; npos for an absent key or a
+    // failure that is no key's. Of several bad keys of a line the first
+    // one in the line is reported.
+    std::size_t Column = std::string::npos;
 };
 
 // ---------------------------------------------------------------------------
