@@ -17,7 +17,7 @@ public:
         PreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit Limit = Previous;
         Limit.rlim_cur = Bytes;
-        setrlimit(RLIMIT_FSIZE, &Limit);
+        Set = setrlimit(RLIMIT_FSIZE, &Limit) == 0;
     }
     ~TFileSizeLimit()
     {
@@ -26,6 +26,8 @@ public:
     }
     TFileSizeLimit(const TFileSizeLimit&) = delete;
     TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+    bool Set = false;  // the limit could be lowered
 
 private:
     rlimit Previous{};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console_test_util.h"
+#include "file_size_limit.h"
 #include "mctools.h"
 
 namespace fs = std::filesystem;
@@ -343,8 +344,12 @@ TEST_F(ConsoleE2E, CommandLineUsage)
         SCOPED_TRACE(C.Args);
         const TRun Run = RunConsole(C.Args);
         EXPECT_EQ(Run.Status, C.Status);
-        EXPECT_EQ(Run.Out, C.OnStdout ? Usage : "");
-        EXPECT_EQ(Run.Err, C.OnStdout ? "" : Usage);
+        // The usage lines, then every exit status.
+        const std::string& Text = C.OnStdout ? Run.Out : Run.Err;
+        EXPECT_EQ(Text.rfind(Usage, 0), 0u) << Text;
+        for (const char* Status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  128+N "})
+            EXPECT_NE(Text.find(Status), std::string::npos) << Status;
+        EXPECT_EQ(C.OnStdout ? Run.Err : Run.Out, "");
         // Nothing of the bench has started.
         EXPECT_FALSE(fs::exists(Dir / "log.dat"));
     }
@@ -390,33 +395,7 @@ TEST_F(ConsoleE2E, ASecondTraceIntoTheSameFileReplacesTheFirst)
     EXPECT_EQ(LinesOf(File("u.csv")).size(), 6u);
 }
 
-// Lowers the limit on the size of the files this process and its children
-// write, with the signal of an oversized write ignored, so that a write
-// beyond the limit fails as on a full disk; both are put back at the end.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t Bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &Previous);
-        PreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit Limit = Previous;
-        Limit.rlim_cur = Bytes;
-        Set = setrlimit(RLIMIT_FSIZE, &Limit) == 0;
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &Previous);
-        std::signal(SIGXFSZ, PreviousHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-    bool Set = false;
-
-private:
-    rlimit Previous{};
-    void (*PreviousHandler)(int) = SIG_DFL;
-};
+using test_util::TFileSizeLimit;
 
 TEST_F(ConsoleE2E, ATraceThatCannotBeWrittenIsReportedOnceAndTheRunGoesOn)
 {
@@ -428,7 +407,8 @@ TEST_F(ConsoleE2E, ATraceThatCannotBeWrittenIsReportedOnceAndTheRunGoesOn)
         if (!Limit.Set) GTEST_SKIP() << "the file size limit cannot be lowered here";
         Run = RunConsole("script.txt");
     }
-    EXPECT_EQ(Run.Status, 0) << Run.Err;
+    // The run completed, but not all it wrote reached its files.
+    EXPECT_EQ(Run.Status, 4) << Run.Err;
     const std::vector<std::string> Errors = LinesOf(Run.Err);
     EXPECT_EQ(std::count(Errors.begin(), Errors.end(),
                          "message: input/output error writing trace file \"t.csv\""),
@@ -436,7 +416,11 @@ TEST_F(ConsoleE2E, ATraceThatCannotBeWrittenIsReportedOnceAndTheRunGoesOn)
         << Run.Err;
     // All 400 ticks ran, though neither the trace nor the log holds them.
     EXPECT_EQ(Run.Field("lczas"), R(8.0) + " s");
-    EXPECT_EQ(fs::file_size(Dir / "t.csv"), 4096u);
+    // The trace keeps its complete rows and no torn one.
+    const std::string Trace = File("t.csv");
+    EXPECT_LE(Trace.size(), 4096u);
+    EXPECT_GT(Trace.size(), 4000u);
+    EXPECT_EQ(Trace.back(), '\n');
 }
 
 // ---------------------------------------------------------------------------
