@@ -161,8 +161,10 @@ class Recordings(TempDirs):
                   "1.BrakePress", "Energy"]
 
     def test_record_is_the_trace_tick_for_tick(self):
-        # From before Start on: vehicle 5 never joins, so its cells stay empty.
-        trace = "trace t.csv " + " ".join(self.QUANTITIES)
+        # From before Start on. Vehicle 5 never joins: the module's recording
+        # leaves its cells empty, the console refuses to trace it at Start.
+        traced = [name for name in self.QUANTITIES if name != "5.Velocity"]
+        trace = "trace t.csv " + " ".join(traced)
         after = ["start", "press AI", "tick 2500"]
         console_dir = self.dir("console")
         run_console(TRAIN + [trace] + after, console_dir)
@@ -176,7 +178,7 @@ class Recordings(TempDirs):
             for line in after:
                 apply(bench, line)
         self.assertEqual(list(recording.keys()), ["time"] + self.QUANTITIES)
-        for name, column in zip(recording.keys(), columns):
+        for name, column in zip(["time"] + traced, columns):
             with self.subTest(quantity=name):
                 self.assertTrue(np.array_equal(recording[name], column, equal_nan=True))
         self.assertTrue(np.isnan(recording["5.Velocity"]).all())
