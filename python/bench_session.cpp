@@ -37,9 +37,11 @@ std::string NoteText(const std::string& Line, bool KeepLineNumbers)
 
 // -- the bench's directory --
 
+// Directories are held open as paths only (O_PATH), so that one the process
+// may enter but not list serves as well.
 TWorkdir::TWorkdir(const std::string& Path)
 {
-    Fd = ::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Fd = ::open(Path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (Fd < 0) ThrowErrno(Path);
     std::error_code Ec;
     Absolute = std::filesystem::absolute(Path, Ec).lexically_normal().string();
@@ -54,7 +56,7 @@ TWorkdir::~TWorkdir()
 
 TWorkdir::TInside::TInside(const TWorkdir& Dir)
 {
-    Previous = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Previous = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (Previous < 0) ThrowErrno("the current directory");
     if (::fchdir(Dir.Fd) != 0) {
         const int Error = errno;
@@ -122,7 +124,6 @@ TBenchSession::TBenchSession(const std::string& Workdir)
       }),
       Runner(Form, Analysis, Out, Err)
 {
-    Analysis.TickObserver = [this](const TForm1& Bench) { AfterTick(Bench); };
     // A new bench is a new run of the program: the process-wide state starts
     // as at program start, so that the run draws what the console's run
     // draws, whatever benches this process has run before.
@@ -230,5 +231,9 @@ std::string TBenchSession::TakeOutput()
 
 void TBenchSession::AddRecording(std::shared_ptr<TRecording> Recording)
 {
+    std::erase_if(Recordings, [](const auto& Old) { return !Old->Active(); });
     Recordings.push_back(std::move(Recording));
+    // Ticks run with no observer until something is recorded.
+    if (!Analysis.TickObserver)
+        Analysis.TickObserver = [this](const TForm1& Bench) { AfterTick(Bench); };
 }

@@ -237,7 +237,11 @@ public:
     }
 
     bool Start() { return Control("start"); }
-    bool Press(const std::string& Caption) { return Control("press " + Caption); }
+    bool Press(const std::string& Caption)
+    {
+        RequireOneLine(Caption, "a caption");
+        return Control("press " + Caption);
+    }
     bool AutoRelay() { return Control("autorelay"); }
 
     bool Tick(long long Count)
