@@ -266,6 +266,9 @@ public:
                 break;
             }
         } while (Left > 0);
+        // False once the timer is off: it never ran, or the bench stopped the
+        // run on the way.
+        const bool Running = Session->Bench().Widget(TWidgetId::Timer1).Enabled;
         Held.unlock();
         if (Interrupted) {
             py::error_already_set Signal;  // taken aside while the notes go out
@@ -273,7 +276,7 @@ public:
             throw Signal;
         }
         Finish(Outcome);
-        return !Outcome.Refused;
+        return !Outcome.Refused && Running;
     }
 
     void Post(int Vehicle, const std::string& Name, double V1, double V2, double X, double Y,
@@ -635,8 +638,9 @@ PYBIND11_MODULE(tormola, m)
         .def("autorelay", &PyBench::AutoRelay,
              "Clicks the \"Autorelay\" check box; False when it is disabled.")
         .def("tick", &PyBench::Tick, py::arg("n") = 1,
-             "Runs n timer ticks of 20 ms with the interpreter lock released; False when the\n"
-             "timer is off. Ctrl-C stops it between runs of a few thousand ticks.")
+             "Runs n timer ticks of 20 ms with the interpreter lock released. True while the\n"
+             "timer runs; False when it is off: before Start, after Close, or when the bench\n"
+             "stopped the run on the way. Ctrl-C stops it between runs of a few thousand ticks.")
         .def("post", &PyBench::Post, py::arg("vehicle"), py::arg("name"), py::arg("v1") = 0.0,
              py::arg("v2") = 0.0, py::arg("x") = 0.0, py::arg("y") = 0.0, py::arg("z") = 0.0,
              "Posts a command into a vehicle (0 is the locomotive).")
