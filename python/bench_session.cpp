@@ -207,6 +207,41 @@ bool TBenchSession::IsTickLine(const std::string& Line)
            (I + 4 == Line.size() || Line[I + 4] == ' ' || Line[I + 4] == '\t');
 }
 
+std::vector<std::string> TBenchSession::ScriptLines(std::string Text)
+{
+    constexpr const char* ByteOrderMark = "\xEF\xBB\xBF";
+    if (Text.rfind(ByteOrderMark, 0) == 0) Text.erase(0, 3);
+    std::vector<std::string> Lines;
+    std::size_t Begin = 0;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        if (Text[I] != '\n' && Text[I] != '\r') continue;
+        Lines.push_back(Text.substr(Begin, I - Begin));
+        if (Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n') ++I;
+        Begin = I + 1;
+    }
+    if (Begin < Text.size()) Lines.push_back(Text.substr(Begin));
+    return Lines;
+}
+
+TBenchSession::TOutcome TBenchSession::CheckScript(const std::vector<std::string>& Lines)
+{
+    // A runner of its own over a bench that never starts up: the check keeps
+    // state of its own (a "close" seen) that must not outlive the script.
+    TForm1 Unused;
+    TAnalysis UnusedAnalysis;
+    std::ostringstream Out;
+    std::ostringstream Err;
+    TScriptRunner Checker(Unused, UnusedAnalysis, Out, Err);
+    TOutcome Outcome;
+    for (std::size_t I = 0; I < Lines.size(); ++I) {
+        const int LineNumber = static_cast<int>(I + 1);
+        if (Checker.CheckLine(Lines[I], LineNumber)) continue;
+        Outcome.Error = std::string(LinePrefix) + std::to_string(LineNumber) + ": " + Checker.Error();
+        break;
+    }
+    return Outcome;
+}
+
 TBenchSession::TOutcome TBenchSession::RunScriptLine(const std::string& Line, int LineNumber)
 {
     if (IsTickLine(Line)) return RunLine(Line, LineNumber, true);

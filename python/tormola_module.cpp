@@ -438,10 +438,14 @@ public:
         }
         auto Held = Acquire(*Lock);
         RequireOpen();
-        std::istringstream In(Text);
-        std::string Line;
-        for (int LineNumber = 1; std::getline(In, Line); ++LineNumber) {
-            if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+        // As the console: a malformed line anywhere stops the script before
+        // its first line runs.
+        const std::vector<std::string> Lines = TBenchSession::ScriptLines(std::move(Text));
+        if (const auto Checked = TBenchSession::CheckScript(Lines); Checked.Failed())
+            RaiseError(Checked.Error);
+        for (std::size_t I = 0; I < Lines.size(); ++I) {
+            const std::string& Line = Lines[I];
+            const int LineNumber = static_cast<int>(I + 1);
             TBenchSession::TOutcome Outcome;
             if (TBenchSession::IsTickLine(Line)) {
                 py::gil_scoped_release Released;

@@ -139,21 +139,29 @@ class SameRunAsTheConsole(TempDirs):
     def test_run_script_runs_as_the_console(self):
         lines = TRAIN + ["start", "press AI", "tick 2000", "show lczas Label4",
                          "trace t.csv 0.SpeedKmh", "tick 100", "forces", "start"]
-        console_dir, module_dir = self.dir("console"), self.dir("module")
-        console_out, console_err = run_console(lines, console_dir)
-        script = self.tmp / "script.txt"
-        script.write_text("\n".join(lines) + "\n")
+        # Lone CR line ends after a byte-order mark, as a script may come.
+        text = "\ufeff" + "\r".join(lines) + "\r"
+        scripts = {}
+        for name in ("console", "module"):
+            scripts[name] = self.dir(name) / "script.txt"
+            scripts[name].write_bytes(text.encode())
+        console = subprocess.run([CONSOLE, "script.txt"], cwd=scripts["console"].parent,
+                                 capture_output=True, text=True)
         printed = io.StringIO()
-        with tormola.Bench(module_dir) as bench, contextlib.redirect_stdout(printed), \
+        with tormola.Bench(scripts["module"].parent) as bench, \
+                contextlib.redirect_stdout(printed), \
                 warnings.catch_warnings(record=True) as caught:
             warnings.simplefilter("always")
-            bench.run_script(script)
-        self.assertEqual(printed.getvalue(), console_out)
+            bench.run_script(scripts["module"])
+        self.assertIn("Label4\t", console.stdout)
+        self.assertEqual(printed.getvalue(), console.stdout)
         # The refused Start, as the console's note, with its line.
-        self.assertEqual(console_err, [f"tormola-console: line {len(lines)}: Start is disabled"])
-        self.assertEqual([str(w.message) for w in caught], [f"line {len(lines)}: Start is disabled"])
+        last = len(lines)
+        self.assertEqual(console.stderr, f"tormola-console: line {last}: Start is disabled\n")
+        self.assertEqual([str(w.message) for w in caught], [f"line {last}: Start is disabled"])
         for name in ("log.dat", "t.csv"):
-            self.assertEqual((module_dir / name).read_bytes(), (console_dir / name).read_bytes())
+            self.assertEqual((scripts["module"].parent / name).read_bytes(),
+                             (scripts["console"].parent / name).read_bytes())
 
 
 class Recordings(TempDirs):
@@ -307,16 +315,25 @@ class ConsoleErrors(TempDirs):
                 bench.get("0.Velocty")
 
     def test_a_script_error_names_its_line_and_stops_the_script(self):
-        script = self.tmp / "bad.txt"
-        script.write_text(f"load {LOCO}\nfly away\nstart\n")
-        with tormola.Bench(self.tmp) as bench:
-            with self.assertRaises(tormola.Error) as raised:
-                bench.run_script(script)
-            self.assertEqual(str(raised.exception), 'line 2: unknown directive "fly"')
-            self.assertEqual(bench.show("Label49"), "ilosc pojazdow 1")
-            self.assertEqual(bench.show("BStart.Enabled"), "1")  # line 3 never ran
-            with self.assertRaises(FileNotFoundError):
-                bench.run_script(self.tmp / "missing.txt")
+        # A malformed line is found before the first line runs; a line that
+        # fails only as it runs stops the script there.
+        cases = [
+            ("fly away", 'line 2: unknown directive "fly"', "ilosc pojazdow"),
+            ("post 3 Emergency_brake", "line 2: no vehicle 3 in the train", "ilosc pojazdow 1"),
+        ]
+        for bad, message, loaded in cases:
+            with self.subTest(bad):
+                script = self.tmp / "bad.txt"
+                script.write_text(f"load {LOCO}\n{bad}\nstart\n")
+                self.assertEqual(console_error([f"load {LOCO}", bad]), message.split(": ", 1)[1])
+                with tormola.Bench(self.tmp) as bench:
+                    with self.assertRaises(tormola.Error) as raised:
+                        bench.run_script(script)
+                    self.assertEqual(str(raised.exception), message)
+                    self.assertEqual(bench.show("Label49"), loaded)
+                    self.assertEqual(bench.show("Timer1.Enabled"), "0")  # line 3 never ran
+        with tormola.Bench(self.tmp) as bench, self.assertRaises(FileNotFoundError):
+            bench.run_script(self.tmp / "missing.txt")
 
     def test_a_closed_bench_refuses_operations_but_shows_its_last_state(self):
         bench = tormola.Bench(self.tmp)
