@@ -424,6 +424,28 @@ class MessagesAndWorkdir(TempDirs):
         self.assertEqual(heard, [("message", "'x' is not a valid integer value")])
         self.assertEqual(caught, [])
 
+    def test_a_run_the_bench_stops_ends_the_tick_with_its_message(self):
+        # A coach too heavy for the model's arithmetic diverges at once.
+        heavy = self.tmp / "HeavyCoach.chk"
+        heavy.write_bytes(pathlib.Path(COACH).read_bytes().replace(b" M=42000 ", b" M=1e308 "))
+        lines = [f"load {LOCO}", f"load {heavy}", "start", "press AI"]
+        console_dir = self.dir("console")
+        _, err = run_console(lines + ["tick 100"], console_dir)
+        messages = [line[len("message: "):] for line in err if line.startswith("message: ")]
+        self.assertEqual(len(messages), 1)
+        self.assertIn("diverged", messages[0])
+        with tormola.Bench(self.dir("module")) as bench:
+            for line in lines:
+                apply(bench, line)
+            with warnings.catch_warnings(record=True) as caught:
+                warnings.simplefilter("always")
+                self.assertIs(bench.tick(100), False)
+            self.assertEqual([str(w.message) for w in caught], messages)
+            self.assertEqual(bench.show("Timer1.Enabled"), "0")
+            self.assertIs(bench.tick(), False)
+        self.assertEqual((self.tmp / "module" / "log.dat").read_bytes(),
+                         (console_dir / "log.dat").read_bytes())
+
     def test_logs_go_to_workdir_and_paths_are_taken_against_the_current_directory(self):
         home, workdir = self.dir("home"), self.dir("work")
         (home / "vehicles").mkdir()
