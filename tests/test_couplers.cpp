@@ -1,6 +1,7 @@
 // Couplers: gap, attaching, the force law of a joint, collisions and breaking.
 #include <gtest/gtest.h>
 
+#include "global_switches.h"
 #include "mover.h"
 #include "vehicle_fixtures.h"
 
@@ -40,12 +41,11 @@ class CouplerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RandomFailuresOff = false;
         MakeVehicle(Front, 0, 20);
         MakeVehicle(Rear, -20, 20);
     }
-    void TearDown() override { RandomFailuresOff = false; }
 
+    TGlobalSwitches Switches;
     TMoverParameters Front;
     TMoverParameters Rear;
 };

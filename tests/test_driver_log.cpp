@@ -10,6 +10,7 @@
 #include "ai_driver.h"
 #include "bench_test_util.h"
 #include "file_size_limit.h"
+#include "global_switches.h"
 #include "mover.h"
 #include "mtable.h"
 #include "vehicle_fixtures.h"
@@ -38,12 +39,9 @@ class DriverLog : public testing::Test {
 protected:
     void SetUp() override
     {
-        DriverLogEnabled = false;
         Vehicle.MCPN = 6;
         Vehicle.PWR = 1000.0;
     }
-
-    void TearDown() override { DriverLogEnabled = false; }
 
     void Ticks(TController& Driver, int Count)
     {
@@ -65,6 +63,7 @@ protected:
     // First of the members: the working directory is changed before the
     // rest is set up and put back after the rest is gone.
     bench_test::TScratchDir Scratch;
+    TGlobalSwitches Switches;
     TMoverParameters Vehicle = DriverLocomotive();
     TTrainParameters Train = ExpressTrain();
 };

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "global_switches.h"
+
 namespace {
 
 struct IntCase {
@@ -392,16 +394,10 @@ TEST(LineHelpers, StripSpaces)
 
 class RandomSourceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetRandomSource();
-        RandomFailuresOff = false;
-    }
-    void TearDown() override
-    {
-        ResetRandomSource();
-        RandomFailuresOff = false;
-    }
+    void SetUp() override { ResetRandomSource(); }
+    void TearDown() override { ResetRandomSource(); }
+
+    TGlobalSwitches Switches;
 };
 
 TEST_F(RandomSourceTest, FirstDrawsFromSeedZero)

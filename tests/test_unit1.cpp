@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench_test_util.h"
+#include "global_switches.h"
 #include "unit1.h"
 
 using namespace bench_test;
@@ -215,9 +216,11 @@ TEST(Start, TheDriversLogErrorsReachTheBenchsMessages)
     // The driver's log is named after the locomotive; a directory of that
     // name cannot be created as a file.
     std::filesystem::create_directory("lokomotywa.dat");
-    DriverLogEnabled = true;
-    Bench.Form.BStartClick();
-    DriverLogEnabled = false;
+    {
+        const TGlobalSwitches Switches;
+        DriverLogEnabled = true;
+        Bench.Form.BStartClick();
+    }
     ASSERT_EQ(Bench.Messages.size(), 1u);
     EXPECT_NE(Bench.Messages[0].find("lokomotywa.dat"), std::string::npos) << Bench.Messages[0];
     Bench.Form.Button2Click();

@@ -1,7 +1,7 @@
 #include "analysis.h"
 
 #include <filesystem>
-#include <iostream>
+#include <ostream>
 
 #include "forces.h"
 #include "quantities.h"
@@ -16,7 +16,10 @@ struct TAnalysis::TState {
 namespace {
 
 // An input/output error of a trace file, shown like the bench's own messages.
-void Message(const std::string& Text) { std::cerr << "message: " << Text << std::endl; }
+void Message(std::ostream& Messages, const std::string& Text)
+{
+    Messages << "message: " << Text << std::endl;
+}
 
 // Once Start has fixed the train, a vehicle beyond it can never be read.
 bool TrainFixed(const TForm1& Bench)
@@ -49,7 +52,8 @@ bool IsBenchLogName(const std::string& FileName)
 TAnalysis::TAnalysis() : State(std::make_unique<TState>()) {}
 TAnalysis::~TAnalysis() = default;
 
-bool TAnalysis::Trace(const TForm1& Bench, const std::vector<std::string>& Args, std::string& Error)
+bool TAnalysis::Trace(const TForm1& Bench, const std::vector<std::string>& Args, std::string& Error,
+                      std::ostream& Messages)
 {
     if (Args.size() < 2) {
         Error = "trace takes FILE QUANTITY ...";
@@ -77,7 +81,7 @@ bool TAnalysis::Trace(const TForm1& Bench, const std::vector<std::string>& Args,
         if (T->FileName() != FileName) return false;
         if (T->IsOpen() && T->Close() != FileOk)
         {
-            Message("input/output error closing trace file \"" + FileName + "\"");
+            Message(Messages, "input/output error closing trace file \"" + FileName + "\"");
             State->Failed = true;
         }
         return true;
@@ -92,7 +96,7 @@ bool TAnalysis::Trace(const TForm1& Bench, const std::vector<std::string>& Args,
 }
 
 bool TAnalysis::Forces(const TForm1& Bench, const std::vector<std::string>& Args, std::string& Out,
-                       std::string& Error)
+                       std::string& Error, std::ostream& Messages)
 {
     if (Args.size() > 1) {
         Error = "forces takes at most one FILE";
@@ -115,19 +119,19 @@ bool TAnalysis::Forces(const TForm1& Bench, const std::vector<std::string>& Args
     // with the status of a failed write.
     const int Written = File.WriteText(Bench.InTrainForces.Csv());
     if (File.Close() != FileOk || Written != FileOk) {
-        Message("input/output error writing force report \"" + Args[0] + "\"");
+        Message(Messages, "input/output error writing force report \"" + Args[0] + "\"");
         State->Failed = true;
     }
     return true;
 }
 
-void TAnalysis::AfterTick(const TForm1& Bench)
+void TAnalysis::AfterTick(const TForm1& Bench, std::ostream& Messages)
 {
     for (const std::unique_ptr<TTrace>& T : State->Traces) {
         if (!T->IsOpen()) continue;
         if (T->WriteRow(Bench) != FileOk) {
             // Reported once; the file keeps every row before the failure.
-            Message("input/output error writing trace file \"" + T->FileName() + "\"");
+            Message(Messages, "input/output error writing trace file \"" + T->FileName() + "\"");
             State->Failed = true;
             T->Close();
         }
@@ -135,11 +139,11 @@ void TAnalysis::AfterTick(const TForm1& Bench)
     if (TickObserver) TickObserver(Bench);
 }
 
-void TAnalysis::Close()
+void TAnalysis::Close(std::ostream& Messages)
 {
     for (const std::unique_ptr<TTrace>& T : State->Traces) {
         if (T->IsOpen() && T->Close() != FileOk) {
-            Message("input/output error closing trace file \"" + T->FileName() + "\"");
+            Message(Messages, "input/output error closing trace file \"" + T->FileName() + "\"");
             State->Failed = true;
         }
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,14 +22,18 @@ public:
     TAnalysis(const TAnalysis&) = delete;
     TAnalysis& operator=(const TAnalysis&) = delete;
 
+    // Input/output errors of the trace files and the force report go to
+    // Messages as the bench's own messages do ("message: TEXT"), each once.
+
     // `trace FILE QUANTITY ...`: from the next tick on, one row per tick.
     // False with Error set for a script error (unknown quantity, no file).
-    bool Trace(const TForm1& Bench, const std::vector<std::string>& Args, std::string& Error);
+    bool Trace(const TForm1& Bench, const std::vector<std::string>& Args, std::string& Error,
+               std::ostream& Messages);
     // `forces [FILE]`: the report as a table on Out, or as CSV into FILE.
     bool Forces(const TForm1& Bench, const std::vector<std::string>& Args, std::string& Out,
-                std::string& Error);
+                std::string& Error, std::ostream& Messages);
     // After every tick that ran.
-    void AfterTick(const TForm1& Bench);
+    void AfterTick(const TForm1& Bench, std::ostream& Messages);
     // Called by AfterTick after the trace rows, for a front end that samples
     // the run itself (the Python module's recordings); empty for none.
     std::function<void(const TForm1&)> TickObserver;
@@ -38,7 +43,7 @@ public:
     // A trace or report could not be written (reported as a message).
     bool Failed() const;
     // At the end of the run: completes and closes the trace files.
-    void Close();
+    void Close(std::ostream& Messages);
 
 private:
     struct TState;

@@ -107,7 +107,7 @@ bool TScriptRunner::RunLine(const std::string& Line, int LineNumber)
 void TScriptRunner::Finish()
 {
     if (!Bench.Closed) Bench.Button2Click();
-    Analysis.Close();
+    Analysis.Close(Err);
     Out.flush();
 }
 
@@ -227,7 +227,7 @@ bool TScriptRunner::Tick(const TDirective& D)
         Bench.Timer1Timer();
         // A diverged tick stopped the run and wrote nothing.
         if (Bench.Divergence) break;
-        Analysis.AfterTick(Bench);
+        Analysis.AfterTick(Bench, Err);
     }
     return true;
 }
@@ -279,7 +279,7 @@ bool TScriptRunner::Post(const TDirective& D)
 bool TScriptRunner::Trace(const TDirective& D)
 {
     std::string Error;
-    if (!Analysis.Trace(Bench, D.Args, Error)) return Fail(D, Error);
+    if (!Analysis.Trace(Bench, D.Args, Error, Err)) return Fail(D, Error);
     return true;
 }
 
@@ -287,7 +287,7 @@ bool TScriptRunner::Forces(const TDirective& D)
 {
     std::string Report;
     std::string Error;
-    if (!Analysis.Forces(Bench, D.Args, Report, Error)) return Fail(D, Error);
+    if (!Analysis.Forces(Bench, D.Args, Report, Error, Err)) return Fail(D, Error);
     if (D.Args.empty()) {
         Out << Report;
         Out.flush();

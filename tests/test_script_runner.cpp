@@ -1,0 +1,116 @@
+// The console's script runner inside the test process: it writes only to
+// the streams it is given, and the switches a script flips are the
+// process's own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "file_size_limit.h"
+#include "global_switches.h"
+#include "scratch_dir.h"
+#include "script_runner.h"
+#include "unit1.h"
+
+namespace {
+
+using test_util::TFileSizeLimit;
+
+const std::string TinyLoco = std::string(TORMOLA_SOURCE_DIR) + "/tests/e2e/TinyLoco.chk";
+
+// Takes over a standard stream for its lifetime and keeps what is written
+// to it.
+class TCapturedStream {
+public:
+    explicit TCapturedStream(std::ostream& Stream)
+        : Stream(Stream), Previous(Stream.rdbuf(Kept.rdbuf()))
+    {
+    }
+    ~TCapturedStream() { Stream.rdbuf(Previous); }
+    TCapturedStream(const TCapturedStream&) = delete;
+    TCapturedStream& operator=(const TCapturedStream&) = delete;
+
+    std::string Text() const { return Kept.str(); }
+
+private:
+    std::ostream& Stream;
+    std::ostringstream Kept;
+    std::streambuf* Previous;
+};
+
+std::vector<std::string> LinesOf(const std::string& Text)
+{
+    std::vector<std::string> Lines;
+    std::istringstream In(Text);
+    for (std::string Line; std::getline(In, Line);) Lines.push_back(Line);
+    return Lines;
+}
+
+TEST(ScriptRunner, WritesOnlyToTheStreamsItIsGiven)
+{
+    const TScratchDir Scratch;
+    const TGlobalSwitches Switches;
+    const TCapturedStream StdOut(std::cout);
+    const TCapturedStream StdErr(std::cerr);
+    std::ostringstream Out;
+    std::ostringstream Err;
+    {
+        TForm1 Bench([&Err](const std::string& Text) { Err << "message: " << Text << '\n'; });
+        TAnalysis Analysis;
+        TScriptRunner Runner(Bench, Analysis, Out, Err);
+        Runner.StartUp();
+        int Line = 0;
+        for (const std::string& Text :
+             {"load " + TinyLoco, std::string("start"), std::string("trace t.csv 0.Velocity 0.X")})
+            EXPECT_TRUE(Runner.RunLine(Text, ++Line)) << Text;
+        {
+            // The trace (and the log) can no longer be written after 4 kB.
+            const TFileSizeLimit Limit(4096);
+            if (!Limit.Set) GTEST_SKIP() << "the file size limit cannot be lowered here";
+            EXPECT_TRUE(Runner.RunLine("tick 400", ++Line));
+        }
+        for (const char* Text : {"show lczas", "forces"})
+            EXPECT_TRUE(Runner.RunLine(Text, ++Line)) << Text;
+        EXPECT_FALSE(Runner.RunLine("bogus", ++Line));
+        Runner.Finish();
+    }
+    EXPECT_EQ(StdOut.Text(), "");
+    EXPECT_EQ(StdErr.Text(), "");
+
+    EXPECT_EQ(Out.str().rfind("lczas\t", 0), 0u) << Out.str();
+    const std::vector<std::string> Errors = LinesOf(Err.str());
+    EXPECT_EQ(std::count(Errors.begin(), Errors.end(),
+                         "message: input/output error writing trace file \"t.csv\""),
+              1)
+        << Err.str();
+    EXPECT_EQ(std::count(Errors.begin(), Errors.end(), "message: I/O error: cannot write log.dat"), 1)
+        << Err.str();
+    EXPECT_EQ(Errors.back(), "tormola-console: line 7: unknown directive \"bogus\"") << Err.str();
+}
+
+TEST(ScriptRunner, SwitchesAreTheProcesssOwnAndTheGuardPutsThemBack)
+{
+    const TScratchDir Scratch;
+    {
+        const TGlobalSwitches Switches;
+        std::ostringstream Out;
+        std::ostringstream Err;
+        TForm1 Bench;
+        TAnalysis Analysis;
+        TScriptRunner Runner(Bench, Analysis, Out, Err);
+        Runner.StartUp();
+        EXPECT_TRUE(Runner.RunLine("failures off", 1));
+        EXPECT_TRUE(Runner.RunLine("driverlog on", 2));
+        EXPECT_TRUE(RandomFailuresOff);
+        EXPECT_TRUE(DriverLogEnabled);
+        Runner.Finish();
+    }
+    EXPECT_FALSE(RandomFailuresOff);
+    EXPECT_FALSE(DriverLogEnabled);
+}
+
+}  // namespace
