@@ -272,9 +272,13 @@ const TWidgetState& TForm1::Widget(TWidgetId Id) const
     switch (P.Format) {
     case TTextFormat::Ready:
         break;
-    case TTextFormat::Real:
-        Caption = RealToStr(P.Value, 0) + P.Unit;
+    case TTextFormat::Real: {
+        // Formatted in place: the caption keeps its storage from read to read.
+        char Text[RealTextMax];
+        Caption.assign(Text, WriteRealStr(Text, P.Value, 0));
+        Caption += P.Unit;
         break;
+    }
     case TTextFormat::Integer:
         Caption = std::to_string(P.Number);
         break;

@@ -177,17 +177,15 @@ void TForm1::WriteLogLine()
     // of the locomotive's rear coupler as this tick's force pass left it.
     const double Values[] = {SimTime, Loco.BlockForce, Loco.dpMainValve, Loco.Acceleration,
                              PassForces[0][2]};
-    std::string Line;
-    Line.reserve(5 * 24 + 1);
-    for (const double Value : Values) {
-        Line += RealToExp23(Value);
-        Line += ' ';
+    for (std::size_t I = 0; I < LogColumns; ++I) {
+        char* const Column = LogLine.data() + I * (Exp23Width + 1);
+        LogLineColumns[I].Write(Column, Values[I]);
+        Column[Exp23Width] = ' ';
     }
-    Line += ' ';
+    LogLine[LogColumns * (Exp23Width + 1)] = ' ';
     // The writer pushes the lines to the file every ten lines, so that a run
     // that is killed loses at most the last fraction of a second; Close
     // writes the rest.
-    int Result = LogFile.WriteText(Line);
-    if (Result == FileOk) Result = LogFile.WriteLineEnd();
+    const int Result = LogFile.WriteLine(std::string_view(LogLine.data(), LogLine.size()));
     if (Result != FileOk) ReportLogError("write");
 }

@@ -225,6 +225,13 @@ private:
     TMessageSink Sink;
     mutable std::array<TWidgetState, WidgetCount> Widgets;
     mutable std::array<TPendingText, WidgetCount> Pending{};
+    // The last line of log.dat, kept so that a column whose value has not
+    // changed keeps its text: five columns of 23 characters, each followed by
+    // a blank, and one more blank (the writer ends the line).
+    static constexpr std::size_t LogColumns = 5;
+    static constexpr std::size_t LogLineLength = LogColumns * (Exp23Width + 1) + 1;
+    std::array<char, LogLineLength> LogLine{};
+    std::array<TExp23Column, LogColumns> LogLineColumns{};
     bool LogUsable = false;          // log.dat is open and has not failed
     bool LogErrorReported = false;   // an input/output error of log.dat was shown
 };

@@ -105,4 +105,14 @@ private:
     void TroubleRule();
 
     bool LogBroken = false;  // the log failed and is no longer written
+
+    // Writes one log line of the vehicle's state; FileOk or the error.
+    int WriteLogLine(const TMoverParameters& V);
+    // The log line as last written, so that its nine leading columns keep
+    // their text while their values do not change. It holds every line
+    // whose command name fits; a longer one is put together on the heap.
+    static constexpr std::size_t LogReals = 9;
+    static constexpr std::size_t LogLineMax = 640;
+    std::array<char, LogLineMax> LogLine{};
+    std::array<TExp23Column, LogReals> LogLineColumns{};
 };

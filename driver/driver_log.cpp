@@ -2,6 +2,9 @@
 // limits) and the driver's own log "<Name>.dat" of its vehicle's state.
 #include "ai_driver.h"
 
+#include <charconv>
+#include <cstring>
+
 bool DriverLogEnabled = false;
 
 namespace {
@@ -30,34 +33,19 @@ constexpr double LogIntervalStanding = 1.0;  // s
 constexpr double LogIntervalMoving = 0.2;    // s
 constexpr double MovingVelocity = 0.1;       // m/s
 
-// Writes one log line of the vehicle's state; FileOk or the first error.
-int WriteLogLine(TTextWriter& File, double ElapsedTime, const TMoverParameters& V)
+// Longest part of a line besides the command name: nine columns, five
+// integers with their blanks, the two command values and the line end.
+constexpr std::size_t LogLineFixedMax = 9 * (Exp23Width + 1) + 5 * (20 + 4) + 2 * Exp23Width + 4;
+
+char* WriteDecimal(char* Out, std::int64_t Value)
 {
-    const double Reals[] = {
-        ElapsedTime,          V.Velocity,          V.Acceleration,
-        V.TractionForce / 1000, V.FrictionForce / 1000, V.BrakeForce / 1000,
-        V.BrakePress,         V.PipePress,         V.MotorCurrent,
-    };
-    int Result = FileOk;
-    auto Text = [&](const std::string& S) {
-        if (Result == FileOk) Result = File.WriteText(S);
-    };
-    auto Real = [&](double Value) {
-        if (Result == FileOk) Result = File.WriteReal(Value);
-    };
-    for (double Value : Reals) {
-        Real(Value);
-        Text(" ");
-    }
-    Text(std::to_string(V.MainCtrlPos) + "   " + std::to_string(V.ScndCtrlPos) + "   " +
-         std::to_string(V.BrakeCtrlPos) + "   " + std::to_string(V.LocalBrakePos) + "    " +
-         std::to_string(V.DamageFlag) + "    ");
-    Text(V.PendingCommand.Command + " ");
-    Real(V.PendingCommand.Value1);
-    Text(" ");
-    Real(V.PendingCommand.Value2);
-    if (Result == FileOk) Result = File.WriteLineEnd();
-    return Result;
+    return std::to_chars(Out, Out + 20, Value).ptr;
+}
+
+char* WriteChars(char* Out, std::string_view Text)
+{
+    std::memcpy(Out, Text.data(), Text.size());
+    return Out + Text.size();
 }
 
 }  // namespace
@@ -136,7 +124,7 @@ bool TController::LogStep(double dt)
     if (LogTimer > LogInterval) {
         // The writing tick does not count its own time step.
         ElapsedTime += LogTimer;
-        if (WriteLogLine(LogFile, ElapsedTime, *Vehicle) != FileOk) {
+        if (WriteLogLine(*Vehicle) != FileOk) {
             LogFailure("write");
             return false;
         }
@@ -148,4 +136,45 @@ bool TController::LogStep(double dt)
         LogTimer += dt;
     }
     return true;
+}
+
+int TController::WriteLogLine(const TMoverParameters& V)
+{
+    const double Reals[LogReals] = {
+        ElapsedTime,          V.Velocity,          V.Acceleration,
+        V.TractionForce / 1000, V.FrictionForce / 1000, V.BrakeForce / 1000,
+        V.BrakePress,         V.PipePress,         V.MotorCurrent,
+    };
+    char* Out = LogLine.data();
+    for (std::size_t I = 0; I < LogReals; ++I) {
+        LogLineColumns[I].Write(Out, Reals[I]);
+        Out[Exp23Width] = ' ';
+        Out += Exp23Width + 1;
+    }
+    Out = WriteChars(WriteDecimal(Out, V.MainCtrlPos), "   ");
+    Out = WriteChars(WriteDecimal(Out, V.ScndCtrlPos), "   ");
+    Out = WriteChars(WriteDecimal(Out, V.BrakeCtrlPos), "   ");
+    Out = WriteChars(WriteDecimal(Out, V.LocalBrakePos), "    ");
+    Out = WriteChars(WriteDecimal(Out, V.DamageFlag), "    ");
+
+    // The command name and the rest of the line.
+    const std::string& Command = V.PendingCommand.Command;
+    char Rest[2 * Exp23Width + 4];
+    char* RestEnd = Rest;
+    *RestEnd++ = ' ';
+    RestEnd = WriteRealExp23(RestEnd, V.PendingCommand.Value1);
+    *RestEnd++ = ' ';
+    RestEnd = WriteRealExp23(RestEnd, V.PendingCommand.Value2);
+    *RestEnd++ = '\r';
+    *RestEnd++ = '\n';
+    const std::string_view Tail(Rest, static_cast<std::size_t>(RestEnd - Rest));
+
+    if (Command.size() <= LogLineMax - LogLineFixedMax) {
+        Out = WriteChars(WriteChars(Out, Command), Tail);
+        return LogFile.WriteText(std::string_view(LogLine.data(), static_cast<std::size_t>(Out - LogLine.data())));
+    }
+    std::string Line(LogLine.data(), Out);
+    Line += Command;
+    Line += Tail;
+    return LogFile.WriteText(Line);
 }

@@ -2,48 +2,36 @@
 // key=value helpers with which characteristics lines are taken apart.
 #include "mctools.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 
 std::int32_t ParseError = 0;
 std::int32_t LineNo = 0;
 bool RandomFailuresOff = false;
 
+namespace {
+
+// Value in decimal, right-aligned in at least Width characters.
+std::string IntRightAligned(std::int32_t Value, std::size_t Width)
+{
+    char Buffer[16];
+    const std::size_t Length = static_cast<std::size_t>(std::to_chars(Buffer, Buffer + sizeof Buffer, Value).ptr - Buffer);
+    if (Length >= Width) return std::string(Buffer, Length);
+    std::string Text(Width - Length, ' ');
+    Text.append(Buffer, Length);
+    return Text;
+}
+
+}  // namespace
+
 std::string ByteToStr2(std::int32_t Value)
 {
-    char Buffer[8];
-    std::snprintf(Buffer, sizeof Buffer, "%2d", static_cast<int>(Value & 0xFF));
-    return Buffer;
+    return IntRightAligned(Value & 0xFF, 2);
 }
 
 std::string IntToStr3(std::int32_t Value)
 {
-    char Buffer[16];
-    std::snprintf(Buffer, sizeof Buffer, "%3d", static_cast<int>(Value));
-    return Buffer;
-}
-
-double MaxReal(double A, double B)
-{
-    return A > B ? A : B;
-}
-
-double MinReal(double A, double B)
-{
-    return A >= B ? B : A;
-}
-
-int SignOf(double X)
-{
-    if (X > 0)
-        return 1;
-    if (X < 0)
-        return -1;
-    return 0;
-}
-
-bool HasFlags(std::int32_t Flags, std::int32_t Mask)
-{
-    return (Flags & Mask) == Mask;
+    return IntRightAligned(Value, 3);
 }
 
 bool ChangeFlag(std::uint8_t& Flags, std::int32_t Change)

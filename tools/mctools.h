@@ -4,9 +4,11 @@
 // of characteristics files and the fixed exponent form of the logs.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -39,6 +41,39 @@ std::string RealToExp23(double Value);
 // digit, '.', the other digits, 'E', sign, 4 exponent digits.
 std::string RealToExp(double Value, int Digits);
 
+// The same forms written into the caller's buffer, without the heap; each
+// returns the end of the text it wrote. A buffer of RealTextMax characters
+// holds any of them, a field of 255 characters included. The width-23 form
+// is always exactly Exp23Width characters.
+constexpr std::size_t RealTextMax = 320;
+constexpr std::size_t Exp23Width = 23;
+char* WriteRealStr(char* Out, double Value, std::uint8_t Width);
+char* WriteRealExp(char* Out, double Value, int Digits);
+inline char* WriteRealExp23(char* Out, double Value)
+{
+    return WriteRealExp(Out, Value, 15);
+}
+
+// One width-23 column of a log line that is kept from line to line: the
+// text is formatted again only when the value's bits differ from those of
+// the previous line (a standing train repeats most of its columns).
+class TExp23Column {
+public:
+    // Makes the 23 characters at Out (the same place every line) the text
+    // of Value.
+    void Write(char* Out, double Value)
+    {
+        const std::uint64_t NewBits = std::bit_cast<std::uint64_t>(Value);
+        if (Written && NewBits == Bits) return;
+        WriteRealExp23(Out, Value);
+        Bits = NewBits;
+        Written = true;
+    }
+private:
+    std::uint64_t Bits = 0;
+    bool Written = false;
+};
+
 // ---------------------------------------------------------------------------
 // Text to number. The checked forms set ParseError to the position of the
 // first bad character and return 0; they never reset ParseError.
@@ -57,10 +92,24 @@ int ParseReal(const std::string& Text, double& Value);
 // ---------------------------------------------------------------------------
 // Reals and flags.
 
-double MaxReal(double A, double B);
-double MinReal(double A, double B);
-int SignOf(double X);
-bool HasFlags(std::int32_t Flags, std::int32_t Mask);
+// These four run many times a tick for every vehicle: defined here so that
+// they inline.
+inline double MaxReal(double A, double B)
+{
+    return A > B ? A : B;
+}
+inline double MinReal(double A, double B)
+{
+    return A >= B ? B : A;
+}
+inline int SignOf(double X)
+{
+    return X > 0 ? 1 : (X < 0 ? -1 : 0);
+}
+inline bool HasFlags(std::int32_t Flags, std::int32_t Mask)
+{
+    return (Flags & Mask) == Mask;
+}
 // Sets the bits of a positive Change when none of them is set yet, clears
 // the bits of a negative Change when all of them are set; true when Flags
 // changed.
@@ -76,10 +125,19 @@ void ResetRandomSource(std::uint32_t Seed = 0);
 std::uint32_t RandomSeedNow();
 
 // True when Value > Threshold and a draw falls below
-// Threshold * Probability / Value; draws only when Value > Threshold.
-bool RandomChance(double Value, double Threshold, double Probability);
-// The same, drawn even while RandomFailuresOff is set.
-bool RandomChanceEvenWithFailuresOff(double Value, double Threshold, double Probability);
+// Threshold * Probability / Value; draws only when Value > Threshold. The
+// physics asks every tick and the value is nearly always below the
+// threshold, so the test inlines and only the draw is a call.
+inline bool RandomChanceEvenWithFailuresOff(double Value, double Threshold, double Probability)
+{
+    if (!(Value > Threshold)) return false;
+    return RandomDraw() < Threshold * Probability / Value;
+}
+// The same, and never while RandomFailuresOff is set.
+inline bool RandomChance(double Value, double Threshold, double Probability)
+{
+    return !RandomFailuresOff && RandomChanceEvenWithFailuresOff(Value, Threshold, Probability);
+}
 
 // ---------------------------------------------------------------------------
 // Line and token helpers of characteristics files.
@@ -200,12 +258,14 @@ public:
 
     // Creates the file, or empties it when it exists.
     int Create(const std::string& FileName);
-    int WriteText(const std::string& Text);
+    int WriteText(std::string_view Text);
     int WriteInt(std::int64_t Value);
     // A real in the width-23 exponent form.
     int WriteReal(double Value);
     // CR LF.
     int WriteLineEnd();
+    // Text and CR LF: a whole line in one call.
+    int WriteLine(std::string_view Text);
     // Pushes buffered text to the file.
     int Flush();
     int Close();

@@ -1,4 +1,4 @@
-// The process-wide random source and the random failure test built on it.
+// The process-wide random source.
 #include "mctools.h"
 
 namespace {
@@ -22,19 +22,4 @@ void ResetRandomSource(std::uint32_t Seed)
 std::uint32_t RandomSeedNow()
 {
     return RandomSeed;
-}
-
-bool RandomChanceEvenWithFailuresOff(double Value, double Threshold, double Probability)
-{
-    // The sequence advances only for a value above the threshold.
-    if (!(Value > Threshold))
-        return false;
-    return RandomDraw() < Threshold * Probability / Value;
-}
-
-bool RandomChance(double Value, double Threshold, double Probability)
-{
-    if (RandomFailuresOff)
-        return false;
-    return RandomChanceEvenWithFailuresOff(Value, Threshold, Probability);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 
 namespace {
 
@@ -283,7 +284,7 @@ int TTextWriter::Create(const std::string& FileName)
     return Error;
 }
 
-int TTextWriter::WriteText(const std::string& Text)
+int TTextWriter::WriteText(std::string_view Text)
 {
     if (Error != FileOk)
         return Error;
@@ -295,18 +296,29 @@ int TTextWriter::WriteText(const std::string& Text)
 
 int TTextWriter::WriteInt(std::int64_t Value)
 {
-    return WriteText(std::to_string(Value));
+    char Text[24];
+    return WriteText(std::string_view(Text, static_cast<std::size_t>(std::to_chars(Text, Text + sizeof Text, Value).ptr - Text)));
 }
 
 int TTextWriter::WriteReal(double Value)
 {
-    return WriteText(RealToExp23(Value));
+    char Text[Exp23Width];
+    return WriteText(std::string_view(Text, static_cast<std::size_t>(WriteRealExp23(Text, Value) - Text)));
 }
 
 int TTextWriter::WriteLineEnd()
 {
-    if (WriteText("\r\n") != FileOk)
+    return WriteLine({});
+}
+
+int TTextWriter::WriteLine(std::string_view Text)
+{
+    if (Error != FileOk)
         return Error;
+    if (Descriptor < 0)
+        return Error = FileNotOpen;
+    Pending += Text;
+    Pending += "\r\n";
     if (++PendingLines >= FlushLines)
         return Flush();
     return Error;
