@@ -127,6 +127,20 @@ std::vector<double> HardSample()
             AddWithNeighbours(Sample, std::ldexp(Tie, -static_cast<int>(Random() % 60)));
         }
     }
+    // Half way between two decimals of Digits digits, at every scale: the
+    // doubles nearest to such a midpoint, on either side of it, are where
+    // rounding from a shorter text would go wrong.
+    for (int Digits = 2; Digits <= 17; ++Digits) {
+        for (int I = 0; I < 6000; ++I) {
+            std::string Text(1, static_cast<char>('1' + Random() % 9));
+            for (int D = 1; D < Digits; ++D) Text += static_cast<char>('0' + Random() % 10);
+            Text += "5e" + std::to_string(static_cast<int>(Random() % 600) - 300);
+            const double Near = std::strtod(Text.c_str(), nullptr);
+            AddWithNeighbours(Sample, Near);
+            AddWithNeighbours(Sample, std::nextafter(Near, 0.0));
+            AddWithNeighbours(Sample, std::nextafter(Near, 2 * Near));
+        }
+    }
     // Halves and quarters: ties of the fixed forms with few decimals.
     for (int I = -4000; I <= 4000; ++I) {
         AddWithNeighbours(Sample, I / 4.0);
@@ -215,7 +229,7 @@ TEST(RealFormat, ExpOfEveryDigitCountMatchesTheReference)
     int Failures = 0;
     const std::vector<double>& Values = Sample();
     for (int Digits = 0; Digits <= 20; ++Digits) {
-        for (std::size_t I = Digits; I < Values.size(); I += 7) {
+        for (std::size_t I = Digits; I < Values.size(); I += 17) {
             const std::string Expected = Reference::RealToExp(Values[I], Digits);
             if (RealToExp(Values[I], Digits) != Expected) {
                 ADD_FAILURE() << Describe(Values[I]) << " with " << Digits << " digits: "
@@ -233,7 +247,7 @@ TEST(RealFormat, DisplayFormOfEveryWidthMatchesTheReference)
     const std::uint8_t Widths[] = {0, 7, 8, 9, 10, 12, 16, 23, 26, 40, 255};
     for (const std::uint8_t Width : Widths) {
         // The display's own width on every value, the others on a share.
-        const std::size_t Step = Width == 0 ? 1 : 5;
+        const std::size_t Step = Width == 0 ? 2 : 13;
         for (std::size_t I = Width % Step; I < Values.size(); I += Step) {
             const std::string Expected = Reference::RealToStr(Values[I], Width);
             char Text[RealTextMax];

@@ -1,6 +1,7 @@
 // Commands between vehicles: the incoming-command slot, the interpreter,
 // passing a command along the control couplings, and loading and unloading.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -171,7 +172,7 @@ bool StartUnloading(TMoverParameters& V, const std::string& Command, double, dou
 
 // The interpreter's commands; the first matching row applies. Names that are
 // in no row (such as "SetVelocity") stay in the slot for the driver.
-const TCommandRow CommandTable[] = {
+constexpr TCommandRow CommandTable[] = {
     {"MainCtrl", false, TPassOn::Always, SetMainCtrl},
     {"ScndCtrl", false, TPassOn::Always, SetScndCtrl},
     {"BrakeCtrl", false, TPassOn::WhenTaken, SetBrakeCtrl},
@@ -184,6 +185,39 @@ const TCommandRow CommandTable[] = {
     {"Load=", true, TPassOn::Never, StartLoading},
     {"UnLoad=", true, TPassOn::Never, StartUnloading},
 };
+
+// The shapes of the names of the table by their first character: bit n is
+// set when a name of n characters begins with it, bit 0 when a prefix name
+// does. A command of any other shape matches no row, which is what a
+// command parked in a slot for someone else (the driver's "SetVelocity")
+// finds every tick: told by this table without comparing texts.
+constexpr std::size_t LongestExactName = 31;
+constexpr std::array<std::uint32_t, 256> NameShapes = [] {
+    std::array<std::uint32_t, 256> Shapes{};
+    for (const TCommandRow& Row : CommandTable) {
+        const std::size_t Length = std::char_traits<char>::length(Row.Name);
+        const auto First = static_cast<unsigned char>(Row.Name[0]);
+        if (Row.IsPrefix)
+            Shapes[First] |= 1u;
+        else if (Length <= LongestExactName)
+            Shapes[First] |= 1u << Length;
+    }
+    return Shapes;
+}();
+static_assert(std::all_of(std::begin(CommandTable), std::end(CommandTable),
+                          [](const TCommandRow& Row) {
+                              return Row.Name[0] != 0 &&
+                                     (Row.IsPrefix || std::char_traits<char>::length(Row.Name) <= LongestExactName);
+                          }),
+              "every name of the table has a shape");
+
+bool MayMatchARow(const std::string& Command)
+{
+    if (Command.empty()) return false;
+    const std::uint32_t Shapes = NameShapes[static_cast<unsigned char>(Command[0])];
+    if ((Shapes & 1u) != 0) return true;
+    return Command.size() <= LongestExactName && ((Shapes >> Command.size()) & 1u) != 0;
+}
 
 }  // namespace
 
@@ -215,7 +249,8 @@ bool TMoverParameters::SetCommand(const std::string& Command, double Value1, dou
 
 bool TMoverParameters::RunPendingCommand()
 {
-    if (PendingCommand.Command.empty())
+    // An empty slot, or a command that no row of the interpreter takes.
+    if (!MayMatchARow(PendingCommand.Command))
         return false;
     // Copies: the interpreter may change the slot while it runs (loading
     // counts the amount down in it).

@@ -25,10 +25,16 @@ int SurfaceSpeedSide(const TMoverParameters& V, double Revs)
     return std::fabs(Difference) < SurfaceSpeedDeadBand ? 0 : SignOf(Difference);
 }
 
-// A coupler that joins its vehicle rigidly to the neighbour: both move as one body.
+// Coupler types that join two vehicles rigidly: both move as one body.
+bool IsRigidType(std::uint8_t Type)
+{
+    return Type == ctArticulated || Type == ctBare;
+}
+
+// A coupler that joins its vehicle rigidly to the neighbour.
 bool IsRigidJoint(const TCoupler& C)
 {
-    return C.NeighbourVehicle != nullptr && (C.CType == ctArticulated || C.CType == ctBare);
+    return IsRigidType(C.CType) && C.NeighbourVehicle != nullptr;
 }
 
 // Sums a quantity over Vehicle and the rigidly joined vehicles on Side (0 both
@@ -117,6 +123,11 @@ double TMoverParameters::GroupMass(std::uint8_t Side) const
     return GroupSum(*this, Side, [](const TMoverParameters& V) { return V.Mass; });
 }
 
+bool TMoverParameters::HasRigidJoint() const
+{
+    return IsRigidJoint(Couplers[1]) || IsRigidJoint(Couplers[2]);
+}
+
 void TMoverParameters::ShareMotion(std::uint8_t Side, double Distance, double Vel, double LatAcc,
                                    double Acc)
 {
@@ -174,7 +185,7 @@ void TMoverParameters::StepForces(double dt)
     // about buffers without a coupling); rigid joints carry none.
     for (std::uint8_t n = 1; n <= 2; ++n) {
         TCoupler& C = Couplers[n];
-        if (C.NeighbourVehicle != nullptr && !IsRigidJoint(C)) {
+        if (C.NeighbourVehicle != nullptr && !IsRigidType(C.CType)) {
             const double F = CouplerForce(n, dt);
             C.Force = F;
             DriveForce += F;
@@ -186,7 +197,9 @@ void TMoverParameters::StepForces(double dt)
     OpposingForce = BrakeForce + MotionResistance();
     // Slope component; a track piece without length has no slope.
     if (TrackGeometry.Length != 0.0)
-        DriveForce += Mass * g * TrackGeometry.HeightDiff / TrackGeometry.Length;
+        DriveForce += KeptSlope.Of({Mass, TrackGeometry.HeightDiff, TrackGeometry.Length}, [this] {
+            return std::array<double, 1>{Mass * g * TrackGeometry.HeightDiff / TrackGeometry.Length};
+        })[0];
     NetForce = DriveForce - SignOf(Velocity) * OpposingForce;
 }
 
@@ -211,12 +224,22 @@ double TMoverParameters::StepMotion(const TTrackGeometry& Geometry, const TTrack
         const double V0 = Velocity;
         const double A0 = Acceleration;
 
-        const double Mass0 = GroupMass(0);
-        Acceleration = (A0 + (Mass0 != 0.0 ? GroupForce(0) / Mass0 : 0.0)) / 2.0;
+        // A vehicle on its own is a group of one: its own force and mass.
+        const bool Rigid = HasRigidJoint();
+        const double Mass0 = Rigid ? GroupMass(0) : Mass;
+        const double Force0 = Rigid ? GroupForce(0) : NetForce;
+        Acceleration = (A0 + (Mass0 != 0.0 ? Force0 / Mass0 : 0.0)) / 2.0;
         if (HasFlags(DamageFlag, dtrain_out)) Acceleration = -SignOf(V0) * g * RandomDraw();
 
-        // Cant term; without a track width the cant tilts nothing.
-        const double CantAcc = TrackWidth != 0.0 ? g * Geometry.Cant / TrackWidth : 0.0;
+        // Cant term (without a track width the cant tilts nothing) and the
+        // thresholds of the derailment tests (a vehicle without a height
+        // cannot tip over).
+        const auto& [CantAcc, TipThreshold, GaugeThreshold] =
+            KeptDerailment.Of({Geometry.Cant, TrackWidth, Dim.Height}, [&] {
+                return std::array<double, 3>{TrackWidth != 0.0 ? g * Geometry.Cant / TrackWidth : 0.0,
+                                             Dim.Height != 0.0 ? TrackWidth / Dim.Height : 0.0,
+                                             TrackWidth / 10.0};
+            });
         if (std::fabs(Geometry.Radius) > 0.01)
             LateralAcc = V0 * V0 / Geometry.Radius + CantAcc;
         else
@@ -228,16 +251,16 @@ double TMoverParameters::StepMotion(const TTrackGeometry& Geometry, const TTrack
                 Mains = false;
             }
         };
-        // Overturning; a vehicle without a height cannot tip over.
+        // Overturning.
         const double TipValue = (LateralAcc / g) * ((Condition.Damage & 4) + 2) / 2.0;
-        const bool Overturned = Dim.Height != 0.0 && RandomChance(TipValue, TrackWidth / Dim.Height, 1.0);
+        const bool Overturned = Dim.Height != 0.0 && RandomChance(TipValue, TipThreshold, 1.0);
         if (Overturned || HasFlags(Condition.Damage, dtrain_out)) {
             Derail();
             TrackGeometry.Radius = 0.0;
         }
         // Gauge against the wheel sets of a train.
         if (CategoryFlag == 1 &&
-            RandomChance(std::fabs(Condition.Gauge - TrackWidth), TrackWidth / 10.0, 1.0)) {
+            RandomChance(std::fabs(Condition.Gauge - TrackWidth), GaugeThreshold, 1.0)) {
             Derail();
             TrackGeometry.Radius = 0.0;
         }
@@ -257,12 +280,18 @@ double TMoverParameters::StepMotion(const TTrackGeometry& Geometry, const TTrack
         }
         StepDistance = (3.0 * Velocity - V0) * dt / 2.0;
 
-        for (std::uint8_t n = 1; n <= 2; ++n)
-            if (Couplers[n].CollisionPending) CouplerCollision(n, dt);
+        bool Collided = false;
+        for (std::uint8_t n = 1; n <= 2; ++n) {
+            if (Couplers[n].CollisionPending) {
+                CouplerCollision(n, dt);
+                Collided = true;
+            }
+        }
 
         Couplers[1].Force = 0.0;
         Couplers[2].Force = 0.0;
-        ShareMotion(0, StepDistance, Velocity, LateralAcc, Acceleration);
+        // A collision may have broken a coupling.
+        if (Collided ? HasRigidJoint() : Rigid) ShareMotion(0, StepDistance, Velocity, LateralAcc, Acceleration);
     }
 
     const double Moved = StepDistance;
