@@ -245,6 +245,9 @@ TEST(Commands, CommandsThatAreNotPassedOn)
         {"Emergency_brake", 0, 0, false, 0, true},
         {"setdamage", 8, 1, false, 0, true},       // names are exact
         {"MainCtrl ", 1, 1, false, 0, true},
+        {"MainCtr", 1, 1, false, 0, true},          // a name's beginning is not the name
+        {"SetDamage8", 8, 1, false, 0, true},
+        {"Load", 1, 0, false, 0, true},             // a prefix command needs all of its prefix
     };
     TMoverParameters V = TestVehicle();
     for (const Step& s : steps) {

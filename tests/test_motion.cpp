@@ -395,6 +395,45 @@ TEST(Derailment, TestsFireInOrderWithTheirDraws)
     ResetRandomSource(0);
 }
 
+// The thresholds and the cant term are kept from step to step; a change of
+// the vehicle's size or of the track's cant counts from the next step on.
+TEST(Derailment, ThresholdsFollowTheVehicleAndTheTrack)
+{
+    TMoverParameters V = NewWagon();
+    V.CategoryFlag = 1;
+    const TTrackGeometry Canted{0.0, 10000.0, 0.0, 0.287};  // 0.2 g sideways
+    TLocation Rot;
+    ResetRandomSource(0);
+    V.StepMotion(BenchGeometry(), BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
+    V.StepMotion(Canted, BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
+    EXPECT_NEAR(V.LateralAcc, 9.81 * 0.2, 1e-12);
+    EXPECT_FALSE(HasFlags(V.DamageFlag, dtrain_out));  // below 1.435 / 4 m
+    EXPECT_EQ(DrawsSince(0), 0);
+
+    V.Dim.Height = 8.0;  // tips over above 1.435 / 8 m
+    V.StepMotion(Canted, BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
+    EXPECT_EQ(DrawsSince(0), 1);
+    EXPECT_TRUE(HasFlags(V.DamageFlag, dtrain_out));
+    ResetRandomSource(0);
+}
+
+TEST(MotionStep, SlopeForceFollowsTheMassAndTheTrack)
+{
+    TMoverParameters V = NewWagon();
+    const TTrackGeometry Slope{0.0, 1000.0, 2.0, 0.0};
+    TLocation Rot;
+    V.StepMotion(Slope, BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
+    V.StepForces(dt);
+    EXPECT_DOUBLE_EQ(V.DriveForce, 40000.0 * 9.81 * 2.0 / 1000.0);
+    V.Mass = 60000.0;
+    V.StepForces(dt);
+    EXPECT_DOUBLE_EQ(V.DriveForce, 60000.0 * 9.81 * 2.0 / 1000.0);
+    const TTrackGeometry Steeper{0.0, 1000.0, 5.0, 0.0};
+    V.StepMotion(Steeper, BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
+    V.StepForces(dt);
+    EXPECT_DOUBLE_EQ(V.DriveForce, 60000.0 * 9.81 * 5.0 / 1000.0);
+}
+
 TEST(Derailment, WrongTrackDerailsOnceThenTheVehicleBrakesItself)
 {
     TMoverParameters V = NewWagon(36.0);
