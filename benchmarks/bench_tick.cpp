@@ -1,17 +1,26 @@
-// Throughput of the bench: ticks per second of a train driven by the
-// automatic driver along the test track (a locomotive with 5 coaches, and
-// the longest train of 31 vehicles), the in-train force report's share of a
-// tick, and reading the example locomotive's characteristics file.
+// Speed of the bench: one tick of trains of 1, 6, 16 and 31 vehicles driven
+// by the automatic driver along the test track, with both logs written and
+// with none; the number texts of the logs and the display, each against the
+// C library's formatting that they replace; the in-train force report's
+// share of a tick; and reading the example locomotive's characteristics file.
 //
-// The bench writes log.dat into the current directory, so the benchmarks run
-// in a scratch directory of their own.
+// The bench writes its logs into the current directory, so the benchmarks
+// run in a scratch directory of their own. Without logs, the run takes place
+// in a directory where "log.dat" is a directory, so the log cannot be
+// created and the bench runs on without it, as it does for a user.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ai_driver.h"
 #include "mctools.h"
 #include "mover.h"
 #include "unit1.h"
@@ -22,18 +31,23 @@ const std::string VehicleDir = TORMOLA_SOURCE_DIR "/examples/vehicles/";
 const std::string Locomotive = "ElectricLoco";
 const std::string Coach = "Coach";
 
-// Ticks of one run, 350 s: the locomotive and 5 coaches wait for their
-// brakes to release, start, run the test track and stop at its end.
+// Ticks of one run, 350 s: the train waits for its brakes to release,
+// starts and runs along the track. A benchmark's ticks go through runs of
+// this length one after the other, so each figure is the mean over a run.
 constexpr int TicksPerRun = 17500;
 
-// A train of the locomotive and Coaches coaches, started and handed to the
-// automatic driver, as a script would: load ..., start, press AI.
-std::unique_ptr<TForm1> StartedTrain(int Coaches)
+std::filesystem::path ScratchDir;
+
+// A train of the locomotive and Vehicles - 1 coaches (coupling type 7),
+// started and handed to the automatic driver, as a script would: edit1 7,
+// load ..., start, press AI.
+std::unique_ptr<TForm1> StartedTrain(int Vehicles)
 {
     ResetRandomSource(0);
-    auto Bench = std::make_unique<TForm1>();
+    auto Bench = std::make_unique<TForm1>([](const std::string&) {});
     Bench->FormCreate();
-    for (int I = 0; I <= Coaches; ++I) {
+    Bench->SetEdit1Text("7");
+    for (int I = 0; I < Vehicles; ++I) {
         Bench->OpenDialogFileName = VehicleDir + (I == 0 ? Locomotive : Coach) + ".chk";
         Bench->Button1Click();
     }
@@ -42,33 +56,121 @@ std::unique_ptr<TForm1> StartedTrain(int Coaches)
     return Bench;
 }
 
-void BM_Tick(benchmark::State& State, int Coaches)
+void BM_Tick(benchmark::State& State, int Vehicles, bool Logs)
 {
-    {
-        const auto Probe = StartedTrain(Coaches);
-        if (Probe->VehicleCount != Coaches + 1) {
-            State.SkipWithError(("the train did not load from " + VehicleDir).c_str());
-            return;
-        }
-        Probe->Button2Click();
+    std::filesystem::current_path(ScratchDir / (Logs ? "logs" : "nologs"));
+    DriverLogEnabled = Logs;
+    auto Bench = StartedTrain(Vehicles);
+    if (Bench->VehicleCount != Vehicles) {
+        State.SkipWithError(("the train did not load from " + VehicleDir).c_str());
+        return;
     }
+    int Tick = 0;
     for (auto _ : State) {
-        State.PauseTiming();
-        auto Bench = StartedTrain(Coaches);
-        State.ResumeTiming();
-        for (int I = 0; I < TicksPerRun; ++I) Bench->Timer1Timer();
-        State.PauseTiming();
-        Bench->Button2Click();
-        Bench.reset();
-        State.ResumeTiming();
+        Bench->Timer1Timer();
+        if (++Tick == TicksPerRun) {
+            State.PauseTiming();
+            Bench->Button2Click();
+            Bench = StartedTrain(Vehicles);
+            Tick = 0;
+            State.ResumeTiming();
+        }
     }
-    const double Ticks = static_cast<double>(State.iterations()) * TicksPerRun;
+    Bench->Button2Click();
+    DriverLogEnabled = false;
+    const auto Ticks = static_cast<double>(State.iterations());
     State.counters["ticks"] = benchmark::Counter(Ticks, benchmark::Counter::kIsRate);
-    State.counters["x_realtime"] =
-        benchmark::Counter(Ticks * 0.02, benchmark::Counter::kIsRate);  // simulated s per s
+    State.counters["x_realtime"] = benchmark::Counter(Ticks * 0.02, benchmark::Counter::kIsRate);
+    State.counters["ns_per_vehicle"] =
+        benchmark::Counter(Ticks * Vehicles, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK_CAPTURE(BM_Tick, loco_and_5_coaches, 5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Tick, train_of_31, MaxVehicles - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tick, 1_vehicle_logs, 1, true);
+BENCHMARK_CAPTURE(BM_Tick, 6_vehicles_logs, 6, true);
+BENCHMARK_CAPTURE(BM_Tick, 16_vehicles_logs, 16, true);
+BENCHMARK_CAPTURE(BM_Tick, 31_vehicles_logs, 31, true);
+BENCHMARK_CAPTURE(BM_Tick, 1_vehicle_no_logs, 1, false);
+BENCHMARK_CAPTURE(BM_Tick, 6_vehicles_no_logs, 6, false);
+BENCHMARK_CAPTURE(BM_Tick, 16_vehicles_no_logs, 16, false);
+BENCHMARK_CAPTURE(BM_Tick, 31_vehicles_no_logs, 31, false);
+
+// Numbers as the logs see them: the simulated time of a run, forces,
+// pressure changes, accelerations, and zeros.
+const std::vector<double>& LogNumbers()
+{
+    static const std::vector<double> Numbers = [] {
+        std::vector<double> List;
+        double SimTime = 0.0;
+        for (int I = 0; I < 1024; ++I) {
+            SimTime += 0.02;
+            switch (I % 4) {
+            case 0: List.push_back(SimTime); break;
+            case 1: List.push_back(123456.789 * std::sin(I)); break;
+            case 2: List.push_back(-3.1e-5 * I); break;
+            default: List.push_back(I % 8 == 3 ? 0.0 : 0.37 * std::cos(I)); break;
+            }
+        }
+        return List;
+    }();
+    return Numbers;
+}
+
+// The way the width-23 form was made before: two passes of the C library.
+std::string Exp23OfTheCLibrary(double Value)
+{
+    char Buffer[64];
+    std::snprintf(Buffer, sizeof Buffer, "%.14E", std::fabs(Value));
+    const char* const E = std::strchr(Buffer, 'E');
+    const int Exponent = std::atoi(E + 1);
+    char Text[64];
+    std::snprintf(Text, sizeof Text, "%c%.*sE%c%04d", Value < 0 ? '-' : ' ', static_cast<int>(E - Buffer), Buffer,
+                  Exponent < 0 ? '-' : '+', std::abs(Exponent));
+    return Text;
+}
+
+void BM_Exp23_Buffer(benchmark::State& State)
+{
+    const std::vector<double>& Numbers = LogNumbers();
+    char Text[RealTextMax];
+    std::size_t I = 0;
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(WriteRealExp23(Text, Numbers[I++ % Numbers.size()]));
+        benchmark::ClobberMemory();
+    }
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_Exp23_Buffer);
+
+void BM_Exp23_String(benchmark::State& State)
+{
+    const std::vector<double>& Numbers = LogNumbers();
+    std::size_t I = 0;
+    for (auto _ : State) benchmark::DoNotOptimize(RealToExp23(Numbers[I++ % Numbers.size()]));
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_Exp23_String);
+
+void BM_Exp23_CLibrary(benchmark::State& State)
+{
+    const std::vector<double>& Numbers = LogNumbers();
+    std::size_t I = 0;
+    for (auto _ : State) benchmark::DoNotOptimize(Exp23OfTheCLibrary(Numbers[I++ % Numbers.size()]));
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_Exp23_CLibrary);
+
+// The display's form, width 8.
+void BM_RealToStr_Buffer(benchmark::State& State)
+{
+    const std::vector<double>& Numbers = LogNumbers();
+    char Text[RealTextMax];
+    std::size_t I = 0;
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(WriteRealStr(Text, Numbers[I++ % Numbers.size()], 0));
+        benchmark::ClobberMemory();
+    }
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_RealToStr_Buffer);
 
 // The force report's work in a tick of the longest train: a few comparisons
 // per coupling.
@@ -111,16 +213,19 @@ int main(int argc, char** argv)
 {
     std::string Pattern = (std::filesystem::temp_directory_path() / "tormola-benchmark-XXXXXX").string();
     if (mkdtemp(Pattern.data()) == nullptr) return 1;
+    ScratchDir = Pattern;
+    std::error_code Ignored;
+    std::filesystem::create_directories(ScratchDir / "logs", Ignored);
+    std::filesystem::create_directories(ScratchDir / "nologs" / "log.dat", Ignored);
     const std::filesystem::path Previous = std::filesystem::current_path();
-    std::filesystem::current_path(Pattern);
+    std::filesystem::current_path(ScratchDir / "logs");
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::error_code Ignored;
     std::filesystem::current_path(Previous, Ignored);
-    std::filesystem::remove_all(Pattern, Ignored);
+    std::filesystem::remove_all(ScratchDir, Ignored);
     return 0;
 }
