@@ -34,8 +34,8 @@ constexpr double LogIntervalMoving = 0.2;    // s
 constexpr double MovingVelocity = 0.1;       // m/s
 
 // Longest part of a line besides the command name: nine columns, five
-// integers with their blanks, the two command values and the line end.
-constexpr std::size_t LogLineFixedMax = 9 * (Exp23Width + 1) + 5 * (20 + 4) + 2 * Exp23Width + 4;
+// integers with their blanks, and the two command values.
+constexpr std::size_t LogLineFixedMax = 9 * (Exp23Width + 1) + 5 * (20 + 4) + 2 * (Exp23Width + 1);
 
 char* WriteDecimal(char* Out, std::int64_t Value)
 {
@@ -93,7 +93,7 @@ void TController::Init(const TLocation& LocInitial, const TLocation& /*RotInitia
     if (DriverLogEnabled) {
         if (LogFile.Create(Name + ".dat") != FileOk) {
             LogFailure("create");
-        } else if (LogFile.WriteText(LogHeader) != FileOk || LogFile.WriteLineEnd() != FileOk) {
+        } else if (LogFile.WriteLine(LogHeader) != FileOk) {
             LogFailure("write");
         }
     }
@@ -157,24 +157,22 @@ int TController::WriteLogLine(const TMoverParameters& V)
     Out = WriteChars(WriteDecimal(Out, V.LocalBrakePos), "    ");
     Out = WriteChars(WriteDecimal(Out, V.DamageFlag), "    ");
 
-    // The command name and the rest of the line.
+    // The command name and the rest of the line; the writer ends the line.
     const std::string& Command = V.PendingCommand.Command;
-    char Rest[2 * Exp23Width + 4];
+    char Rest[2 * Exp23Width + 2];
     char* RestEnd = Rest;
     *RestEnd++ = ' ';
     RestEnd = WriteRealExp23(RestEnd, V.PendingCommand.Value1);
     *RestEnd++ = ' ';
     RestEnd = WriteRealExp23(RestEnd, V.PendingCommand.Value2);
-    *RestEnd++ = '\r';
-    *RestEnd++ = '\n';
     const std::string_view Tail(Rest, static_cast<std::size_t>(RestEnd - Rest));
 
     if (Command.size() <= LogLineMax - LogLineFixedMax) {
         Out = WriteChars(WriteChars(Out, Command), Tail);
-        return LogFile.WriteText(std::string_view(LogLine.data(), static_cast<std::size_t>(Out - LogLine.data())));
+        return LogFile.WriteLine(std::string_view(LogLine.data(), static_cast<std::size_t>(Out - LogLine.data())));
     }
     std::string Line(LogLine.data(), Out);
     Line += Command;
     Line += Tail;
-    return LogFile.WriteText(Line);
+    return LogFile.WriteLine(Line);
 }
