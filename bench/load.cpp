@@ -41,15 +41,20 @@ TChosenFile SplitFileName(const std::string& FileName)
 
 void TForm1::Button1Click()
 {
-    LoadVehicle(nullptr);
+    LoadVehicle([] { return std::optional<std::string>(); });
 }
 
 void TForm1::Button1Click(const std::string& ChosenFile)
 {
-    LoadVehicle(&ChosenFile);
+    LoadVehicle([&ChosenFile] { return std::optional<std::string>(ChosenFile); });
 }
 
-void TForm1::LoadVehicle(const std::string* ChosenFile)
+void TForm1::Button1Click(const TOpenDialog& OpenDialog)
+{
+    LoadVehicle(OpenDialog);
+}
+
+void TForm1::LoadVehicle(const TOpenDialog& OpenDialog)
 {
     if (Closed || !IsEnabled(TWidgetId::Button1)) return;
     const int n = VehicleCount;
@@ -67,7 +72,10 @@ void TForm1::LoadVehicle(const std::string* ChosenFile)
     TMoverParameters& Vehicle = *Vehicles[n];
 
     // The dialog's file name: the previous choice when it was cancelled.
-    if (ChosenFile != nullptr) OpenDialogFileName = *ChosenFile;
+    if (OpenDialog) {
+        if (const std::optional<std::string> ChosenFile = OpenDialog())
+            OpenDialogFileName = *ChosenFile;
+    }
     const TChosenFile Chosen = SplitFileName(OpenDialogFileName);
     const bool Locomotive = n == 0;
     Vehicle.InitVehicle(Locations[n], Rotations[n], 0.0, Chosen.TypeName,

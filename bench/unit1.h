@@ -127,6 +127,12 @@ public:
     // without the dialog. The dialog is shown only once Edit1 has been read,
     // so a Load that Edit1 stops leaves the dialog's file name as it was.
     void Button1Click(const std::string& ChosenFile);
+    // The file-open dialog of a front end: the file the user chose, or
+    // nothing when the dialog was cancelled.
+    using TOpenDialog = std::function<std::optional<std::string>()>;
+    // Load with the front end's own dialog, shown at the moment the form
+    // shows it: after Edit1 has been read, never when Edit1 stops the Load.
+    void Button1Click(const TOpenDialog& OpenDialog);
     void BStartClick();   // Start
     void Timer1Timer();   // the tick
     void Button2Click();  // Close
@@ -204,8 +210,8 @@ private:
     void ResetWidgets();
 
     TMoverParameters* ControlledLoco();  // the locomotive the buttons act on
-    // Load; ChosenFile is what the dialog returns (nullptr: cancelled).
-    void LoadVehicle(const std::string* ChosenFile);
+    // Load; OpenDialog is shown once Edit1 has been read.
+    void LoadVehicle(const TOpenDialog& OpenDialog);
     void Message(const std::string& Text);
     // Reports an input/output error of log.dat once and stops the log.
     void ReportLogError(const char* What);

@@ -122,7 +122,7 @@ void TScriptRunner::Note(const TDirective& D, const std::string& Text)
 {
     // A word of any length is echoed cut short.
     constexpr std::size_t Longest = 240;
-    Err << "tormola-console: line " << D.LineNumber << ": "
+    Err << ProgramName << ": line " << D.LineNumber << ": "
         << (Text.size() > Longest ? Text.substr(0, Longest) + "..." : Text) << '\n';
     Err.flush();
 }
@@ -220,16 +220,34 @@ bool TScriptRunner::Tick(const TDirective& D)
     if (D.Args.size() == 1 && !ParseCount(D.Args[0], Count))
         return Fail(D, "malformed tick count \"" + D.Args[0] + "\"");
     if (!Usable(D, "Timer1", "Timer1")) return true;
-    // Timer events stop arriving once the timer is off.
-    const TWidgetState& Timer = Bench.Widget(TWidgetId::Timer1);
-    for (std::uint64_t I = 0; I < Count && Timer.Enabled; ++I) {
-        if (StopFlag != nullptr && *StopFlag != 0) break;
-        Bench.Timer1Timer();
-        // A diverged tick stopped the run and wrote nothing.
-        if (Bench.Divergence) break;
-        Analysis.AfterTick(Bench, Err);
-    }
+    Booked = Count;
+    if (!PacedTicks)
+        while (RunBookedTick()) {
+        }
     return true;
+}
+
+bool TScriptRunner::RunBookedTick()
+{
+    // Timer events stop arriving once the timer is off; a signal stops a
+    // long tick line at the next tick.
+    if (!Bench.Widget(TWidgetId::Timer1).Enabled || (StopFlag != nullptr && *StopFlag != 0))
+        Booked = 0;
+    if (Booked == 0) return false;
+    --Booked;
+    RunTick();
+    return true;
+}
+
+void TScriptRunner::RunTick()
+{
+    Bench.Timer1Timer();
+    // A diverged tick stopped the run and wrote nothing.
+    if (Bench.Divergence) {
+        Booked = 0;
+        return;
+    }
+    Analysis.AfterTick(Bench, Err);
 }
 
 bool TScriptRunner::Show(const TDirective& D)

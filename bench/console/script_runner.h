@@ -51,6 +51,22 @@ public:
     // A flag set by a signal handler: a long tick stops at the next tick.
     void SetStopFlag(const volatile std::sig_atomic_t* Flag) { StopFlag = Flag; }
 
+    // Pacing of the ticks by a front end with a timer of its own (the
+    // window): once set, a tick line only books its ticks, and the front end
+    // runs them with RunBookedTick as its timer fires, so that the user
+    // watches the run. Without it, a tick line runs its ticks at once.
+    void SetPacedTicks(bool Paced) { PacedTicks = Paced; }
+    // Ticks booked by the last tick line and not yet run.
+    std::uint64_t BookedTicks() const { return Booked; }
+    // Runs one booked tick; false when none was left or the timer is off,
+    // which drops the rest of the booking as the console would.
+    bool RunBookedTick();
+    // One timer tick of the bench and the analysis after it.
+    void RunTick();
+
+    // How script errors and notes begin: "tormola-console: line 3: ...".
+    std::string ProgramName = "tormola-console";
+
 private:
     using TVerbHandler = bool (TScriptRunner::*)(const TDirective&);
     struct TVerb {
@@ -91,4 +107,6 @@ private:
     std::string LastError;
     const volatile std::sig_atomic_t* StopFlag = nullptr;
     bool CheckedClose = false;  // CheckLine has seen "close"
+    bool PacedTicks = false;
+    std::uint64_t Booked = 0;
 };

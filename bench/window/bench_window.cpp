@@ -1,0 +1,800 @@
+#include "bench_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <iostream>
+
+#include "ai_driver.h"
+#include "force_view.h"
+#include "plot_dock.h"
+#include "window_layout.h"
+
+namespace {
+
+constexpr const char* DialogFilter = "Characteristics file (*.chk)";
+
+// Ticks per timer event; as fast as possible runs ticks for a slice of wall
+// time and then lets the window paint and take input.
+struct TSpeedDesign {
+    TRunSpeed Speed;
+    const char* Text;
+    int TicksPerEvent;  // 0: as many as fit into MaxSliceMs
+    int IntervalMs;
+};
+constexpr TSpeedDesign Speeds[] = {
+    {TRunSpeed::RealTime, "1x (real time)", 1, 20},
+    {TRunSpeed::TenTimes, "10x", 10, 20},
+    {TRunSpeed::AsFastAsPossible, "as fast as possible", 0, 0},
+};
+constexpr int MaxSliceMs = 25;
+
+const TSpeedDesign& SpeedDesign(TRunSpeed Speed)
+{
+    for (const TSpeedDesign& S : Speeds)
+        if (S.Speed == Speed) return S;
+    return Speeds[0];
+}
+
+const char* NameOf(TWidgetId Id) { return TForm1::WidgetNames()[static_cast<std::size_t>(Id)].c_str(); }
+
+const TControlKey* KeyOf(TWidgetId Id)
+{
+    for (const TControlKey& K : ControlKeys)
+        if (K.Id == Id) return &K;
+    return nullptr;
+}
+
+QString KeyText(const char* Key)
+{
+    return QKeySequence(Key).toString(QKeySequence::NativeText);
+}
+
+bool IsMenuControl(TWidgetId Id)
+{
+    return Id == TWidgetId::Button1 || Id == TWidgetId::BStart || Id == TWidgetId::Button2;
+}
+
+QFont FieldFont()
+{
+    QFont Font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    return Font;
+}
+
+}  // namespace
+
+void TMouseDownButton::mousePressEvent(QMouseEvent* Event)
+{
+    // Any mouse button acts, and on the press, not the release.
+    if (isEnabled()) emit mouseDown();
+    QPushButton::mousePressEvent(Event);
+}
+
+TBenchWindow::TBenchWindow(QWidget* Parent)
+    : QMainWindow(Parent),
+      Form([this](const std::string& Text) { ShowMessage(Text); }),
+      ScriptOut(std::cout.rdbuf()),
+      Runner(Form, Analysis, ScriptOut, ScriptErr),
+      RateClock(std::make_unique<QElapsedTimer>())
+{
+    Runner.ProgramName = "tormola";
+    Runner.SetPacedTicks(true);
+    setWindowTitle(FormCaption);
+    BuildWidgets();
+    BuildMenus();
+    OpenDialog = [this]() -> std::optional<std::string> {
+        if (!Form.OpenDialogFileName.empty()) OpenDialog1->selectFile(QString::fromStdString(Form.OpenDialogFileName));
+        InDialog = true;
+        const bool Chosen = OpenDialog1->exec() == QDialog::Accepted;
+        InDialog = false;
+        if (!Chosen || OpenDialog1->selectedFiles().isEmpty()) return std::nullopt;
+        return OpenDialog1->selectedFiles().front().toStdString();
+    };
+    // Creating the window runs the bench's start-up.
+    Runner.StartUp();
+    ForwardNotes();
+    RateClock->start();
+    AfterEvent();
+}
+
+TBenchWindow::~TBenchWindow() = default;
+
+void TBenchWindow::Register(TWidgetId Id, QWidget* Widget)
+{
+    Widget->setObjectName(NameOf(Id));
+    Widgets[static_cast<std::size_t>(Id)] = Widget;
+}
+
+QLabel* TBenchWindow::FieldLabel(TWidgetId Id, QWidget* Parent)
+{
+    auto* Label = new QLabel(Parent);
+    Label->setTextFormat(Qt::PlainText);  // a command's text is shown as it is
+    Label->setFont(FieldFont());
+    Label->setMinimumWidth(QFontMetrics(FieldFont()).horizontalAdvance("  -1234.56 MPa/s"));
+    Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Register(Id, Label);
+    return Label;
+}
+
+void TBenchWindow::AddKey(const char* Key, QAbstractButton* Button)
+{
+    // A key of the window, not of the button: a button's own shortcut goes
+    // whenever its caption is set. It acts as a click would (as a mouse
+    // press on "Sand"), and not on a disabled control.
+    auto* Action = new QAction(Button);
+    Action->setShortcut(QKeySequence(Key));
+    Action->setShortcutContext(Qt::WindowShortcut);
+    connect(Action, &QAction::triggered, this, [this, Button] {
+        if (!Button->isEnabled()) return;
+        if (auto* Sand = qobject_cast<TMouseDownButton*>(Button)) {
+            emit Sand->mouseDown();
+            return;
+        }
+        Button->click();
+    });
+    addAction(Action);
+}
+
+QPushButton* TBenchWindow::ControlButton(TWidgetId Id, QWidget* Parent)
+{
+    QPushButton* Button = Id == TWidgetId::Button13 ? new TMouseDownButton(Parent) : new QPushButton(Parent);
+    Register(Id, Button);
+    Button->setAutoDefault(false);
+    Button->setFocusPolicy(Qt::TabFocus);
+    const TButtonSpec* Spec = nullptr;
+    for (const TButtonSpec& B : TForm1::Buttons())
+        if (std::string(B.ControlName) == NameOf(Id)) Spec = &B;
+    if (const TControlKey* Key = KeyOf(Id)) {
+        Button->setToolTip(QString("%1 (%2)\nkey: %3")
+                               .arg(Key->Action, Spec ? Spec->Caption : NameOf(Id), KeyText(Key->Key)));
+        // Load, Start and Close take their keys from the menus.
+        if (!IsMenuControl(Id)) AddKey(Key->Key, Button);
+    }
+    if (Id == TWidgetId::Button13) {
+        auto* Sand = static_cast<TMouseDownButton*>(Button);
+        connect(Sand, &TMouseDownButton::mouseDown, this, [this] {
+            Form.Button13MouseDown();
+            AfterEvent();
+        });
+    } else if (Spec != nullptr) {
+        const auto Handler = Spec->Handler;
+        connect(Button, &QPushButton::clicked, this, [this, Handler] {
+            (Form.*Handler)();
+            AfterEvent();
+        });
+    }
+    return Button;
+}
+
+QWidget* TBenchWindow::BuildTrainGroup()
+{
+    auto* Group = new QGroupBox("Train", this);
+    Group->setObjectName("TrainGroup");
+    auto* Grid = new QGridLayout(Group);
+
+    QPushButton* LoadButton = ControlButton(TWidgetId::Button1, Group);
+    connect(LoadButton, &QPushButton::clicked, this, [this] { Load(); });
+    auto* Edit = new QLineEdit(Group);
+    Register(TWidgetId::Edit1, Edit);
+    Edit->setMaximumWidth(60);
+    connect(Edit, &QLineEdit::textEdited, this, [this](const QString& Text) {
+        Form.SetEdit1Text(Text.toStdString());
+    });
+    auto* Coupling = new QLabel("coupling type", Group);
+    Coupling->setBuddy(Edit);
+    Coupling->setToolTip("Bits of the coupling made at each Load: 1 mechanical, 2 brake pipe, "
+                         "4 control line (7: all three)");
+    Grid->addWidget(LoadButton, 0, 0);
+    Grid->addWidget(Coupling, 0, 1, Qt::AlignRight);
+    Grid->addWidget(Edit, 0, 2);
+
+    auto* Panel = new QFrame(Group);
+    Register(TWidgetId::Panel1, Panel);
+    Panel->setFrameShape(QFrame::StyledPanel);
+    Panel->setFrameShadow(QFrame::Sunken);
+    auto* PanelLayout = new QVBoxLayout(Panel);
+    PanelLayout->setContentsMargins(6, 4, 6, 4);
+    auto* Types = new QLabel(Panel);
+    Register(TWidgetId::Label1, Types);
+    Types->setTextFormat(Qt::PlainText);
+    Types->setWordWrap(true);
+    Types->setToolTip("The vehicle types of the train in order, or the error code and line count "
+                      "of a Load that failed");
+    PanelLayout->addWidget(Types);
+    auto* Count = new QLabel(Panel);
+    Register(TWidgetId::Label49, Count);
+    Count->setTextFormat(Qt::PlainText);
+    PanelLayout->addWidget(Count);
+    Grid->addWidget(Panel, 1, 0, 1, 3);
+
+    QPushButton* StartButton = ControlButton(TWidgetId::BStart, Group);
+    connect(StartButton, &QPushButton::clicked, this, [this] {
+        Form.BStartClick();
+        AfterEvent();
+    });
+    Grid->addWidget(StartButton, 2, 0);
+    auto* TimeCaption = new QLabel("time", Group);
+    Grid->addWidget(TimeCaption, 2, 1, Qt::AlignRight);
+    Grid->addWidget(FieldLabel(TWidgetId::lczas, Group), 2, 2);
+    QPushButton* CloseButton = ControlButton(TWidgetId::Button2, Group);
+    connect(CloseButton, &QPushButton::clicked, this, [this] { PressClose(); });
+    Grid->addWidget(CloseButton, 3, 0);
+    Grid->setColumnStretch(2, 1);
+    return Group;
+}
+
+QWidget* TBenchWindow::BuildControlsGroup()
+{
+    auto* Group = new QGroupBox("Driver's controls", this);
+    Group->setObjectName("ControlsGroup");
+    auto* Grid = new QGridLayout(Group);
+    Grid->setHorizontalSpacing(6);
+    Grid->setVerticalSpacing(3);
+    // caption, decrease, position shown, increase, and a second field
+    struct TControlRow {
+        const char* Caption;
+        TWidgetId Down;
+        TWidgetId Position;
+        TWidgetId Up;
+        const char* ExtraCaption;
+        TWidgetId Extra;
+    };
+    constexpr TWidgetId None = TWidgetId::Count;
+    const TControlRow Rows[] = {
+        {"main controller", TWidgetId::Button4, TWidgetId::Label13, TWidgetId::Button3, "relay",
+         TWidgetId::Label20},
+        {"field shunting", TWidgetId::BSDec, TWidgetId::Label18, TWidgetId::BSInc, "relay",
+         TWidgetId::Label21},
+        {"reverser", TWidgetId::Button10, TWidgetId::Label45, TWidgetId::Button9, nullptr, None},
+        {"train brake", TWidgetId::Button6, TWidgetId::Label14, TWidgetId::Button5, nullptr, None},
+        {"local brake", TWidgetId::Button8, TWidgetId::Label15, TWidgetId::Button7, nullptr, None},
+    };
+    const char* PositionTips[] = {"main controller position (MCP)", "secondary controller position (SCP)",
+                                  "reverser: 1 forward, 0 neutral, -1 backward", "train brake position (BCP)",
+                                  "local brake position (LBP)"};
+    int Row = 0;
+    for (const TControlRow& R : Rows) {
+        Grid->addWidget(new QLabel(R.Caption, Group), Row, 0);
+        Grid->addWidget(ControlButton(R.Down, Group), Row, 1);
+        QLabel* Position = FieldLabel(R.Position, Group);
+        Position->setMinimumWidth(QFontMetrics(FieldFont()).horizontalAdvance("-10"));
+        Position->setAlignment(Qt::AlignCenter);
+        Position->setToolTip(PositionTips[Row]);
+        Grid->addWidget(Position, Row, 2);
+        Grid->addWidget(ControlButton(R.Up, Group), Row, 3);
+        if (R.Extra != None) {
+            auto* Caption = new QLabel(R.ExtraCaption, Group);
+            Caption->setToolTip("the position the relay has reached");
+            Grid->addWidget(Caption, Row, 4, Qt::AlignRight);
+            QLabel* Extra = FieldLabel(R.Extra, Group);
+            Extra->setMinimumWidth(QFontMetrics(FieldFont()).horizontalAdvance("-10"));
+            Extra->setToolTip("actual position of the relay (MCAP / SCAP)");
+            Grid->addWidget(Extra, Row, 5);
+        }
+        ++Row;
+    }
+    // main switch and fuse
+    Grid->addWidget(new QLabel("main switch", Group), Row, 0);
+    Grid->addWidget(ControlButton(TWidgetId::BMains, Group), Row, 1);
+    QLabel* Mains = FieldLabel(TWidgetId::Label48, Group);
+    Mains->setMinimumWidth(QFontMetrics(FieldFont()).horizontalAdvance("-10"));
+    Mains->setAlignment(Qt::AlignCenter);
+    Mains->setToolTip("main switch: 1 closed, 0 open");
+    Grid->addWidget(Mains, Row, 2);
+    Grid->addWidget(ControlButton(TWidgetId::Button11, Group), Row, 3);
+    Grid->addWidget(new QLabel("fuse", Group), Row, 4);
+    ++Row;
+    // releaser, anti-slip, sand
+    Grid->addWidget(new QLabel("brakes, adhesion", Group), Row, 0);
+    Grid->addWidget(ControlButton(TWidgetId::Button16, Group), Row, 1);
+    Grid->addWidget(ControlButton(TWidgetId::Button12, Group), Row, 2);
+    Grid->addWidget(ControlButton(TWidgetId::Button13, Group), Row, 3);
+    auto* Sand = new QLabel(Group);
+    Register(TWidgetId::Label41, Sand);
+    Sand->setTextFormat(Qt::PlainText);
+    Sand->setStyleSheet("QLabel { color: #a05a00; font-weight: bold; }");
+    Sand->setToolTip("shown while the locomotive sands");
+    QSizePolicy Keep = Sand->sizePolicy();
+    Keep.setRetainSizeWhenHidden(true);
+    Sand->setSizePolicy(Keep);
+    Grid->addWidget(Sand, Row, 4, 1, 2);
+    ++Row;
+    // the "Inne" group and the automatic driver
+    auto* Other = new QGroupBox(Group);
+    Register(TWidgetId::GroupBox1, Other);
+    auto* OtherLayout = new QHBoxLayout(Other);
+    OtherLayout->setContentsMargins(6, 2, 6, 2);
+    auto* Relay = new QCheckBox(Other);
+    Register(TWidgetId::CheckBox1, Relay);
+    AddKey(AutoRelayKey, Relay);
+    Relay->setToolTip(QString("Automatic relay: notches the resistors up as the current allows "
+                              "(switchable only on a locomotive whose relay is optional)\nkey: %1")
+                          .arg(KeyText(AutoRelayKey)));
+    connect(Relay, &QCheckBox::clicked, this, [this] {
+        Form.CheckBox1Click();
+        AfterEvent();
+    });
+    OtherLayout->addWidget(Relay);
+    Grid->addWidget(Other, Row, 0, 1, 2);
+    auto* DriverCaption = new QLabel("automatic driver", Group);
+    DriverCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Grid->addWidget(DriverCaption, Row, 2);
+    Grid->addWidget(ControlButton(TWidgetId::Button15, Group), Row, 3);
+    Grid->addWidget(ControlButton(TWidgetId::Button14, Group), Row, 4, 1, 2);
+    Grid->setColumnStretch(6, 1);
+    return Group;
+}
+
+QWidget* TBenchWindow::FieldGroup(const char* Title, const char* Name, int Group, int Columns)
+{
+    auto* Box = new QGroupBox(Title, this);
+    Box->setObjectName(Name);
+    auto* Grid = new QGridLayout(Box);
+    Grid->setHorizontalSpacing(8);
+    Grid->setVerticalSpacing(2);
+    int Row = 0;
+    if (Group == LastVehicleGroup) {
+        auto* Heading = new QLabel(Box);
+        Register(TWidgetId::Label50, Heading);
+        Heading->setTextFormat(Qt::PlainText);
+        QFont Bold = Heading->font();
+        Bold.setBold(true);
+        Heading->setFont(Bold);
+        Grid->addWidget(Heading, Row++, 0, 1, 2 * Columns);
+    }
+    int Index = 0;
+    int Count = 0;
+    for (const TFieldGroupRow& R : FieldCaptions)
+        if (R.Group == Group) ++Count;
+    const int PerColumn = (Count + Columns - 1) / Columns;
+    for (const TFieldGroupRow& R : FieldCaptions) {
+        if (R.Group != Group) continue;
+        const int Column = Index / PerColumn;
+        const int Line = Row + Index % PerColumn;
+        auto* Caption = new QLabel(R.Field.Caption, Box);
+        Caption->setToolTip(QString("%1\nfield %2").arg(R.Field.Meaning, NameOf(R.Field.Id)));
+        QLabel* Field = FieldLabel(R.Field.Id, Box);
+        Field->setToolTip(Caption->toolTip());
+        Grid->addWidget(Caption, Line, 2 * Column);
+        Grid->addWidget(Field, Line, 2 * Column + 1);
+        ++Index;
+    }
+    for (int C = 0; C < Columns; ++C) Grid->setColumnStretch(2 * C + 1, 1);
+    Grid->setRowStretch(Row + PerColumn, 1);
+    return Box;
+}
+
+void TBenchWindow::BuildWidgets()
+{
+    auto* Central = new QWidget(this);
+    auto* Grid = new QGridLayout(Central);
+    // The train and the driver's controls, the locomotive, and the vehicles
+    // behind it with the automatic driver, side by side.
+    auto* Left = new QVBoxLayout;
+    Left->addWidget(BuildTrainGroup());
+    Left->addWidget(BuildControlsGroup());
+    Left->addStretch(1);
+    auto* Right = new QVBoxLayout;
+    Right->addWidget(FieldGroup("Last vehicle", "LastVehicleGroup", LastVehicleGroup, 1));
+    Right->addWidget(FieldGroup("Vehicles 1 to 3", "BehindGroup", BehindGroup, 1));
+    Right->addWidget(FieldGroup("Automatic driver", "DriverGroup", DriverGroup, 1));
+    Right->addStretch(1);
+    Grid->addLayout(Left, 0, 0);
+    Grid->addWidget(FieldGroup("Locomotive", "LocomotiveGroup", LocomotiveGroup, 1), 0, 1);
+    Grid->addLayout(Right, 0, 2);
+    Grid->setColumnStretch(0, 3);
+    Grid->setColumnStretch(1, 2);
+    Grid->setColumnStretch(2, 2);
+    setCentralWidget(Central);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(SpeedDesign(RunSpeed).IntervalMs);
+    connect(Timer1, &QTimer::timeout, this, &TBenchWindow::TimerEvent);
+
+    OpenDialog1 = new QFileDialog(this, "Load a vehicle");
+    OpenDialog1->setObjectName("OpenDialog1");
+    OpenDialog1->setNameFilter(DialogFilter);
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+
+    PlotDock = new TPlotDock(Form, this);
+    addDockWidget(Qt::BottomDockWidgetArea, PlotDock);
+    ForceView = new TForceView(Form, this);
+    addDockWidget(Qt::BottomDockWidgetArea, ForceView);
+    tabifyDockWidget(PlotDock, ForceView);
+    PlotDock->raise();
+
+    StatusTime = new QLabel(this);
+    StatusRate = new QLabel(this);
+    StatusLogs = new QLabel(this);
+    StatusScript = new QLabel(this);
+    StatusTime->setObjectName("StatusTime");
+    StatusRate->setObjectName("StatusRate");
+    StatusLogs->setObjectName("StatusLogs");
+    StatusScript->setObjectName("StatusScript");
+    statusBar()->addWidget(StatusTime);
+    statusBar()->addWidget(StatusRate);
+    statusBar()->addWidget(StatusScript, 1);
+    statusBar()->addPermanentWidget(StatusLogs);
+    SpeedBox = new QComboBox(this);
+    SpeedBox->setObjectName("SpeedBox");
+    SpeedBox->setToolTip("Ticks per timer event: the step stays 20 ms of simulated time");
+    for (const TSpeedDesign& S : Speeds) SpeedBox->addItem(S.Text);
+    connect(SpeedBox, &QComboBox::activated, this,
+            [this](int Index) { SetSpeed(Speeds[static_cast<std::size_t>(Index)].Speed); });
+    statusBar()->addPermanentWidget(SpeedBox);
+}
+
+void TBenchWindow::BuildMenus()
+{
+    QMenu* File = menuBar()->addMenu("&File");
+    auto Press = [this](TWidgetId Id) {
+        return [this, Id] { static_cast<QPushButton*>(Widgets[static_cast<std::size_t>(Id)])->click(); };
+    };
+    auto Key = [](TWidgetId Id) { return QKeySequence(KeyOf(Id)->Key); };
+    File->addAction("&Load a vehicle...", Key(TWidgetId::Button1), this, Press(TWidgetId::Button1));
+    File->addAction("&Play a script...", this, [this] { ChooseScript(); });
+    File->addSeparator();
+    File->addAction("&Close", Key(TWidgetId::Button2), this, Press(TWidgetId::Button2));
+
+    QMenu* Run = menuBar()->addMenu("&Run");
+    Run->addAction("&Start", Key(TWidgetId::BStart), this, Press(TWidgetId::BStart));
+    Run->addSeparator();
+    SpeedActions = new QActionGroup(this);
+    for (const TSpeedDesign& S : Speeds) {
+        QAction* A = Run->addAction(QString("Speed ") + S.Text);
+        A->setCheckable(true);
+        A->setChecked(S.Speed == RunSpeed);
+        SpeedActions->addAction(A);
+        const TRunSpeed Speed = S.Speed;
+        connect(A, &QAction::triggered, this, [this, Speed] { SetSpeed(Speed); });
+    }
+
+    QMenu* View = menuBar()->addMenu("&View");
+    View->addAction(PlotDock->toggleViewAction());
+    View->addAction(ForceView->toggleViewAction());
+
+    QMenu* Help = menuBar()->addMenu("&Help");
+    Help->addAction("&Keys...", this, [this] { ShowShortcuts(); });
+}
+
+void TBenchWindow::SetSpeed(TRunSpeed Speed)
+{
+    RunSpeed = Speed;
+    Timer1->setInterval(SpeedDesign(Speed).IntervalMs);
+    for (std::size_t I = 0; I < std::size(Speeds); ++I) {
+        if (Speeds[I].Speed != Speed) continue;
+        SpeedBox->setCurrentIndex(static_cast<int>(I));
+        SpeedActions->actions().at(static_cast<qsizetype>(I))->setChecked(true);
+    }
+}
+
+void TBenchWindow::SetScriptOutput(std::streambuf* Buffer)
+{
+    ScriptOut.rdbuf(Buffer != nullptr ? Buffer : &NullBuffer);
+}
+
+void TBenchWindow::ShowMessage(const std::string& Text)
+{
+    std::cerr << "message: " << Text << std::endl;
+    // Not modal: the timer goes on, and no tick runs inside another.
+    auto* Box = new QMessageBox(QMessageBox::Warning, ApplicationTitle, QString::fromStdString(Text),
+                                QMessageBox::Ok, this);
+    Box->setObjectName("Message");
+    Box->setAttribute(Qt::WA_DeleteOnClose);
+    Box->setModal(false);
+    Box->show();
+}
+
+void TBenchWindow::ForwardNotes()
+{
+    const std::string Text = ScriptErr.str();
+    if (Text.empty()) return;
+    ScriptErr.str(std::string());
+    std::cerr << Text << std::flush;
+    QString Last = QString::fromStdString(Text).trimmed();
+    Last = Last.section('\n', -1);
+    statusBar()->showMessage(Last, 8000);
+}
+
+void TBenchWindow::Load()
+{
+    if (InDialog) return;
+    Form.Button1Click(OpenDialog);
+    AfterEvent();
+}
+
+void TBenchWindow::PressClose()
+{
+    if (!Form.Closed) {
+        Runner.Finish();
+        ForwardNotes();
+    }
+    AfterEvent();
+}
+
+void TBenchWindow::closeEvent(QCloseEvent* Event)
+{
+    // Closing by the title bar does what "Close" does: the timer stops and
+    // the logs are closed complete.
+    if (!Form.Closed) {
+        Runner.Finish();
+        ForwardNotes();
+    }
+    Timer1->stop();
+    Playing = false;
+    Event->accept();
+}
+
+void TBenchWindow::PlayScript(std::vector<std::string> Lines, const QString& Name)
+{
+    ScriptLines = std::move(Lines);
+    NextLine = 0;
+    ScriptName = Name;
+    Playing = true;
+    Held = false;
+    Failed = false;
+    // The lines up to the first tick run at once, from the event loop.
+    QTimer::singleShot(0, this, [this] {
+        if (!Playing || InDialog) return;
+        PlayLines();
+        AfterEvent();
+    });
+    UpdateStatus();
+}
+
+void TBenchWindow::PlayLines()
+{
+    while (Playing && Runner.BookedTicks() == 0 && !Form.Closed) {
+        if (NextLine >= ScriptLines.size()) {
+            EndScript();
+            return;
+        }
+        const std::size_t Line = NextLine++;
+        std::string Text = ScriptLines[Line];
+        if (!Runner.RunLine(Text, static_cast<int>(Line) + 1)) {
+            Failed = true;
+            const std::string Error = ScriptErr.str();
+            ForwardNotes();
+            auto* Box = new QMessageBox(QMessageBox::Critical, ApplicationTitle,
+                                        "The script stopped:\n" + QString::fromStdString(Error).trimmed(),
+                                        QMessageBox::Ok, this);
+            Box->setObjectName("ScriptError");
+            Box->setAttribute(Qt::WA_DeleteOnClose);
+            Box->setModal(false);
+            Box->show();
+            EndScript();
+            return;
+        }
+        ForwardNotes();
+    }
+}
+
+void TBenchWindow::EndScript()
+{
+    Playing = false;
+    Held = HoldAtEnd;
+    UpdateStatus();
+    if (ScriptEndAction) ScriptEndAction();
+}
+
+void TBenchWindow::TimerEvent()
+{
+    // A modal dialog runs an event loop of its own inside a handler; no tick
+    // may run inside another event.
+    if (InDialog) return;
+    const TSpeedDesign& Design = SpeedDesign(RunSpeed);
+    QElapsedTimer Slice;
+    Slice.start();
+    int Ran = 0;
+    while (!Form.Closed && !Held) {
+        if (Design.TicksPerEvent > 0 && Ran >= Design.TicksPerEvent) break;
+        if (Design.TicksPerEvent == 0 && Slice.elapsed() >= MaxSliceMs) break;
+        if (Playing) {
+            if (Runner.BookedTicks() == 0) PlayLines();
+            if (!Runner.RunBookedTick()) {
+                if (Playing && !Form.Closed) continue;  // the next line books more
+                if (!Playing && !Held && Form.Widget(TWidgetId::Timer1).Enabled && !Form.Closed) {
+                    // The script has ended; the run goes on in the user's hands.
+                    Runner.RunTick();
+                } else {
+                    break;
+                }
+            }
+        } else if (Form.Widget(TWidgetId::Timer1).Enabled) {
+            Runner.RunTick();
+        } else {
+            break;
+        }
+        AfterTick();
+        ++Ran;
+    }
+    AfterEvent();
+}
+
+void TBenchWindow::AfterTick()
+{
+    // A tick the model diverged in wrote nothing, and the plots keep what
+    // the logs hold.
+    if (Form.Divergence) return;
+    if (!PlotDock->IsSetUp()) PlotDock->SetUpDefault();
+    PlotDock->Sample();
+}
+
+void TBenchWindow::AfterEvent()
+{
+    ForwardNotes();
+    if (!PlotDock->IsSetUp() && Form.Widget(TWidgetId::Timer1).Enabled) PlotDock->SetUpDefault();
+    CopyDisplay();
+    UpdateStatus();
+    PlotDock->MaybeRedraw();
+    if (ForceView->isVisible()) ForceView->Refresh();
+    SyncTimer();
+    if (Form.Closed && isVisible()) {
+        // "Close" closes the window, which ends the program.
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
+void TBenchWindow::SyncTimer()
+{
+    const bool Run = !Form.Closed && !Held && Form.Widget(TWidgetId::Timer1).Enabled;
+    if (Run && !Timer1->isActive()) Timer1->start();
+    if (!Run && Timer1->isActive()) Timer1->stop();
+    // A script whose ticks were cut short by a stopped timer goes on with
+    // its next line.
+    if (!Run && Playing && !Form.Closed)
+        QTimer::singleShot(0, this, [this] {
+            if (!Playing || InDialog) return;
+            PlayLines();
+            AfterEvent();
+        });
+}
+
+void TBenchWindow::CopyDisplay()
+{
+    for (std::size_t I = 0; I < WidgetCount; ++I) {
+        QWidget* W = Widgets[I];
+        if (W == nullptr) continue;
+        const TWidgetState& State = Form.Widget(static_cast<TWidgetId>(I));
+        if (W->isEnabled() != State.Enabled) W->setEnabled(State.Enabled);
+        const bool TextChanged = Shown[I] != State.Caption;
+        if (TextChanged) Shown[I] = State.Caption;
+        const QString Text = TextChanged ? QString::fromStdString(State.Caption) : QString();
+        if (auto* Label = qobject_cast<QLabel*>(W)) {
+            if (TextChanged) Label->setText(Text);
+            if (Label->isVisibleTo(this) != State.Visible) Label->setVisible(State.Visible);
+        } else if (auto* Box = qobject_cast<QCheckBox*>(W)) {
+            if (TextChanged) Box->setText(Text);
+            if (Box->isChecked() != State.Checked) Box->setChecked(State.Checked);
+        } else if (auto* Button = qobject_cast<QPushButton*>(W)) {
+            if (TextChanged) Button->setText(Text);
+        } else if (auto* Edit = qobject_cast<QLineEdit*>(W)) {
+            if (TextChanged && Edit->text() != Text) Edit->setText(Text);
+            if (Edit->toolTip().toStdString() != State.Hint) Edit->setToolTip(QString::fromStdString(State.Hint));
+        } else if (auto* Group = qobject_cast<QGroupBox*>(W)) {
+            if (TextChanged) Group->setTitle(Text);
+        }
+    }
+}
+
+void TBenchWindow::UpdateStatus()
+{
+    StatusTime->setText(QString("t = %1 s").arg(Form.SimTime, 0, 'f', 2));
+    // How fast the run goes: simulated seconds per wall second, measured
+    // over about a second.
+    const qint64 Wall = RateClock->elapsed();
+    if (Wall >= 500) {
+        Rate = (Form.SimTime - RateSimStart) * 1000.0 / static_cast<double>(Wall);
+        RateSimStart = Form.SimTime;
+        RateClock->restart();
+    }
+    const bool Running = !Form.Closed && Form.Widget(TWidgetId::Timer1).Enabled;
+    StatusRate->setText(Running ? QString("x %1 real time").arg(Rate, 0, 'f', Rate < 10 ? 2 : 1)
+                                : QString(Form.Closed ? "closed" : "not started"));
+    QString Logs = "logs: " + QDir::current().filePath("log.dat");
+    if (DriverLogEnabled && Form.Vehicles[0]) Logs += ", " + QString::fromStdString(Form.Vehicles[0]->Name) + ".dat";
+    StatusLogs->setText(Logs);
+    if (!ScriptName.isEmpty()) {
+        const QString State = Playing ? QString("line %1").arg(NextLine) : Failed ? "stopped by an error" : "played to its end";
+        StatusScript->setText(QString("script %1: %2").arg(ScriptName, State));
+    }
+}
+
+void TBenchWindow::ChooseScript()
+{
+    if (Playing) return;
+    InDialog = true;
+    const QString Path = QFileDialog::getOpenFileName(this, "Play a console script", QString(),
+                                                      "Console script (*.txt);;All files (*)");
+    InDialog = false;
+    if (Path.isEmpty()) return;
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly)) {
+        QMessageBox::warning(this, ApplicationTitle, "Cannot read " + Path);
+        return;
+    }
+    std::vector<std::string> Lines;
+    for (QByteArray Line : File.readAll().split('\n')) {
+        if (Line.endsWith('\r')) Line.chop(1);
+        Lines.push_back(Line.toStdString());
+    }
+    if (!Lines.empty() && Lines.back().empty()) Lines.pop_back();
+    PlayScript(std::move(Lines), QFileInfo(Path).fileName());
+}
+
+void TBenchWindow::ShowShortcuts()
+{
+    QString Text = "<table>";
+    for (const TControlKey& K : ControlKeys)
+        Text += QString("<tr><td><b>%1</b>&nbsp;&nbsp;</td><td>%2</td><td>&nbsp;%3</td></tr>")
+                    .arg(KeyText(K.Key).toHtmlEscaped(), QString(K.Action).toHtmlEscaped(),
+                         Form.Widget(K.Id).Caption.c_str());
+    Text += QString("<tr><td><b>%1</b></td><td>Automatic relay on or off</td><td>Autorelay</td></tr>")
+                .arg(KeyText(AutoRelayKey));
+    Text += "</table>";
+    QMessageBox::information(this, "Keys", Text);
+}
+
+QImage TBenchWindow::Screenshot()
+{
+    // Under a display server the picture comes from the screen itself, so
+    // that it shows what the platform really drew.
+    if (QGuiApplication::platformName() != "offscreen" && windowHandle() != nullptr && screen() != nullptr) {
+        const QImage Image = screen()->grabWindow(winId()).toImage();
+        if (!Image.isNull()) return Image;
+    }
+    return grab().toImage();
+}
+
+QStringList TBenchWindow::SaveScreenshots(const QString& Directory)
+{
+    QDir().mkpath(Directory);
+    QStringList Written;
+    PlotDock->Redraw();
+    ForceView->Refresh();
+    const QString Window = QDir(Directory).filePath("window.png");
+    if (Screenshot().save(Window)) Written << Window;
+    // Every chart of the plots in one picture, two to a row.
+    const int Charts = PlotDock->ChartCount();
+    if (Charts > 0) {
+        const QSize One(760, 400);
+        const int Rows = (Charts + 1) / 2;
+        QImage All(One.width() * 2, One.height() * Rows, QImage::Format_ARGB32);
+        All.fill(Qt::white);
+        QPainter Painter(&All);
+        for (int I = 0; I < Charts; ++I)
+            Painter.drawImage((I % 2) * One.width(), (I / 2) * One.height(), PlotDock->RenderChart(I, One));
+        Painter.end();
+        const QString Plots = QDir(Directory).filePath("plots.png");
+        if (All.save(Plots)) Written << Plots;
+    }
+    const QString Forces = QDir(Directory).filePath("forces.png");
+    if (ForceView->Render(QSize(900, 560)).save(Forces)) Written << Forces;
+    return Written;
+}

@@ -1,0 +1,172 @@
+// tormola, the bench window: a thin layer over the bench object. It builds
+// one widget per control and display field of the bench (named as the
+// bench names them), forwards every event to the bench's operation, and
+// after each event copies every display field to its widget. Scripts of the
+// console play through the console's own script runner, their ticks paced
+// by the window's timer.
+#pragma once
+
+#include <QMainWindow>
+#include <QPushButton>
+#include <QString>
+#include <array>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "script_runner.h"
+#include "unit1.h"
+
+class QAbstractButton;
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QElapsedTimer;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QTimer;
+class TForceView;
+class TPlotDock;
+
+// A button that acts on the press of any mouse button, before its release
+// ("Sand").
+class TMouseDownButton : public QPushButton {
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+signals:
+    void mouseDown();
+
+protected:
+    void mousePressEvent(QMouseEvent* Event) override;
+};
+
+// How many ticks of 20 ms of simulated time run per event of the timer.
+enum class TRunSpeed { RealTime, TenTimes, AsFastAsPossible };
+
+class TBenchWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creates the window and runs the bench's start-up (log.dat is created).
+    explicit TBenchWindow(QWidget* Parent = nullptr);
+    ~TBenchWindow() override;
+
+    TForm1& Bench() { return Form; }
+    TPlotDock* Plots() const { return PlotDock; }
+    TForceView* Forces() const { return ForceView; }
+
+    // Plays the lines of a console script; Name is shown in the status bar.
+    void PlayScript(std::vector<std::string> Lines, const QString& Name);
+    bool ScriptPlaying() const { return Playing; }
+    // A script line failed (the script stopped there).
+    bool ScriptFailed() const { return Failed; }
+    // Called once the script has ended, whether it ran to its end or failed
+    // (not when it pressed "Close").
+    void OnScriptEnd(std::function<void()> Action) { ScriptEndAction = std::move(Action); }
+    // Once the script has ended no further tick runs (for saving pictures
+    // of the run as the script left it); otherwise the run goes on.
+    void HoldAtScriptEnd(bool Hold) { HoldAtEnd = Hold; }
+
+    void SetSpeed(TRunSpeed Speed);
+    TRunSpeed Speed() const { return RunSpeed; }
+    // Where the script's show and forces output goes (standard output by
+    // default; nullptr discards it).
+    void SetScriptOutput(std::streambuf* Buffer);
+
+    // The file-open dialog of "Load": the file chosen, or nothing when it
+    // was cancelled. A dialog of the window's own unless replaced.
+    void SetOpenDialog(TForm1::TOpenDialog Dialog) { OpenDialog = std::move(Dialog); }
+    QFileDialog* FileDialog() const { return OpenDialog1; }
+
+    // One event of Timer1, as its timeout delivers it.
+    void TimerEvent();
+    // Copies every display field of the bench to its widget.
+    void CopyDisplay();
+
+    // The window as the screen shows it (a real window under a display
+    // server), and the plots and the force view drawn into images.
+    QImage Screenshot();
+    // Writes window.png, plots.png (every chart) and forces.png into
+    // Directory; the paths written.
+    QStringList SaveScreenshots(const QString& Directory);
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    // Discards what is written to it, and says it succeeded.
+    class TNullBuffer : public std::streambuf {
+    protected:
+        int overflow(int C) override { return traits_type::not_eof(C); }
+    };
+
+    void BuildWidgets();
+    void BuildMenus();
+    QWidget* BuildTrainGroup();
+    QWidget* BuildControlsGroup();
+    QWidget* FieldGroup(const char* Title, const char* Name, int Group, int Columns);
+    QLabel* FieldLabel(TWidgetId Id, QWidget* Parent);
+    QPushButton* ControlButton(TWidgetId Id, QWidget* Parent);
+    void Register(TWidgetId Id, QWidget* Widget);
+    void AddKey(const char* Key, QAbstractButton* Button);
+
+    // Every event ends here: display, status bar, plots, timer, and the
+    // window closes once the bench has been closed.
+    void AfterEvent();
+    void AfterTick();
+    // Runs script lines until one books ticks, the script ends or fails.
+    void PlayLines();
+    void EndScript();
+    void ForwardNotes();
+    void ShowMessage(const std::string& Text);
+    void SyncTimer();
+    void UpdateStatus();
+    void PressClose();
+    void Load();
+    void ChooseScript();
+    void ShowShortcuts();
+
+    TForm1 Form;
+    TAnalysis Analysis;
+    TNullBuffer NullBuffer;
+    std::ostream ScriptOut;
+    std::ostringstream ScriptErr;
+    TScriptRunner Runner;
+
+    std::array<QWidget*, WidgetCount> Widgets{};
+    std::array<std::string, WidgetCount> Shown{};  // the text each widget shows
+    QTimer* Timer1 = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
+    TForm1::TOpenDialog OpenDialog;
+    TPlotDock* PlotDock = nullptr;
+    TForceView* ForceView = nullptr;
+    QLabel* StatusTime = nullptr;
+    QLabel* StatusRate = nullptr;
+    QLabel* StatusLogs = nullptr;
+    QLabel* StatusScript = nullptr;
+    QComboBox* SpeedBox = nullptr;
+    QActionGroup* SpeedActions = nullptr;
+
+    TRunSpeed RunSpeed = TRunSpeed::RealTime;
+    std::vector<std::string> ScriptLines;
+    std::size_t NextLine = 0;
+    QString ScriptName;
+    bool Playing = false;
+    bool Failed = false;
+    bool InDialog = false;  // a modal dialog runs its own event loop
+    bool HoldAtEnd = false;
+    bool Held = false;      // the script has ended and holds the run
+    std::function<void()> ScriptEndAction;
+
+    // How fast the run goes against wall time, over the last second or so.
+    std::unique_ptr<QElapsedTimer> RateClock;
+    double RateSimStart = 0.0;
+    double Rate = 0.0;
+};

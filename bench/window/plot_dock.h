@@ -1,0 +1,99 @@
+// The window's live plots: strip charts against simulated time in a dock,
+// one tab a chart, each chart the quantities of one unit. The samples live
+// in a bounded history; drawing is throttled so that the tick never waits
+// on painting, and a chart draws at most one point pair a pixel.
+#pragma once
+
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "plot_history.h"
+
+class QChart;
+class QChartView;
+class QLineSeries;
+class QTabWidget;
+class QValueAxis;
+class TForm1;
+
+class TPlotDock : public QDockWidget {
+    Q_OBJECT
+public:
+    // Redraws at most this often (wall time).
+    static constexpr int RedrawIntervalMs = 100;
+
+    explicit TPlotDock(const TForm1& Bench, QWidget* Parent = nullptr);
+
+    // The default charts of the train as Start fixed it: speeds, tractive
+    // and brake force, motor current, brake pipe and cylinder, and the
+    // force of every coupling.
+    void SetUpDefault();
+    bool IsSetUp() const { return SetUp; }
+
+    // After every tick.
+    void Sample() { Samples.Sample(Bench); }
+    // After every event: draws the visible chart when the last drawing is
+    // old enough.
+    void MaybeRedraw();
+    // Draws the visible chart now.
+    void Redraw();
+
+    // Adds a quantity of the registry by name: to the visible chart when
+    // its unit fits, else to the first chart of its unit, else to a new
+    // chart. False with Error for an unknown name or one already plotted.
+    bool AddQuantity(const std::string& Name, std::string& Error);
+    bool RemoveQuantity(const std::string& Name);
+
+    const TPlotHistory& History() const { return Samples; }
+    int ChartCount() const { return static_cast<int>(Charts.size()); }
+    QString ChartTitle(int Chart) const;
+    // The names plotted in a chart, as the registry names them.
+    std::vector<std::string> ChartQuantities(int Chart) const;
+
+    // The history as CSV, in the format of the console's trace.
+    bool SaveCsv(const QString& Path) const;
+    // One chart drawn into an image of the given size (drawn afresh, also
+    // for a chart that is not visible).
+    QImage RenderChart(int Chart, QSize Size);
+    // Every chart into Directory as plot-<name>.png; the paths written.
+    QStringList SaveAllPng(const QString& Directory);
+
+private slots:
+    void ChooseQuantities();
+    void ChooseRemoval();
+    void ChooseCsvFile();
+    void ChoosePngFile();
+
+private:
+    struct TChart {
+        QString Title;
+        QString FileStem;         // "speed" in plot-speed.png
+        std::string Unit;         // the registry's unit of its quantities
+        double Scale = 1.0;       // shown = value * Scale ("N" shown in kN)
+        QString ShownUnit;
+        QChart* Chart = nullptr;  // owned by View
+        QChartView* View = nullptr;
+        QValueAxis* TimeAxis = nullptr;
+        QValueAxis* ValueAxis = nullptr;
+        std::vector<std::string> Names;
+        std::vector<QLineSeries*> Series;
+    };
+
+    int AddChart(const QString& Title, const QString& FileStem, const std::string& Unit);
+    void AddSeries(int Chart, const TQuantity& Quantity, const QString& Label);
+    int ColumnOf(const std::string& Name) const;
+    void DrawChart(TChart& Chart);
+
+    const TForm1& Bench;
+    TPlotHistory Samples;
+    std::vector<TChart> Charts;
+    QTabWidget* Tabs = nullptr;
+    QElapsedTimer SinceRedraw;
+    bool SetUp = false;
+    std::vector<std::pair<double, double>> Points;  // kept between drawings
+};

@@ -1,0 +1,154 @@
+// One interpreter for both front ends: the same script played in the window
+// (as fast as possible) and in tormola-console gives the same bytes of
+// log.dat and the same show output; and the window's plot history, over a
+// long run, stays bounded and saves what a trace of the same quantities
+// writes.
+#include <QApplication>
+#include <QProcess>
+#include <QtTest>
+
+#include "plot_dock.h"
+#include "window_test_util.h"
+
+using namespace window_test;
+
+class WindowAndConsole : public QObject {
+    Q_OBJECT
+private slots:
+    void aScriptGivesTheSameLogAndShowOutput();
+    void plotHistoryIsBoundedAndSavesTheTrace();
+};
+
+namespace {
+
+struct TOutcome {
+    int Status = -1;
+    QByteArray Out;
+    QByteArray Log;
+};
+
+// Runs Program with Arguments in a fresh directory holding script.txt.
+TOutcome RunIn(const QString& Program, const QStringList& Arguments, const QString& Script)
+{
+    TScratch Scratch;
+    QFile File(Scratch.Path("script.txt"));
+    if (!File.open(QIODevice::WriteOnly)) return {};
+    File.write(Script.toUtf8());
+    File.close();
+    QProcess Process;
+    Process.setWorkingDirectory(Scratch.Path(""));
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert("QT_QPA_PLATFORM", "offscreen");
+    Process.setProcessEnvironment(Env);
+    Process.start(Program, Arguments + QStringList{"script.txt"});
+    if (!Process.waitForFinished(120000)) return {};
+    TOutcome Outcome;
+    Outcome.Status = Process.exitStatus() == QProcess::NormalExit ? Process.exitCode() : -1;
+    Outcome.Out = Process.readAllStandardOutput();
+    Outcome.Log = Scratch.Read("log.dat");
+    return Outcome;
+}
+
+// The quantities the plots show by default for a locomotive and two
+// coaches, in the order of their charts.
+const char* const DefaultPlotted[] = {
+    "0.SpeedKmh", "last.SpeedKmh", "0.TractionForce", "0.BrakeForce", "0.MotorCurrent",
+    "0.PipePress", "0.BrakePress", "1.Couplers[1].Force", "2.Couplers[1].Force",
+};
+
+QString TrainScript()
+{
+    return QString("edit1 7\n"
+                   "load %1\n"
+                   "load %2\n"
+                   "load\n"
+                   "start\n")
+        .arg(Vehicle("ElectricLoco"), Vehicle("Coach"));
+}
+
+}  // namespace
+
+void WindowAndConsole::aScriptGivesTheSameLogAndShowOutput()
+{
+    // Starting, driving by hand, the automatic driver, a posted command,
+    // a disabled control, the force report, and every field at the end.
+    const QString Script = TrainScript() +
+                           "show\n"
+                           "press A+\n"
+                           "press Mains\n"
+                           "autorelay\n"
+                           "tick 5\n"
+                           "press N+\n"
+                           "press Sand\n"
+                           "tick 400\n"
+                           "show Label2 Label5 Label41.Visible lczas\n"
+                           "press N-\n"
+                           "press AI\n"
+                           "load\n"
+                           "tick 2000\n"
+                           "post 1 Emergency_brake 1\n"
+                           "tick\n"
+                           "tick 0\n"
+                           "tick 600\n"
+                           "forces\n"
+                           "show\n"
+                           "close\n";
+    const TOutcome Console = RunIn(TORMOLA_CONSOLE, {}, Script);
+    const TOutcome Window = RunIn(TORMOLA_WINDOW_PROGRAM, {"--speed", "max"}, Script);
+    QCOMPARE(Console.Status, 0);
+    QCOMPARE(Window.Status, 0);
+    QCOMPARE(Console.Log.size(), 3006 * 123);
+    QVERIFY(Console.Log == Window.Log);
+    QVERIFY(Console.Out.contains("Label5\t"));
+    QCOMPARE(QString::fromUtf8(Window.Out), QString::fromUtf8(Console.Out));
+}
+
+void WindowAndConsole::plotHistoryIsBoundedAndSavesTheTrace()
+{
+    TScratch Scratch;
+    TBenchWindow Window;
+    Window.show();
+    Window.SetScriptOutput(nullptr);
+    Window.SetSpeed(TRunSpeed::AsFastAsPossible);
+    Window.HoldAtScriptEnd(true);  // no tick beyond the script's
+    QStringList Plotted;
+    for (const char* Name : DefaultPlotted) Plotted << Name;
+    const QString Script = TrainScript() + "trace trace.csv " + Plotted.join(' ') +
+                           "\npress AI\ntick 2000\n";
+    std::vector<std::string> Lines;
+    for (const QString& Line : Script.split('\n', Qt::SkipEmptyParts)) Lines.push_back(Line.toStdString());
+    Window.PlayScript(Lines, "trace.txt");
+    QTRY_VERIFY_WITH_TIMEOUT(!Window.ScriptPlaying(), 60000);
+
+    const TPlotHistory& History = Window.Plots()->History();
+    QStringList Names;
+    for (const TQuantity& Q : History.Quantities()) Names << QString::fromStdString(Q.Name);
+    QCOMPARE(Names, Plotted);
+    QCOMPARE(History.Size(), std::size_t(2000));
+    QVERIFY(Window.Plots()->SaveCsv(Scratch.Path("plots.csv")));
+    const QByteArray Trace = Scratch.Read("trace.csv");
+    QVERIFY(Trace.count('\n') == 2001);
+    QVERIFY(Scratch.Read("plots.csv") == Trace);
+
+    // 100 000 ticks more: the history keeps its last 10 minutes, in the
+    // memory it had once full, and still matches the trace row for row.
+    const std::size_t Bytes = History.SampleBytes();
+    Window.PlayScript({"tick 100000"}, "long.txt");
+    QTRY_VERIFY_WITH_TIMEOUT(!Window.ScriptPlaying(), 120000);
+    QCOMPARE(History.Capacity(), std::size_t(30001));
+    QCOMPARE(History.Size(), History.Capacity());
+    QCOMPARE(History.SampleBytes(), Bytes);
+    QCOMPARE(History.Time(History.Size() - 1), Window.Bench().SimTime);
+    const QByteArray Csv = QByteArray::fromStdString(History.Csv());
+    const QByteArray Long = Scratch.Read("trace.csv");
+    QList<QByteArray> TraceRows = Long.split('\n');
+    TraceRows.removeLast();  // after the last line end
+    QList<QByteArray> CsvRows = Csv.split('\n');
+    CsvRows.removeLast();
+    QCOMPARE(TraceRows.size(), 102001);
+    QCOMPARE(CsvRows.front(), TraceRows.front());  // the header
+    QVERIFY(CsvRows.mid(1) == TraceRows.mid(TraceRows.size() - 30001));
+}
+
+QTEST_MAIN(WindowAndConsole)
+#include "test_window_console.moc"

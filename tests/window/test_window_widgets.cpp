@@ -1,0 +1,239 @@
+// The window on the offscreen platform: its widgets at start-up, after the
+// events a user makes, disabled controls, message boxes, keys, a script
+// that fails, and closing by the title bar.
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+#include "plot_dock.h"
+#include "window_test_util.h"
+
+using namespace window_test;
+
+class WindowWidgets : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setApplicationName(ApplicationTitle); }
+    void startUpShowsTheForm();
+    void everyWidgetShowsItsFieldAfterEvents();
+    void disabledControlsAreDisabledWidgets();
+    void edit1ErrorIsAMessageBoxAndNoDialog();
+    void keysDriveTheLocomotive();
+    void aFailingScriptStopsAtItsLine();
+    void closingByTheTitleBarCompletesTheLog();
+};
+
+namespace {
+
+// A window whose file-open dialog returns the files given, one a Load.
+struct TDialogFiles {
+    std::vector<QString> Files;
+    int Shown = 0;
+    TForm1::TOpenDialog Dialog()
+    {
+        return [this]() -> std::optional<std::string> {
+            const int I = Shown++;
+            if (I >= static_cast<int>(Files.size())) return std::nullopt;
+            return Files[static_cast<std::size_t>(I)].toStdString();
+        };
+    }
+};
+
+void RunTicks(TBenchWindow& Window, int Ticks)
+{
+    for (int I = 0; I < Ticks; ++I) Window.TimerEvent();
+}
+
+}  // namespace
+
+void WindowWidgets::startUpShowsTheForm()
+{
+    TScratch Scratch;
+    TBenchWindow Window;
+    QCOMPARE(Window.windowTitle(), QString("Tormola"));
+    QCOMPARE(QApplication::applicationName(), QString("Tormola TEST"));
+    QVERIFY2(Mismatches(Window).isEmpty(), qPrintable(Mismatches(Window).join("\n")));
+
+    // The form's own texts and states, as a user sees them at start-up.
+    struct TExpected {
+        const char* Name;
+        const char* Caption;
+        bool Enabled;
+    };
+    const TExpected Expected[] = {
+        {"Button1", "Load", true},       {"Button2", "Close", true},   {"BStart", "Start", false},
+        {"Button15", "AI", false},       {"Button14", "V=30", false},  {"Button3", "N+", true},
+        {"Button13", "Sand", true},      {"CheckBox1", "Autorelay", false},
+        {"GroupBox1", "Inne", true},     {"Edit1", "3", true},         {"Label1", "TypeName", true},
+        {"Label49", "ilosc pojazdow", true}, {"Label50", "Ostatni wagon:", true},
+        {"Label5", "predkosc", true},    {"lczas", "Czas", true},
+    };
+    for (const TExpected& E : Expected) {
+        const TShown S = ShownBy(Window, E.Name);
+        QVERIFY2(S.Found, E.Name);
+        QCOMPARE(QString::fromStdString(S.Caption), QString(E.Caption));
+        QCOMPARE(S.Enabled, E.Enabled);
+    }
+    QCOMPARE(Window.findChild<QLineEdit*>("Edit1")->toolTip(), QString("CouplerFlag"));
+    QVERIFY(!Window.findChild<QCheckBox*>("CheckBox1")->isChecked());
+    // The bench's timer and dialog are objects of the window too.
+    auto* Timer = Window.findChild<QTimer*>("Timer1");
+    QVERIFY(Timer != nullptr);
+    QCOMPARE(Timer->interval(), 20);
+    QVERIFY(!Timer->isActive());
+    auto* Dialog = Window.findChild<QFileDialog*>("OpenDialog1");
+    QVERIFY(Dialog != nullptr);
+    QCOMPARE(Dialog->nameFilters(), QStringList{"Characteristics file (*.chk)"});
+    QVERIFY(QFile::exists(Scratch.Path("log.dat")));
+    QCOMPARE(Scratch.Read("log.dat").size(), 0);
+}
+
+void WindowWidgets::everyWidgetShowsItsFieldAfterEvents()
+{
+    TScratch Scratch;
+    TBenchWindow Window;
+    Window.show();
+    TDialogFiles Files{{Vehicle("ElectricLoco"), Vehicle("Coach")}};
+    Window.SetOpenDialog(Files.Dialog());
+    QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
+    QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
+    QCOMPARE(Files.Shown, 2);
+    QCOMPARE(Window.Bench().VehicleCount, 2);
+    QTest::mouseClick(Button(Window, "BStart"), Qt::LeftButton);
+    QVERIFY(Window.findChild<QTimer*>("Timer1")->isActive());
+    QTest::mouseClick(Button(Window, "Button3"), Qt::LeftButton);  // N+
+    QTest::mouseClick(Button(Window, "BMains"), Qt::LeftButton);
+    // "Sand" acts on the press of any mouse button, before the release.
+    QTest::mousePress(Button(Window, "Button13"), Qt::RightButton);
+    QVERIFY(Window.Bench().Vehicles[0]->SandFlag);
+    QTest::mouseRelease(Button(Window, "Button13"), Qt::RightButton);
+    auto* Relay = Window.findChild<QCheckBox*>("CheckBox1");
+    QVERIFY(Relay->isEnabled());  // the example locomotive's relay is optional
+    QTest::mouseClick(Relay, Qt::LeftButton, {}, QPoint(8, Relay->height() / 2));
+    RunTicks(Window, 50);
+
+    QVERIFY2(Mismatches(Window).isEmpty(), qPrintable(Mismatches(Window).join("\n")));
+    // The run really went: each display field now holds the bench's text.
+    QCOMPARE(Window.findChild<QLabel*>("lczas")->text().toStdString(), RealToStr(Window.Bench().SimTime, 0) + " s");
+    QCOMPARE(Window.findChild<QLabel*>("Label1")->text(), QString("ElectricLoco Coach"));
+    QCOMPARE(Window.findChild<QLabel*>("Label13")->text(), QString("1"));
+    QVERIFY(Window.findChild<QLabel*>("Label41")->isVisible());
+    QVERIFY(Window.findChild<QCheckBox*>("CheckBox1")->isChecked());
+    for (const std::string& Field : TForm1::FieldNames()) {
+        // Every display field of the console's show is a widget's property.
+        const std::string Name = Field.substr(0, Field.find('.'));
+        const std::string Part = Field.find('.') == std::string::npos ? "" : Field.substr(Field.find('.') + 1);
+        if (IsWidgetless(Name)) continue;
+        const TShown S = ShownBy(Window, Name);
+        const std::string Shown = Part.empty() ? S.Caption
+                                  : Part == "Enabled" ? (S.Enabled ? "1" : "0")
+                                  : Part == "Checked" ? (S.Checked ? "1" : "0")
+                                  : Part == "Visible" ? (S.Visible ? "1" : "0")
+                                  : S.Caption;
+        QCOMPARE(QString::fromStdString(Shown), QString::fromStdString(Window.Bench().FieldText(Field)));
+    }
+    QCOMPARE(Window.findChild<QTimer*>("Timer1")->isActive(), Window.Bench().Widget("Timer1").Enabled);
+}
+
+void WindowWidgets::disabledControlsAreDisabledWidgets()
+{
+    TScratch Scratch;
+    TBenchWindow Window;
+    Window.show();
+    TDialogFiles Files{{Vehicle("ElectricLoco"), Vehicle("ElectricLoco")}};
+    Window.SetOpenDialog(Files.Dialog());
+    QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
+    QTest::mouseClick(Button(Window, "BStart"), Qt::LeftButton);
+    for (const char* Name : {"Button1", "BStart", "Edit1"})
+        QVERIFY2(!Window.findChild<QWidget*>(Name)->isEnabled(), Name);
+    // A click on a disabled widget does nothing: no second Load, no dialog.
+    QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
+    QCOMPARE(Files.Shown, 1);
+    QCOMPARE(Window.Bench().VehicleCount, 1);
+    QVERIFY2(Mismatches(Window).isEmpty(), qPrintable(Mismatches(Window).join("\n")));
+}
+
+void WindowWidgets::edit1ErrorIsAMessageBoxAndNoDialog()
+{
+    TScratch Scratch;
+    TBenchWindow Window;
+    Window.show();
+    TDialogFiles Files{{Vehicle("ElectricLoco")}};
+    Window.SetOpenDialog(Files.Dialog());
+    auto* Edit = Window.findChild<QLineEdit*>("Edit1");
+    Edit->selectAll();
+    QTest::keyClicks(Edit, "x7");
+    QCOMPARE(Window.Bench().FieldText("Edit1.Text"), std::string("x7"));
+    QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
+    QCOMPARE(Files.Shown, 0);  // the dialog waits for a valid coupling type
+    QMessageBox* Box = Window.findChild<QMessageBox*>("Message");
+    QVERIFY(Box != nullptr);
+    QVERIFY(Box->isVisible());
+    QCOMPARE(Box->text(), QString("'x7' is not a valid integer value"));
+    QCOMPARE(Window.findChild<QLabel*>("Label1")->text(), QString("TypeName"));
+}
+
+void WindowWidgets::keysDriveTheLocomotive()
+{
+    TScratch Scratch;
+    TBenchWindow Window;
+    Window.show();
+    Window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Window));
+    TDialogFiles Files{{Vehicle("ElectricLoco")}};
+    Window.SetOpenDialog(Files.Dialog());
+    QTest::keyClick(&Window, Qt::Key_O, Qt::ControlModifier);  // Load
+    QCOMPARE(Window.Bench().VehicleCount, 1);
+    const int Before = Window.Bench().Vehicles[0]->MainCtrlPos;
+    QTest::keyClick(&Window, Qt::Key_Up);
+    QCOMPARE(Window.Bench().Vehicles[0]->MainCtrlPos, Before + 1);
+    QTest::keyClick(&Window, Qt::Key_S);
+    QVERIFY(Window.Bench().Vehicles[0]->SandFlag);
+    QVERIFY(Window.findChild<QLabel*>("Label41")->isVisibleTo(&Window) == Window.Bench().Widget("Label41").Visible);
+    // Each driving button names its key in its tool tip.
+    QVERIFY(Button(Window, "Button3")->toolTip().contains("key: Up"));
+    QVERIFY(Button(Window, "Button5")->toolTip().contains("key: PgUp"));
+}
+
+void WindowWidgets::aFailingScriptStopsAtItsLine()
+{
+    TScratch Scratch;
+    TBenchWindow Window;
+    Window.SetScriptOutput(nullptr);
+    Window.PlayScript({"edit1 5", "press Nope", "edit1 6"}, "bad.txt");
+    QTRY_VERIFY(!Window.ScriptPlaying());
+    QVERIFY(Window.ScriptFailed());
+    QCOMPARE(Window.Bench().FieldText("Edit1.Text"), std::string("5"));  // nothing after the bad line
+    QMessageBox* Box = Window.findChild<QMessageBox*>("ScriptError");
+    QVERIFY(Box != nullptr);
+    QVERIFY(Box->text().contains("tormola: line 2: no button with the caption \"Nope\""));
+    QVERIFY(!Window.Bench().Closed);  // the bench stays in the user's hands
+}
+
+void WindowWidgets::closingByTheTitleBarCompletesTheLog()
+{
+    TScratch Scratch;
+    {
+        TBenchWindow Window;
+        Window.show();
+        TDialogFiles Files{{Vehicle("ElectricLoco"), Vehicle("Coach")}};
+        Window.SetOpenDialog(Files.Dialog());
+        QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
+        QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
+        QTest::mouseClick(Button(Window, "BStart"), Qt::LeftButton);
+        RunTicks(Window, 37);  // not a multiple of the lines the log buffers
+        QVERIFY(Window.close());
+        QVERIFY(Window.Bench().Closed);
+        QVERIFY(!Window.findChild<QTimer*>("Timer1")->isActive());
+        // Complete while the window object still exists.
+        const QByteArray Log = Scratch.Read("log.dat");
+        QCOMPARE(Log.size(), 37 * 123);
+        QVERIFY(Log.endsWith("\r\n"));
+        QVERIFY(Log.startsWith(" 2.00000000000000E-0002 "));
+    }
+}
+
+QTEST_MAIN(WindowWidgets)
+#include "test_window_widgets.moc"
