@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DTORMOLA_WERROR=ON
 
-.PHONY: all deps build run test bench python clean
+.PHONY: all deps build run gui screenshots test bench python clean
 
 all: build
 
@@ -16,8 +16,33 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# With a display the window plays the demo; without one the console plays
+# it and the window's charts of the same run are drawn offscreen into
+# $(BUILD)/plot-*.png.
+WINDOW = $(abspath $(BUILD))/bin/tormola
 run: deps build
-	cd examples/scenarios && ../../$(BUILD)/bin/tormola-console demo.txt
+	@cd examples/scenarios && if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -x "$(WINDOW)" ]; then \
+	    "$(WINDOW)" demo.txt; \
+	else \
+	    ../../$(BUILD)/bin/tormola-console demo.txt && \
+	    if [ -x "$(WINDOW)" ]; then \
+	        echo "plots of the run:"; \
+	        QT_QPA_PLATFORM=offscreen "$(WINDOW)" --quiet --speed max \
+	            --save-plots "$(abspath $(BUILD))" demo.txt 2>/dev/null; \
+	    else \
+	        echo "(built without the window: no plots)"; \
+	    fi; \
+	fi
+
+# An empty bench; the file dialog opens beside the example vehicles.
+gui: deps build
+	cd examples/scenarios && "$(WINDOW)"
+
+# The pictures of the README: the real-window test's screenshots.
+screenshots: deps build
+	cd $(BUILD) && ctest -R window.test_real_window --output-on-failure
+	mkdir -p docs && cp $(BUILD)/screenshots/window.png $(BUILD)/screenshots/plots.png \
+	    $(BUILD)/screenshots/forces.png docs/
 
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

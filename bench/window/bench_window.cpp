@@ -98,7 +98,8 @@ TBenchWindow::TBenchWindow(QWidget* Parent)
       Form([this](const std::string& Text) { ShowMessage(Text); }),
       ScriptOut(std::cout.rdbuf()),
       Runner(Form, Analysis, ScriptOut, ScriptErr),
-      RateClock(std::make_unique<QElapsedTimer>())
+      RateClock(std::make_unique<QElapsedTimer>()),
+      Slow(std::make_unique<QElapsedTimer>())
 {
     Runner.ProgramName = "tormola";
     Runner.SetPacedTicks(true);
@@ -651,9 +652,14 @@ void TBenchWindow::AfterEvent()
     ForwardNotes();
     if (!PlotDock->IsSetUp() && Form.Widget(TWidgetId::Timer1).Enabled) PlotDock->SetUpDefault();
     CopyDisplay();
-    UpdateStatus();
+    // The status bar, the plots and the force view are for the eye: drawn
+    // about ten times a second of wall time, not at every event.
+    if (!Slow->isValid() || Slow->elapsed() >= TPlotDock::RedrawIntervalMs || Form.Closed) {
+        Slow->start();
+        UpdateStatus();
+        if (!ForceView->visibleRegion().isEmpty()) ForceView->Refresh();
+    }
     PlotDock->MaybeRedraw();
-    if (ForceView->isVisible()) ForceView->Refresh();
     SyncTimer();
     if (Form.Closed && isVisible()) {
         // "Close" closes the window, which ends the program.
@@ -715,9 +721,10 @@ void TBenchWindow::UpdateStatus()
         RateClock->restart();
     }
     const bool Running = !Form.Closed && Form.Widget(TWidgetId::Timer1).Enabled;
-    StatusRate->setText(Running ? QString("x %1 real time").arg(Rate, 0, 'f', Rate < 10 ? 2 : 1)
-                                : QString(Form.Closed ? "closed" : "not started"));
-    QString Logs = "logs: " + QDir::current().filePath("log.dat");
+    QString RateText = Form.Closed ? "closed" : "not started";
+    if (Running) RateText = Held ? "held at the end of the script" : QString("x %1 real time").arg(Rate, 0, 'f', Rate < 10 ? 2 : 1);
+    StatusRate->setText(RateText);
+    QString Logs = "logs: " + WorkingDirectory.filePath("log.dat");
     if (DriverLogEnabled && Form.Vehicles[0]) Logs += ", " + QString::fromStdString(Form.Vehicles[0]->Name) + ".dat";
     StatusLogs->setText(Logs);
     if (!ScriptName.isEmpty()) {

@@ -6,6 +6,7 @@
 // by the window's timer.
 #pragma once
 
+#include <QDir>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QString>
@@ -169,4 +170,7 @@ private:
     std::unique_ptr<QElapsedTimer> RateClock;
     double RateSimStart = 0.0;
     double Rate = 0.0;
+    std::unique_ptr<QElapsedTimer> Slow;  // since the status bar was drawn
+    // Where the logs go: the working directory at start-up.
+    QDir WorkingDirectory = QDir::current();
 };

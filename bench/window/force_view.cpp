@@ -54,7 +54,7 @@ TForceView::TForceView(const TForm1& Bench, QWidget* Parent)
     for (const TColumn& C : Columns) Headings << C.Heading;
     Table->setHorizontalHeaderLabels(Headings);
     Table->verticalHeader()->setVisible(false);
-    Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Table->horizontalHeader()->setStretchLastSection(true);
     Table->setToolTip(
         "Coupling k joins vehicle k-1 and vehicle k (0 is the locomotive). Tension pulls vehicle k "
         "after vehicle k-1; compression is the buffers pushing it back. Peaks are kept for the "
@@ -99,6 +99,7 @@ void TForceView::Refresh()
         for (int K = 1; K <= N; ++K) Names << QString("%1-%2").arg(K - 1).arg(K);
         Couplings->clear();
         Couplings->append(Names);
+        Table->resizeColumnsToContents();
         Tension->remove(0, Tension->count());
         Compression->remove(0, Compression->count());
         for (int K = 0; K < N; ++K) {

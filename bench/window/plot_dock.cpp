@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPen>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -71,8 +72,9 @@ const std::vector<TDefaultChart>& DefaultCharts()
 }
 
 // Sets an axis to a range that ends on round numbers, ticks every 1, 2 or
-// 5 times a power of ten, about Ticks of them.
-void NiceAxis(QValueAxis* Axis, double Low, double High, int Ticks)
+// 5 times a power of ten, about Ticks of them. Each change of an axis lays
+// out every line of its chart again, so only what changed is set.
+void NiceAxis(QValueAxis* Axis, double Low, double High, int Ticks, bool RoundEnds)
 {
     const double Rough = (High - Low) / Ticks;
     const double Power = std::pow(10.0, std::floor(std::log10(Rough)));
@@ -81,15 +83,17 @@ void NiceAxis(QValueAxis* Axis, double Low, double High, int Ticks)
         Step = Factor * Power;
         if (Step >= Rough) break;
     }
-    Axis->setRange(std::floor(Low / Step) * Step, std::ceil(High / Step) * Step);
-    Axis->setTickType(QValueAxis::TicksDynamic);
-    Axis->setTickAnchor(0.0);
-    Axis->setTickInterval(Step);
+    if (RoundEnds) {
+        Low = std::floor(Low / Step) * Step;
+        High = std::ceil(High / Step) * Step;
+    }
+    if (Axis->tickInterval() != Step) Axis->setTickInterval(Step);
+    if (Axis->min() != Low || Axis->max() != High) Axis->setRange(Low, High);
 }
 
 // The samples of a chart are drawn as at most this many point pairs, about
 // one pair a pixel of a wide chart.
-constexpr std::size_t EnvelopeBuckets = 800;
+constexpr std::size_t EnvelopeBuckets = 400;
 
 // The quantity picker: every name of the registry for the train as it is,
 // with its unit, filtered as the user types.
@@ -180,9 +184,13 @@ int TPlotDock::AddChart(const QString& Title, const QString& FileStem, const std
     C.TimeAxis = new QValueAxis;
     C.TimeAxis->setTitleText("simulated time [s]");
     C.TimeAxis->setLabelFormat("%.0f");
+    C.TimeAxis->setTickType(QValueAxis::TicksDynamic);
+    C.TimeAxis->setTickAnchor(0.0);
     C.ValueAxis = new QValueAxis;
     C.ValueAxis->setTitleText(C.ShownUnit);
     C.ValueAxis->setLabelFormat("%.4g");
+    C.ValueAxis->setTickType(QValueAxis::TicksDynamic);
+    C.ValueAxis->setTickAnchor(0.0);
     C.Chart->addAxis(C.TimeAxis, Qt::AlignBottom);
     C.Chart->addAxis(C.ValueAxis, Qt::AlignLeft);
     C.View = new QChartView(C.Chart);
@@ -201,6 +209,10 @@ void TPlotDock::AddSeries(int Chart, const TQuantity& Quantity, const QString& L
     const QString Name = QString::fromStdString(Quantity.Name);
     Series->setName(Label.isEmpty() ? Name : Label + " (" + Name + ")");
     C.Chart->addSeries(Series);
+    // A thin line in the colour the chart gave it: drawn without stroking.
+    QPen Pen = Series->pen();
+    Pen.setWidthF(1.0);
+    Series->setPen(Pen);
     Series->attachAxis(C.TimeAxis);
     Series->attachAxis(C.ValueAxis);
     C.Names.push_back(Quantity.Name);
@@ -314,24 +326,24 @@ void TPlotDock::DrawChart(TChart& C)
     const std::size_t N = Samples.Size();
     double Low = std::numeric_limits<double>::infinity();
     double High = -Low;
+    Lines.resize(C.Series.size());
     for (std::size_t S = 0; S < C.Series.size(); ++S) {
+        QList<QPointF>& Line = Lines[S];
+        Line.clear();
         const int Column = ColumnOf(C.Names[S]);
-        QList<QPointF> Line;
-        if (Column >= 0) {
-            Samples.Envelope(static_cast<std::size_t>(Column), EnvelopeBuckets, Points);
-            Line.reserve(static_cast<qsizetype>(Points.size()));
-            for (const auto& [T, V] : Points) {
-                Line.append(QPointF(T, V * C.Scale));
-                Low = std::min(Low, V * C.Scale);
-                High = std::max(High, V * C.Scale);
-            }
+        if (Column < 0) continue;
+        Samples.Envelope(static_cast<std::size_t>(Column), EnvelopeBuckets, Points);
+        Line.reserve(static_cast<qsizetype>(Points.size()));
+        for (const auto& [T, V] : Points) {
+            Line.append(QPointF(T, V * C.Scale));
+            Low = std::min(Low, V * C.Scale);
+            High = std::max(High, V * C.Scale);
         }
-        C.Series[S]->replace(Line);
     }
+    // The axes first, then the lines: each line is laid out once.
     const double Newest = N > 0 ? Samples.Time(N - 1) : 0.0;
     const double Oldest = N > 0 ? Samples.Time(0) : 0.0;
-    NiceAxis(C.TimeAxis, Oldest, std::max(Newest, Oldest + 1.0), 8);
-    C.TimeAxis->setRange(Oldest, std::max(Newest, Oldest + 1.0));
+    NiceAxis(C.TimeAxis, Oldest, std::max(Newest, Oldest + 1.0), 8, false);
     if (!(Low <= High)) {
         Low = 0.0;
         High = 1.0;
@@ -341,7 +353,8 @@ void TPlotDock::DrawChart(TChart& C)
         Low -= Half;
         High += Half;
     }
-    NiceAxis(C.ValueAxis, Low, High, 5);
+    NiceAxis(C.ValueAxis, Low, High, 5, true);
+    for (std::size_t S = 0; S < C.Series.size(); ++S) C.Series[S]->replace(Lines[S]);
 }
 
 bool TPlotDock::SaveCsv(const QString& Path) const

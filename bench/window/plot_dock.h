@@ -7,6 +7,8 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -95,5 +97,7 @@ private:
     QTabWidget* Tabs = nullptr;
     QElapsedTimer SinceRedraw;
     bool SetUp = false;
-    std::vector<std::pair<double, double>> Points;  // kept between drawings
+    // Kept between drawings, to save allocations.
+    std::vector<std::pair<double, double>> Points;
+    std::vector<QList<QPointF>> Lines;
 };
