@@ -1140,7 +1140,7 @@ TEST(Linter, ReportsOkOrTheCodeLineAndProblem)
         {FixtureDir + "NoAxle.chk", 1,
          "error -1 at line 3: \"Axle=\" gives no axle at all: \"xyz\" has no capital letter (powered "
          "axles) and no digit 1-9 (unpowered axles)."},
-        {FixtureDir + "Gone.chk", 1, "error -8 at line 0: \"" + FixtureDir + "Gone.chk\" cannot be opened."},
+        {FixtureDir + "Gone.chk", 1, "error -8 at line 0: \"" + FixtureDir + "Gone.chk\" cannot be opened: there is no such file."},
         {FixtureDir + "BadMotorCount.chk", 1,
          "error 0 at line 7: the parameter check refuses the vehicle: the first resistor step (RList "
          "row 1) connects 2 motors (1 branch of 2 in series), but the axle arrangement Bo'Bo' has 4 "
@@ -1154,22 +1154,37 @@ TEST(Linter, ReportsOkOrTheCodeLineAndProblem)
     }
 }
 
-TEST(Linter, TypeNameIsTheFileNameBeforeItsFirstChkExtension)
+// --check reads exactly the file it is given; where a Load of that name
+// would open another file (the type name ends before the first ".chk"), a
+// warning says which.
+TEST(Linter, ChecksExactlyTheFileItIsGivenAndSaysWhichFileLoadWouldOpen)
 {
     const std::string Dir = WriteChk("Wagon", Base);
+    std::ofstream(Dir + "Wagon.chk.bak.chk", std::ios::binary) << "Param. Category=train\r\n";
+    std::ofstream(Dir + "README", std::ios::binary) << Base;
     struct Case {
         std::string Path;
-        int Result;
+        bool Usable;
+        std::string LoadOpens;  // empty: the file itself
     };
     const Case Cases[] = {
-        {Dir + "Wagon.chk", 0},
-        {Dir + "Wagon.chk.chk", 0},  // reads Wagon.chk
-        {Dir + "Wagon.CHK", 1},      // no ".chk": empty type name, ".chk" is missing
+        {Dir + "Wagon.chk", true, ""},
+        {Dir + "Wagon.chk.bak.chk", false, Dir + "Wagon.chk"},  // not the good Wagon.chk
+        {Dir + "README", true, Dir + ".chk"},
+        {Dir + "Wagon.chk.chk", false, Dir + "Wagon.chk"},      // does not exist
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Path);
-        std::string Report;
-        EXPECT_EQ(CheckCharacteristicsFile(C.Path, Report), C.Result) << Report;
+        const TChkReport Report = LintCharacteristicsFile(C.Path);
+        EXPECT_EQ(Report.Usable, C.Usable) << Report.Error;
+        std::string Opens;
+        for (const TChkFinding& W : Report.Warnings)
+            if (W.Kind == "load-opens") Opens = W.Message;
+        if (C.LoadOpens.empty()) {
+            EXPECT_EQ(Opens, "");
+        } else if (Report.Code != -8) {
+            EXPECT_NE(Opens.find("\"" + C.LoadOpens + "\""), std::string::npos) << Opens;
+        }
     }
 }
 

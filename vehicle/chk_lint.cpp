@@ -2,6 +2,7 @@
 // in words, and the warnings of the file.
 #include "chk_lint.h"
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -30,8 +31,13 @@ std::string LoadFailureSentence(const TMoverParameters& V, bool Read)
 
 namespace {
 
+// The bytes of a file the reader could open: a regular file within the
+// reader's size limit.
 std::string FileBytes(const std::string& Path)
 {
+    std::error_code Ec;
+    if (!std::filesystem::is_regular_file(Path, Ec) || std::filesystem::file_size(Path, Ec) > MaxTextFileBytes)
+        return {};
     std::ifstream File(Path, std::ios::binary);
     std::ostringstream Bytes;
     if (File) Bytes << File.rdbuf();
@@ -40,6 +46,8 @@ std::string FileBytes(const std::string& Path)
 
 }  // namespace
 
+// Reads exactly the file at Path; the type name, and the file a Load of
+// Path would open instead, follow the bench's rule.
 TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge)
 {
     const std::size_t Separator = Path.rfind('/');
@@ -51,7 +59,7 @@ TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge)
     TChkReport Report;
     const auto Vehicle = std::make_unique<TMoverParameters>();
     Vehicle->InitVehicle(TLocation{}, TLocation{}, 0.0, Stem, "lint", 0, "", 1);
-    const bool Read = Vehicle->LoadCharacteristics(Directory);
+    const bool Read = Vehicle->LoadCharacteristicsFrom(Path);
     Report.Code = ParseError;
     Report.Line = LineNo;
     // The parameter check runs only on a vehicle that has been read, as on
@@ -64,7 +72,7 @@ TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge)
     // A file that cannot be opened has nothing to warn about.
     if (ParseError != -8) {
         const TChkText Text(FileBytes(Vehicle->ChkFileName));
-        Report.Warnings = LintWarnings({Text, *Vehicle, Read, TrackGauge});
+        Report.Warnings = LintWarnings({Text, *Vehicle, Read, TrackGauge, Path, Directory + Stem + ".chk"});
     }
     return Report;
 }

@@ -59,18 +59,37 @@ void CheckSectionsSeen(TMoverParameters& V, std::uint8_t SectionFlags)
              "the file has neither a \"Param.\" nor a \"Dimensions:\" line: it describes no vehicle.");
 }
 
+// Why a characteristics file was not read, for the modeller.
+std::string WhyNotOpened(int FileResult)
+{
+    switch (FileResult) {
+    case FileNotFound: return ": there is no such file";
+    case FileAccessDenied: return ": access is denied";
+    case FileNotRegular: return ": it is not a regular file (a directory, a FIFO or a device)";
+    case FileTooLarge:
+        return ": it is larger than " + std::to_string(MaxTextFileBytes / (1024 * 1024))
+            + " MiB, far more than any characteristics file";
+    default: return "";
+    }
+}
+
 }  // namespace
 
 bool TMoverParameters::LoadCharacteristics(const std::string& Directory)
 {
+    return LoadCharacteristicsFrom(Directory + TypeName + ".chk");
+}
+
+bool TMoverParameters::LoadCharacteristicsFrom(const std::string& FileName)
+{
     LineNo = 0;
     Mass = 0.0;
     LoadDiagnostic = {};
-    ChkFileName = Directory + TypeName + ".chk";
+    ChkFileName = FileName;
 
     TTextReader File;
-    if (File.Open(ChkFileName) != FileOk) {
-        Fail(&LoadDiagnostic, -8, ChkFileName, "\"" + ChkFileName + "\" cannot be opened.");
+    if (const int Opened = File.Open(ChkFileName); Opened != FileOk) {
+        Fail(&LoadDiagnostic, -8, ChkFileName, "\"" + ChkFileName + "\" cannot be opened" + WhyNotOpened(Opened) + ".");
         return false;
     }
     ParseError = 0;

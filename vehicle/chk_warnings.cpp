@@ -22,6 +22,10 @@ const TWarningKind Kinds[] = {
     {"non-physical", NonPhysicalValues},
     {"ignored-key", IgnoredKeys},
     {"gauge", GaugeMismatch},
+    {"late-key", KeysBeyondColumn255},
+    {"eof-mark", EndOfFileMarkBeforeTheEnd},
+    {"load-opens", LoadOpensAnotherFile},
+    {"unstable-coupling", UnstableCouplingOfItsKind},
 };
 
 }  // namespace

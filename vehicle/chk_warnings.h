@@ -53,6 +53,8 @@ struct TLintInput {
     const TMoverParameters& Vehicle;
     bool Loaded = false;        // the file read without an error
     double TrackGauge = 1.435;  // m, of the track the vehicle will run on
+    std::string Path;           // the file checked
+    std::string LoadOpens;      // the file a Load of Path opens (type name + ".chk")
 };
 
 using TWarningCheck = void (*)(const TLintInput& Input, std::vector<TChkFinding>& Findings);
@@ -76,6 +78,11 @@ void MalformedNumbers(const TLintInput& Input, std::vector<TChkFinding>& Finding
 void NonPhysicalValues(const TLintInput& Input, std::vector<TChkFinding>& Findings);
 void IgnoredKeys(const TLintInput& Input, std::vector<TChkFinding>& Findings);
 void GaugeMismatch(const TLintInput& Input, std::vector<TChkFinding>& Findings);
+// chk_warn_limits.cpp: where the reader's limits or the time step bite.
+void KeysBeyondColumn255(const TLintInput& Input, std::vector<TChkFinding>& Findings);
+void EndOfFileMarkBeforeTheEnd(const TLintInput& Input, std::vector<TChkFinding>& Findings);
+void LoadOpensAnotherFile(const TLintInput& Input, std::vector<TChkFinding>& Findings);
+void UnstableCouplingOfItsKind(const TLintInput& Input, std::vector<TChkFinding>& Findings);
 
 // Helpers for the checks.
 namespace chk_lint {

@@ -72,19 +72,31 @@ double Growth(const TJoint& J, TRegime Regime, double Step)
     return CouplingGrowthFactor(k * InverseMass(J), DampingPerMass(J), Step);
 }
 
+// A growth above 1 by less than this takes hours of simulated time to
+// matter (and belongs to springs of a few N/m, such as the defaults of a
+// vehicle without a coupler line).
+constexpr double Tolerance = 1e-6;
+// What a suggested value must reach: a disturbance that dies away by at
+// least 1 % a step, so that the value is no knife-edge.
+constexpr double SuggestedGrowth = 0.99;
+
 // Only a coupled joint is ever stretched by its spring.
+std::optional<TRegime> RegimeAbove(const TJoint& J, double Step, double Limit)
+{
+    if (J.Coupled && Growth(J, TRegime::Tension, Step) > Limit) return TRegime::Tension;
+    if (Growth(J, TRegime::Compression, Step) > Limit) return TRegime::Compression;
+    return std::nullopt;
+}
+
 std::optional<TRegime> UnstableRegime(const TJoint& J, double Step)
 {
-    constexpr double Tolerance = 1e-9;
-    if (J.Coupled && Growth(J, TRegime::Tension, Step) > 1.0 + Tolerance) return TRegime::Tension;
-    if (Growth(J, TRegime::Compression, Step) > 1.0 + Tolerance) return TRegime::Compression;
-    return std::nullopt;
+    return RegimeAbove(J, Step, 1.0 + Tolerance);
 }
 
 double MeanBeta(const TJoint& J) { return (J.Front.beta + J.Rear.beta) / 2; }
 
-// The beta values, in steps of 0.01, that keep the joint stable and a
-// collision's loss at most 1: [lowest, highest], or none. Either the rear
+// The beta values, in steps of 0.01, that keep the joint well inside the
+// stable range and a collision's loss at most 1: [lowest, highest], or none. Either the rear
 // coupler's beta alone is varied, or both couplers' together.
 std::optional<std::pair<double, double>> StableBetaRange(TJoint J, bool Both, double Step)
 {
@@ -92,17 +104,21 @@ std::optional<std::pair<double, double>> StableBetaRange(TJoint J, bool Both, do
     for (int i = 0; i <= 200; ++i) {
         J.Rear.beta = i * 0.01;
         if (Both) J.Front.beta = J.Rear.beta;
-        if (MeanBeta(J) > 1.0 + 1e-12 || UnstableRegime(J, Step)) continue;
+        if (MeanBeta(J) > 1.0 + 1e-12 || RegimeAbove(J, Step, SuggestedGrowth)) continue;
         if (!Range) Range = std::make_pair(J.Rear.beta, J.Rear.beta);
         Range->second = J.Rear.beta;
     }
     return Range;
 }
 
-std::string Number(double Value)
+std::string Number(double Value, int Digits = 3)
 {
     char Text[32];
-    std::snprintf(Text, sizeof Text, "%.3g", Value);
+    // Stiffnesses in kN/m run to thousands: whole numbers, not exponents.
+    if (std::fabs(Value) >= 1000 && std::fabs(Value) < 1e15)
+        std::snprintf(Text, sizeof Text, "%.0f", Value);
+    else
+        std::snprintf(Text, sizeof Text, "%.*g", Digits, Value);
     return Text;
 }
 
@@ -148,22 +164,28 @@ std::vector<std::string> CouplingStabilityFindings(const TJointEnd& Front, const
         Problems.push_back("is unstable with the " + Number(Step * 1000) + " ms step (" +
                            (Tension ? "stretched" : "compressed") +
                            ", a disturbance of the gap grows by " +
-                           Number(Growth(J, *Unstable, Step)) + " times each step)");
+                           Number(Growth(J, *Unstable, Step), 4) + " times each step)");
     if (Problems.empty()) return Findings;
 
-    std::string Finding = "the coupling of " + Front.Label + " and " + Rear.Label + " " + Problems[0];
+    // A vehicle coupled to its own kind (the linter's case): both ends are
+    // the same file's, so both betas change together.
+    const bool SameKind = &Front.Vehicle == &Rear.Vehicle;
+    std::string Finding = "the coupling of " + Front.Label + (SameKind ? " to another " : " and ") +
+                          (SameKind ? Front.Label : Rear.Label) + " " + Problems[0];
     if (Problems.size() > 1) Finding += " and " + Problems[1];
     const auto Between = [](const std::pair<double, double>& Range) {
         return " between " + Number(Range.first) + " and " + Number(Range.second);
     };
-    if (const auto Range = StableBetaRange(J, false, Step)) {
+    if (const auto Range = SameKind ? std::nullopt : StableBetaRange(J, false, Step)) {
         Findings.push_back(Finding + "; set " + Quoted("beta=") + " of " + Rear.Label + Between(*Range) +
                            " (now " + Number(J.Rear.beta) + ").");
         return Findings;
     }
     if (const auto Range = StableBetaRange(J, true, Step)) {
-        Findings.push_back(Finding + "; set " + Quoted("beta=") + " of both" + Between(*Range) +
-                           " (now " + Number(J.Front.beta) + " and " + Number(J.Rear.beta) + ").");
+        Findings.push_back(Finding + "; set " + Quoted("beta=") +
+                           (SameKind ? " of " + Front.Label + Between(*Range) + " (now " + Number(J.Rear.beta) + ")."
+                                     : " of both" + Between(*Range) + " (now " + Number(J.Front.beta) +
+                                           " and " + Number(J.Rear.beta) + ")."));
         return Findings;
     }
     // No damping helps: the spring is too stiff for the masses. The largest

@@ -421,6 +421,9 @@ public:
 
     // -- characteristics file (chk_reader.cpp) --
     bool LoadCharacteristics(const std::string& Directory);
+    // The same read from exactly FileName, whatever its name (the linter
+    // checks the file it is given); ChkFileName becomes FileName.
+    bool LoadCharacteristicsFrom(const std::string& FileName);
 
     // -- parameter check (check.cpp) --
     bool CheckVehicleParameters(bool Ready);

@@ -1,0 +1,449 @@
+// The console against bad files, bad scripts and a hostile file system: a
+// diverging model stops with one message, logs are never written through a
+// link or torn, a script is checked whole before it touches a file, signals
+// and a closed standard output end the run with Close pressed, and every
+// exit status says what happened.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console_test_util.h"
+#include "file_size_limit.h"
+
+namespace {
+
+using namespace console_test;
+namespace fs = std::filesystem;
+
+const std::string Examples = std::string(TORMOLA_SOURCE_DIR) + "/examples/vehicles/";
+
+std::string R(double Value) { return RealToStr(Value, 0); }
+
+std::string Example(const std::string& Type) { return bench_test::ReadWholeFile(Examples + Type + ".chk"); }
+
+// An example vehicle with one text of its file replaced.
+std::string Changed(const std::string& Type, const std::string& From, const std::string& To)
+{
+    std::string Text = Example(Type);
+    const std::size_t At = Text.find(From);
+    if (At == std::string::npos) throw std::runtime_error(From + " not in " + Type);
+    return Text.replace(At, From.size(), To);
+}
+
+// The lines of a log with CR LF ends; a torn last line has none.
+std::vector<std::string> CrLfLines(const std::string& Text, bool& Torn)
+{
+    std::vector<std::string> Lines;
+    std::size_t Start = 0;
+    Torn = false;
+    while (Start < Text.size()) {
+        const std::size_t End = Text.find("\r\n", Start);
+        if (End == std::string::npos) {
+            Torn = true;
+            break;
+        }
+        Lines.push_back(Text.substr(Start, End - Start));
+        Start = End + 2;
+    }
+    return Lines;
+}
+
+// Every line of log.dat whole (121 characters) and every value a number.
+void ExpectWholeFiniteLog(const std::string& Text, std::size_t Lines)
+{
+    bool Torn = false;
+    const std::vector<std::string> Log = CrLfLines(Text, Torn);
+    EXPECT_FALSE(Torn);
+    EXPECT_EQ(Log.size(), Lines);
+    for (const std::string& Line : Log) {
+        ASSERT_EQ(Line.size(), 121u) << Line;
+        ASSERT_EQ(Line.find("Nan"), std::string::npos) << Line;
+        ASSERT_EQ(Line.find("Inf"), std::string::npos) << Line;
+    }
+}
+
+class ConsoleHardening : public ConsoleTest {};
+
+// ---------------------------------------------------------------------------
+// The model must not run on into NaN
+
+// The trains seen to run into NaN within a few hundred ticks of moving off,
+// all of whose files read "ok": the bench stops at the first value that is
+// no longer a number, says when, where, what and why, and the logs end with
+// the last finite tick.
+TEST_F(ConsoleHardening, ADivergingModelStopsTheRunWithOneMessage)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Train;  // file name, text
+        const char* Cause;  // a part of the likely cause
+    };
+    const TCase Cases[] = {
+        {"a 2 t wagon between a locomotive and a coach",
+         {{"ElectricLoco", Example("ElectricLoco")}, {"Light", Changed("FreightWagon", "M=25000", "M=2000")},
+          {"Coach", Example("Coach")}},
+         "the coupling of vehicle 0 (ElectricLoco) and vehicle 1 (Light)"},
+        {"beta=3 on the coaches",
+         {{"ElectricLoco", Example("ElectricLoco")}, {"Coach3", Changed("Coach", "beta=0.2", "beta=3")},
+          {"Coach3", ""}},
+         "\"beta=\""},
+        {"beta=2 on the freight wagons",
+         {{"ElectricLoco", Example("ElectricLoco")}, {"Freight2", Changed("FreightWagon", "beta=0.2", "beta=2")},
+          {"Freight2", ""}, {"Freight2", ""}},
+         "\"beta=\""},
+        {"kC a hundred times the examples'",
+         {{"ElectricLoco", Example("ElectricLoco")}, {"Stiff", Changed("Coach", "kC=5000", "kC=500000")},
+          {"Stiff", ""}},
+         "\"kC=\""},
+        {"FmaxC a hundred times the examples'",
+         {{"ElectricLoco", Example("ElectricLoco")}, {"Strong", Changed("Coach", "FmaxC=850", "FmaxC=85000")}},
+         "\"beta=\""},
+        {"FmaxB a hundred times the examples'",
+         {{"ElectricLoco", Example("ElectricLoco")}, {"Buffers", Changed("Coach", "FmaxB=1000", "FmaxB=100000")}},
+         "\"beta=\""},
+        {"M=1e308", {{"ElectricLoco", Example("ElectricLoco")}, {"Heavy", Changed("Coach", "M=42000", "M=1e308")}},
+         "\"M=\""},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::string Script = "edit1 7\n";
+        for (const auto& [Type, Text] : C.Train) {
+            if (!Text.empty()) WriteFile(Dir / (Type + ".chk"), Text);
+            Script += "load " + Type + ".chk\n";
+        }
+        Script += "start\ntrace t.csv 0.Velocity last.Velocity\npress AI\ntick 6000\nshow lczas Timer1.Enabled\ntick\n";
+        const TRun Result = Run(Script);
+        EXPECT_EQ(Result.Status, 3) << Result.Err;
+        std::vector<std::string> Reports;
+        for (const std::string& Line : LinesOf(Result.Err))
+            if (Line.rfind("message: the model diverged at ", 0) == 0) Reports.push_back(Line);
+        ASSERT_EQ(Reports.size(), 1u) << Result.Err;
+        const std::string& Report = Reports[0];
+        EXPECT_NE(Report.find(" of vehicle "), std::string::npos) << Report;
+        EXPECT_NE(Report.find("Likely cause: "), std::string::npos) << Report;
+        EXPECT_NE(Report.find(C.Cause), std::string::npos) << Report;
+        // The timer is off: the rest of the script runs, its ticks do nothing.
+        EXPECT_EQ(Result.Field("Timer1.Enabled"), "0");
+        EXPECT_NE(Result.Err.find("Timer1 is disabled"), std::string::npos);
+        // The logs end with the last finite tick, the one before the report's.
+        const double Time = std::stod(Report.substr(std::string("message: the model diverged at ").size()));
+        const std::size_t Ticks = static_cast<std::size_t>(std::lround(Time / 0.02)) - 1;
+        ExpectWholeFiniteLog(File("log.dat"), Ticks);
+        const std::vector<std::string> Rows = LinesOf(File("t.csv"));
+        EXPECT_EQ(Rows.size(), Ticks + 1);
+        for (const std::string& Row : Rows) EXPECT_EQ(Row.find("nan"), std::string::npos) << Row;
+        // The display shows the last finite tick (its caption before the first).
+        EXPECT_EQ(Result.Field("lczas"), Ticks == 0 ? std::string("Czas") : R(Time - 0.02) + " s");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Scripts
+
+// CR LF, a lone CR and LF end a line; a UTF-8 byte-order mark is no part of
+// the first line. From a file and from standard input alike.
+TEST_F(ConsoleHardening, ScriptLineEndsAndByteOrderMark)
+{
+    const std::string Loco = Examples + "ShuntingLoco.chk";
+    struct TCase {
+        const char* Name;
+        std::string Script;
+    };
+    const TCase Cases[] = {
+        {"LF", "load " + Loco + "\nstart\ntick 5\nshow lczas\n"},
+        {"CR LF", "load " + Loco + "\r\nstart\r\ntick 5\r\nshow lczas\r\n"},
+        {"CR only", "load " + Loco + "\rstart\rtick 5\rshow lczas\r"},
+        {"mixed, no final line end", "load " + Loco + "\r\nstart\rtick 5\nshow lczas"},
+        {"byte-order mark", "\xEF\xBB\xBFload " + Loco + "\nstart\ntick 5\nshow lczas\n"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        for (const bool FromStdin : {false, true}) {
+            SCOPED_TRACE(FromStdin ? "standard input" : "file");
+            const TRun Result = FromStdin ? RunFromStdin(C.Script) : Run(C.Script);
+            EXPECT_EQ(Result.Status, 0) << Result.Err;
+            EXPECT_EQ(Result.Err, "");
+            EXPECT_EQ(Result.Field("lczas"), R(0.1) + " s");
+        }
+    }
+}
+
+// A script file with a malformed line anywhere fails before start-up: the
+// old log.dat is left as it was, and nothing of the script has run.
+TEST_F(ConsoleHardening, AMalformedLineAnywhereTouchesNoFile)
+{
+    const std::string Good = "load " + Examples + "ShuntingLoco.chk\nstart\ntick 3\nshow lczas\n";
+    struct TCase {
+        std::string Line;
+        const char* Error;
+    };
+    const std::string Long(1 << 20, 'x');
+    const TCase Cases[] = {
+        {"frobnicate", "unknown directive \"frobnicate\""},
+        {"tick 3x", "malformed tick count \"3x\""},
+        {"press Q", "no button with the caption \"Q\""},
+        {"show Label4 Nope", "unknown field \"Nope\""},
+        {"driverlog maybe", "driverlog takes on or off"},
+        {"post 0", "post takes VEHICLE NAME"},
+        {"post 0 Load=coal 1e999", "malformed number \"1e999\""},
+        {"start now", "start takes no arguments"},
+        {"trace t.csv 0.Nope", "unknown quantity \"0.Nope\""},
+        {"trace log.dat 0.Velocity", "\"log.dat\" is a log of the bench"},
+        {"trace ./lokomotywa.dat 0.Velocity", "is a log of the bench"},
+        {"forces sub/../log.dat", "is a log of the bench"},
+        {"close\nshow lczas", "line 6: \"Close\" has been pressed; no line may follow"},
+        // A word of any length is answered at once, its echo cut short.
+        {Long, "unknown directive \"xxxxxxxx"},
+        {"trace t.csv 0." + Long, "unknown quantity \"0.xxxxxxxx"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Line.substr(0, 40));
+        WriteFile(Dir / "log.dat", "an old log\r\n");
+        fs::remove(Dir / "t.csv");
+        const TRun Result = Run(Good + C.Line + "\n");
+        EXPECT_EQ(Result.Status, 2);
+        EXPECT_EQ(Result.Out, "");  // not even the show before the bad line ran
+        EXPECT_EQ(Result.Err.rfind("tormola-console: line ", 0), 0u) << Result.Err.substr(0, 300);
+        EXPECT_EQ(LinesOf(Result.Err).size(), 1u);
+        EXPECT_NE(Result.Err.find(C.Error), std::string::npos) << Result.Err.substr(0, 300);
+        EXPECT_LT(Result.Err.size(), 400u);
+        EXPECT_EQ(File("log.dat"), "an old log\r\n");
+        EXPECT_FALSE(fs::exists(Dir / "t.csv"));
+    }
+}
+
+// The bench's own logs are refused as a trace or report file also when the
+// line runs (from standard input, which is not checked beforehand).
+TEST_F(ConsoleHardening, TraceAndForcesRefuseTheBenchsLogs)
+{
+    const std::string Loco = "load " + Examples + "ShuntingLoco.chk\nstart\ntick 3\n";
+    for (const std::string Line : {"forces log.dat", "trace log.dat 0.Velocity", "forces lokomotywa.dat"}) {
+        SCOPED_TRACE(Line);
+        const TRun Result = RunFromStdin(Loco + Line + "\n");
+        EXPECT_EQ(Result.Status, 2);
+        EXPECT_NE(Result.Err.find("is a log of the bench"), std::string::npos) << Result.Err;
+        ExpectWholeFiniteLog(File("log.dat"), 3);
+    }
+}
+
+// A trace of a vehicle that the train does not have when Start fixes it is
+// a script error at Start.
+TEST_F(ConsoleHardening, ATraceOfAVehicleBeyondTheTrainFailsAtStart)
+{
+    const std::string Loco = "load " + Examples + "ShuntingLoco.chk\n";
+    const TRun Result = Run(Loco + "trace t.csv 0.Velocity 3.Velocity\nstart\ntick 3\n");
+    EXPECT_EQ(Result.Status, 2);
+    EXPECT_EQ(Result.Err,
+              "tormola-console: line 3: trace \"t.csv\" names 3.Velocity, but the train has 1 vehicle\n");
+    // "last" always names a vehicle of the train.
+    EXPECT_EQ(Run(Loco + "trace t.csv last.Velocity\nstart\ntick 3\n").Status, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Only regular files are read or written
+
+TEST_F(ConsoleHardening, ScriptsThatAreNoRegularFileAreRefused)
+{
+    ASSERT_EQ(::mkfifo((Dir / "fifo.txt").c_str(), 0600), 0);
+    fs::create_directory(Dir / "dir.txt");
+    for (const std::string Script : {"fifo.txt", "dir.txt", "/dev/zero"}) {
+        SCOPED_TRACE(Script);
+        const TRun Result = RunConsole(Script);
+        EXPECT_EQ(Result.Status, 1);
+        EXPECT_EQ(Result.Err, "tormola-console: cannot read " + Script + ": not a regular file\n");
+        EXPECT_FALSE(fs::exists(Dir / "log.dat"));
+    }
+}
+
+// A characteristics file that is a FIFO, a device or a directory, or is
+// larger than 16 MiB, is refused at once as a file that cannot be opened.
+TEST_F(ConsoleHardening, CharacteristicsFilesThatAreNoRegularFileAreRefused)
+{
+    ASSERT_EQ(::mkfifo((Dir / "Fifo.chk").c_str(), 0600), 0);
+    fs::create_directory(Dir / "Dir.chk");
+    WriteFile(Dir / "Huge.chk", "");
+    fs::resize_file(Dir / "Huge.chk", 17u * 1024 * 1024);  // sparse: no disk needed
+    for (const std::string File : {"Fifo.chk", "Dir.chk", "Huge.chk"}) {
+        SCOPED_TRACE(File);
+        const TRun Result = Run("load " + File + "\nshow Label1\n");
+        EXPECT_EQ(Result.Status, 0) << Result.Err;
+        EXPECT_EQ(Result.Field("Label1"), "-8 0");
+        const TRun Check = RunConsole("--check " + File);
+        EXPECT_EQ(Check.Status, 1);
+        EXPECT_NE(Check.Out.find("error -8 at line 0: "), std::string::npos) << Check.Out;
+    }
+}
+
+// A link or a FIFO planted where a log goes is neither followed nor
+// waited for: the log is reported and the run goes on without it.
+TEST_F(ConsoleHardening, LogsAreNotWrittenThroughLinksOrIntoFifos)
+{
+    const std::string Script = "driverlog on\nload " + Examples + "ShuntingLoco.chk\nstart\ntick 100\n"
+                               "trace t.csv 0.Velocity\nforces f.csv\ntick 5\n";
+    struct TCase {
+        const char* Name;
+        const char* Planted;  // where
+        bool Fifo;            // a FIFO there, else a link to target.txt
+        const char* Message;
+    };
+    const TCase Cases[] = {
+        {"log.dat linked", "log.dat", false, "message: I/O error: cannot create log.dat"},
+        {"log.dat a FIFO", "log.dat", true, "message: I/O error: cannot create log.dat"},
+        {"driver log linked", "lokomotywa.dat", false, "message: I/O error: cannot create lokomotywa.dat"},
+        {"trace linked", "t.csv", false, "cannot create trace file \"t.csv\""},
+        {"report linked", "f.csv", false, "cannot write \"f.csv\""},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        for (const char* Name : {"log.dat", "lokomotywa.dat", "t.csv", "f.csv", "target.txt"}) fs::remove(Dir / Name);
+        WriteFile(Dir / "target.txt", "precious\n");
+        if (C.Fifo)
+            ASSERT_EQ(::mkfifo((Dir / C.Planted).c_str(), 0600), 0);
+        else
+            fs::create_symlink("target.txt", Dir / C.Planted);
+        const TRun Result = Run(Script);
+        EXPECT_NE(Result.Status, 0);
+        EXPECT_NE(Result.Err.find(C.Message), std::string::npos) << Result.Err;
+        EXPECT_EQ(File("target.txt"), "precious\n");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// No data lost, no failure reported as success
+
+// A full disk: log.dat keeps its complete lines and no torn one, and the
+// run ends with the status of a failed write.
+TEST_F(ConsoleHardening, AFullDiskLeavesNoTornLine)
+{
+    WriteFile(Dir / "script.txt", "load " + Examples + "ShuntingLoco.chk\nstart\ntick 100\n");
+    TRun Result;
+    {
+        const test_util::TFileSizeLimit FullDisk(40 * 123 + 60);
+        ASSERT_TRUE(FullDisk.Set);
+        Result = RunConsole("script.txt");
+    }
+    EXPECT_EQ(Result.Status, 4) << Result.Err;
+    EXPECT_EQ(Result.Err, "message: I/O error: cannot write log.dat\n");
+    ExpectWholeFiniteLog(File("log.dat"), 40);
+}
+
+// Runs the console on script.txt in the background, with its standard
+// output into a pipe whose reading end is closed when ClosedOutput is set.
+pid_t StartConsole(const fs::path& Dir, bool ClosedOutput)
+{
+    int Pipe[2] = {-1, -1};
+    if (ClosedOutput && ::pipe(Pipe) != 0) return -1;
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        if (::chdir(Dir.c_str()) != 0) ::_exit(120);
+        const int Null = ::open("/dev/null", O_RDWR);
+        const int Err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(Null, STDIN_FILENO);
+        ::dup2(ClosedOutput ? Pipe[1] : Null, STDOUT_FILENO);
+        ::dup2(Err, STDERR_FILENO);
+        if (ClosedOutput) ::close(Pipe[0]);
+        ::execl(TORMOLA_CONSOLE, TORMOLA_CONSOLE, "script.txt", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (ClosedOutput) {
+        ::close(Pipe[0]);
+        ::close(Pipe[1]);
+    }
+    return Child;
+}
+
+int ExitStatusOf(pid_t Child)
+{
+    int Raw = 0;
+    if (::waitpid(Child, &Raw, 0) != Child) return -1;
+    return WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
+}
+
+// SIGINT, SIGTERM and SIGHUP in the middle of a run press Close, so the
+// logs are complete, and the console exits with 128 + the signal.
+TEST_F(ConsoleHardening, ASignalPressesCloseThenEndsTheRun)
+{
+    WriteFile(Dir / "script.txt",
+              "driverlog on\nload " + Examples + "ShuntingLoco.chk\nstart\npress AI\ntick 100000000\n");
+    for (const int Signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(Signal);
+        fs::remove(Dir / "log.dat");
+        const pid_t Child = StartConsole(Dir, false);
+        ASSERT_GT(Child, 0);
+        // Some hundred lines into the run.
+        for (int Wait = 0; Wait < 2000; ++Wait) {
+            std::error_code Ec;
+            if (fs::exists(Dir / "log.dat") && fs::file_size(Dir / "log.dat", Ec) > 200u * 123) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(::kill(Child, Signal), 0);
+        EXPECT_EQ(ExitStatusOf(Child), 128 + Signal);
+        bool Torn = false;
+        const std::vector<std::string> Lines = CrLfLines(File("log.dat"), Torn);
+        EXPECT_FALSE(Torn);
+        EXPECT_GT(Lines.size(), 200u);
+        for (const std::string& Line : Lines) ASSERT_EQ(Line.size(), 121u);
+        // The driver's log was closed too: it ends with a whole line.
+        const std::string DriverLog = File("lokomotywa.dat");
+        ASSERT_GE(DriverLog.size(), 2u);
+        EXPECT_EQ(DriverLog.substr(DriverLog.size() - 2), "\r\n");
+        EXPECT_NE(File("err.txt").find("stopped by signal"), std::string::npos);
+    }
+}
+
+// A standard output that is closed or full is a failed write: the run
+// stops there, Close is pressed, and the status is not 0.
+TEST_F(ConsoleHardening, AClosedOrFullStandardOutputIsAFailedWrite)
+{
+    WriteFile(Dir / "script.txt", "load " + Examples + "ShuntingLoco.chk\nstart\n"
+                                  "tick 10\nshow\ntick 10\nshow\ntick 10\nshow\n");
+    const pid_t Child = StartConsole(Dir, true);
+    ASSERT_GT(Child, 0);
+    EXPECT_EQ(ExitStatusOf(Child), 4);
+    EXPECT_NE(File("err.txt").find("standard output cannot be written"), std::string::npos);
+    ExpectWholeFiniteLog(File("log.dat"), 10);
+
+    if (fs::exists("/dev/full")) {
+        const std::string Command = "cd '" + Dir.string() + "' && '" + TORMOLA_CONSOLE +
+                                    "' script.txt > /dev/full 2> err.txt";
+        const int Raw = std::system(Command.c_str());
+        EXPECT_EQ(WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1, 4);
+        ExpectWholeFiniteLog(File("log.dat"), 10);
+    }
+}
+
+// Every exit status of a run, each for what it says.
+TEST_F(ConsoleHardening, ExitStatuses)
+{
+    const std::string Loco = "load " + Examples + "ShuntingLoco.chk\n";
+    WriteFile(Dir / "Heavy.chk", Changed("Coach", "M=42000", "M=1e308"));
+    struct TCase {
+        const char* Name;
+        std::string Script;  // empty: no script file
+        int Status;
+    };
+    const TCase Cases[] = {
+        {"a complete run", Loco + "start\ntick 5\n", 0},
+        {"the script cannot be read", "", 1},
+        {"a script error", Loco + "start\npress Q\n", 2},
+        {"the model diverged", "edit1 7\nload " + Examples + "ElectricLoco.chk\nload Heavy.chk\nstart\npress AI\ntick 100\n", 3},
+        {"a report that cannot be created is a script error", Loco + "start\ntick 5\nforces no-such-dir/f.csv\n", 2},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::remove(Dir / "script.txt");
+        if (!C.Script.empty()) WriteFile(Dir / "script.txt", C.Script);
+        EXPECT_EQ(RunConsole("script.txt").Status, C.Status);
+    }
+}
+
+}  // namespace
