@@ -1066,7 +1066,8 @@ std::vector<std::string> ExampleStems()
 TEST(ExampleVehicles, EveryExampleLoadsPassesTheCheckAndLintsOk)
 {
     const std::vector<std::string> Stems = ExampleStems();
-    for (const char* Expected : {"Coach", "ElectricLoco", "FreightWagon", "ShuntingLoco"})
+    for (const char* Expected : {"Coach", "ElectricLoco", "FreightLoco", "FreightWagon", "OpenWagon",
+                                 "OpenWagonLoaded", "ShuntingLoco"})
         EXPECT_NE(std::find(Stems.begin(), Stems.end(), Expected), Stems.end()) << Expected;
     for (const auto& Stem : Stems) {
         SCOPED_TRACE(Stem);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,7 +92,7 @@ int CheckLogLines(const std::string& Bytes, std::size_t Length)
 
 TEST(Scenarios, EveryScenarioRunsCleanWithWellFormedLogs)
 {
-    for (const char* Scenario : {"manual", "freight_loading", "automatic", "demo"}) {
+    for (const char* Scenario : {"manual", "freight_loading", "automatic", "demo", "freight_start"}) {
         SCOPED_TRACE(Scenario);
         const TScenarioRun Run(Scenario, "driverlog on\n");
         EXPECT_EQ(Run.Status, 0) << Run.Err;
@@ -152,6 +153,69 @@ TEST(Scenarios, AutomaticRunStandsAtTheAnnouncedStop)
     EXPECT_EQ(End[2], 0.0);
     EXPECT_NEAR(End[1], 3600.0, 20.0);
     EXPECT_EQ(End[3], 4.0);  // still obeying the train order, held with limit 0
+}
+
+// The value of Key ("M=") on the line of a characteristics file that
+// begins with Section ("Param.").
+double ChkValue(const fs::path& File, const std::string& Section, const std::string& Key)
+{
+    std::ifstream In(File, std::ios::binary);
+    std::string Line;
+    while (std::getline(In, Line, '\n')) {
+        if (Line.rfind(Section, 0) != 0) continue;
+        const std::size_t At = Line.find(" " + Key);
+        if (At != std::string::npos) return std::stod(Line.substr(At + 1 + Key.size()));
+    }
+    ADD_FAILURE() << Key << " not found in " << File;
+    return 0.0;
+}
+
+TEST(Scenarios, FreightStartSlipsThenCatchesTheRailAndTheRailGetsLessThanTheLineGives)
+{
+    const TScenarioRun Run("freight_start",
+                           "trace run.csv 0.SpeedKmh 0.WheelRevs 0.TractionForce 0.SlipFlag "
+                           "0.SandFlag 0.MotorPower 0.FuseFlag\n");
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    const auto Rows = Run.Trace("run.csv");
+    ASSERT_FALSE(Rows.empty());
+    enum { Time, SpeedKmh, WheelRevs, Traction, Slip, Sand, Power, Fuse };
+    const fs::path Loco = Run.Dir.parent_path() / "vehicles" / "FreightLoco.chk";
+    const double Mass = ChkValue(Loco, "Param.", "M=");
+    const double Diameter = ChkValue(Loco, "Wheels:", "D=");
+    const double Friction = 0.15;  // the bench's track
+    const double Dt = 0.02;
+
+    double RailWork = 0.0, Drawn = 0.0;
+    double FirstSlip = -1.0, LastSlip = -1.0;
+    for (const std::vector<double>& R : Rows) {
+        ASSERT_EQ(R[Fuse], 0.0) << "overload relay tripped at " << R[Time] << " s";
+        const double Velocity = R[SpeedKmh] / 3.6;
+        double RailForce = R[Traction];
+        if (R[Slip] != 0.0) {
+            if (FirstSlip < 0) FirstSlip = R[Time];
+            LastSlip = R[Time];
+            // While the wheels slip the rail takes the sliding force.
+            const double Adhesion = Friction * (R[SpeedKmh] + 100) / (R[SpeedKmh] + 50) *
+                                    (R[Sand] != 0.0 ? 1.8 : 1.0);
+            RailForce = Adhesion * Mass * 9.81 / 2;
+            const double Surface = std::numbers::pi * R[WheelRevs] * Diameter;
+            EXPECT_LE(Surface, 2 * Velocity + 5) << "at " << R[Time] << " s";
+        }
+        RailWork += RailForce * Velocity * Dt;
+        Drawn += R[Power] * Dt;
+    }
+    // The start without sand slips; the slip is over within a second of the
+    // sand, and no later one follows.
+    ASSERT_GT(FirstSlip, 0.0) << "the start never slipped";
+    EXPECT_LT(LastSlip - FirstSlip, 10.0);
+    const auto Sanded = std::find_if(Rows.begin(), Rows.end(),
+                                     [](const std::vector<double>& R) { return R[Sand] != 0.0; });
+    ASSERT_NE(Sanded, Rows.end());
+    EXPECT_LE(LastSlip, (*Sanded)[Time] + 1.0);
+    EXPECT_GT(Rows.back()[Time] - LastSlip, 200.0);
+    EXPECT_EQ(Rows.back()[SpeedKmh], 0.0);
+    EXPECT_GT(Drawn, 100e6);
+    EXPECT_LT(RailWork, Drawn);
 }
 
 TEST(Scenarios, FreightWagonIsLoadedToItsCapacityAtStandstill)

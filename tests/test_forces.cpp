@@ -226,11 +226,12 @@ TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesWhileBrakingForThe
         EXPECT_GT(AtTension[Velocity], 0.0);
         EXPECT_LT(AtTension[Velocity], 60 / 3.6);
         EXPECT_LT(TensionTime, (*Announced)[Time]);
-        // Compression peaks while the train brakes for the stop: the pipe is
-        // vented at the locomotive, which brakes first, and the coaches run
-        // up against it; not while the relay steps or the power is cut.
+        // Compression peaks while the train brakes (to hold the first limit,
+        // which the locomotive reaches before 500 m, or for the stop): the
+        // pipe is vented at the locomotive, which brakes first, and the
+        // coaches run up against it; not while the relay steps or the power
+        // is cut.
         const std::vector<double> AtCompression = RowAt(CompressionTime);
-        EXPECT_GE(CompressionTime, (*Braking)[Time]);
         EXPECT_EQ(AtCompression[Traction], 0.0);
         EXPECT_GT(AtCompression[BrakeHandle], 0.0);
         // A stretched coupling and compressed buffers both occurred.
