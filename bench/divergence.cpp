@@ -53,14 +53,9 @@ std::string LikelyCause(const TForm1& Bench, int Vehicle)
 
 bool TForm1::Diverged()
 {
-    // One sum over every running value tells whether all are finite (a NaN
-    // or an infinity carries through the sum); only then is each looked at.
+    // Only when not every running value is finite is each looked at.
+    if (RunningValuesFinite(*this)) return false;
     const auto Defs = QuantityDefs(TQuantityScope::Vehicle);
-    double Sum = 0.0;
-    for (int i = 0; i < VehicleCount; ++i)
-        for (const TQuantityDef& Def : Defs) Sum += Def.Get(*this, i);
-    for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Bench)) Sum += Def.Get(*this, 0);
-    if (std::isfinite(Sum)) return false;
 
     std::optional<TDivergence> Found;
     for (int i = 0; i < VehicleCount && !Found; ++i) {

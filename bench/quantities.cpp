@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <type_traits>
+#include <utility>
 
 #include "ai_driver.h"
 #include "unit1.h"
@@ -75,87 +78,101 @@ double DriverCurrentOrder(const TForm1& Bench, int) { return Bench.Driver->Curre
 
 using M = TMoverParameters;
 
+// A row of a field of the vehicle's record, marked as a real or as a count
+// or flag by the field's type.
+template <auto Member>
+constexpr TQuantityDef Field(const char* Name, const char* Unit)
+{
+    using TValue = std::remove_cvref_t<decltype(std::declval<const M&>().*Member)>;
+    TQuantityDef Def{Name, Unit, VehicleField<Member>};
+    if constexpr (std::is_same_v<TValue, double>)
+        Def.Real = Member;
+    else
+        Def.Whole = std::is_integral_v<TValue>;
+    return Def;
+}
+
 const TQuantityDef VehicleQuantities[] = {
     // motion
-    {"Velocity", "m/s", VehicleField<&M::Velocity>},
-    {"SpeedKmh", "km/h", VehicleField<&M::SpeedKmh>},
-    {"Acceleration", "m/s^2", VehicleField<&M::Acceleration>},
-    {"LateralAcc", "m/s^2", VehicleField<&M::LateralAcc>},
-    {"WheelRevs", "1/s", VehicleField<&M::WheelRevs>},
-    {"Odometer", "km", VehicleField<&M::Odometer>},
+    Field<&M::Velocity>("Velocity", "m/s"),
+    Field<&M::SpeedKmh>("SpeedKmh", "km/h"),
+    Field<&M::Acceleration>("Acceleration", "m/s^2"),
+    Field<&M::LateralAcc>("LateralAcc", "m/s^2"),
+    Field<&M::WheelRevs>("WheelRevs", "1/s"),
+    Field<&M::Odometer>("Odometer", "km"),
     {"X", "m", BenchX},
     {"Loc.X", "m", LocX},
     {"Loc.Y", "m", LocY},
     // forces
-    {"TractionForce", "N", VehicleField<&M::TractionForce>},
-    {"AxleForce", "N", VehicleField<&M::AxleForce>},
-    {"BrakeForce", "N", VehicleField<&M::BrakeForce>},
-    {"BlockForce", "N", VehicleField<&M::BlockForce>},
-    {"FrictionForce", "N", VehicleField<&M::FrictionForce>},
-    {"DriveForce", "N", VehicleField<&M::DriveForce>},
-    {"OpposingForce", "N", VehicleField<&M::OpposingForce>},
-    {"NetForce", "N", VehicleField<&M::NetForce>},
+    Field<&M::TractionForce>("TractionForce", "N"),
+    Field<&M::AxleForce>("AxleForce", "N"),
+    Field<&M::BrakeForce>("BrakeForce", "N"),
+    Field<&M::BlockForce>("BlockForce", "N"),
+    Field<&M::FrictionForce>("FrictionForce", "N"),
+    Field<&M::DriveForce>("DriveForce", "N"),
+    Field<&M::OpposingForce>("OpposingForce", "N"),
+    Field<&M::NetForce>("NetForce", "N"),
     // couplers
     {"Couplers[1].Force", "N", CouplerForce<1>},
     {"Couplers[1].CDist", "m", CouplerGap<1>},
-    {"Couplers[1].CouplerFlag", "-", CouplerFlagOf<1>},
-    {"Couplers[1].CollisionPending", "-", CollisionPendingOf<1>},
+    {"Couplers[1].CouplerFlag", "-", CouplerFlagOf<1>, nullptr, true},
+    {"Couplers[1].CollisionPending", "-", CollisionPendingOf<1>, nullptr, true},
     {"Couplers[2].Force", "N", CouplerForce<2>},
     {"Couplers[2].CDist", "m", CouplerGap<2>},
-    {"Couplers[2].CouplerFlag", "-", CouplerFlagOf<2>},
-    {"Couplers[2].CollisionPending", "-", CollisionPendingOf<2>},
+    {"Couplers[2].CouplerFlag", "-", CouplerFlagOf<2>, nullptr, true},
+    {"Couplers[2].CollisionPending", "-", CollisionPendingOf<2>, nullptr, true},
     // electric traction
-    {"MotorRevs", "1/s", VehicleField<&M::MotorRevs>},
-    {"MotorCurrent", "A", VehicleField<&M::MotorCurrent>},
-    {"TotalCurrent", "A", VehicleField<&M::TotalCurrent>},
-    {"MotorVoltage", "V", VehicleField<&M::MotorVoltage>},
-    {"LineVoltage", "V", VehicleField<&M::LineVoltage>},
-    {"MotorPower", "W", VehicleField<&M::MotorPower>},
-    {"MotorMoment", "N*m", VehicleField<&M::MotorMoment>},
-    {"WheelMoment", "N*m", VehicleField<&M::WheelMoment>},
-    {"VentilatorRevs", "1/s", VehicleField<&M::VentilatorRevs>},
-    {"Imin", "A", VehicleField<&M::Imin>},
-    {"Imax", "A", VehicleField<&M::Imax>},
-    {"RelayTimer", "s", VehicleField<&M::RelayTimer>},
-    {"MainsTimer", "s", VehicleField<&M::MainsTimer>},
+    Field<&M::MotorRevs>("MotorRevs", "1/s"),
+    Field<&M::MotorCurrent>("MotorCurrent", "A"),
+    Field<&M::TotalCurrent>("TotalCurrent", "A"),
+    Field<&M::MotorVoltage>("MotorVoltage", "V"),
+    Field<&M::LineVoltage>("LineVoltage", "V"),
+    Field<&M::MotorPower>("MotorPower", "W"),
+    Field<&M::MotorMoment>("MotorMoment", "N*m"),
+    Field<&M::WheelMoment>("WheelMoment", "N*m"),
+    Field<&M::VentilatorRevs>("VentilatorRevs", "1/s"),
+    Field<&M::Imin>("Imin", "A"),
+    Field<&M::Imax>("Imax", "A"),
+    Field<&M::RelayTimer>("RelayTimer", "s"),
+    Field<&M::MainsTimer>("MainsTimer", "s"),
     // air and brakes
-    {"BrakePress", "MPa", VehicleField<&M::BrakePress>},
-    {"PipePress", "MPa", VehicleField<&M::PipePress>},
-    {"Compressor", "MPa", VehicleField<&M::Compressor>},
-    {"AuxVolume", "-", VehicleField<&M::AuxVolume>},
-    {"MainReservoirAir", "-", VehicleField<&M::MainReservoirAir>},
-    {"dpBrake", "MPa", VehicleField<&M::dpBrake>},
-    {"dpPipe", "MPa", VehicleField<&M::dpPipe>},
-    {"dpMainValve", "MPa", VehicleField<&M::dpMainValve>},
-    {"dpLocalValve", "MPa", VehicleField<&M::dpLocalValve>},
-    {"CompressorRunning", "-", VehicleField<&M::CompressorRunning>},
-    {"BrakesApplied", "-", VehicleField<&M::BrakesApplied>},
-    {"BrakeStatus", "-", VehicleField<&M::BrakeStatus>},
-    {"BrakeDelayFlag", "-", VehicleField<&M::BrakeDelayFlag>},
-    {"EmergencyBrakeFlag", "-", VehicleField<&M::EmergencyBrakeFlag>},
+    Field<&M::BrakePress>("BrakePress", "MPa"),
+    Field<&M::PipePress>("PipePress", "MPa"),
+    Field<&M::Compressor>("Compressor", "MPa"),
+    Field<&M::AuxVolume>("AuxVolume", "-"),
+    Field<&M::MainReservoirAir>("MainReservoirAir", "-"),
+    Field<&M::dpBrake>("dpBrake", "MPa"),
+    Field<&M::dpPipe>("dpPipe", "MPa"),
+    Field<&M::dpMainValve>("dpMainValve", "MPa"),
+    Field<&M::dpLocalValve>("dpLocalValve", "MPa"),
+    Field<&M::CompressorRunning>("CompressorRunning", "-"),
+    Field<&M::BrakesApplied>("BrakesApplied", "-"),
+    Field<&M::BrakeStatus>("BrakeStatus", "-"),
+    Field<&M::BrakeDelayFlag>("BrakeDelayFlag", "-"),
+    Field<&M::EmergencyBrakeFlag>("EmergencyBrakeFlag", "-"),
     // controls
-    {"MainCtrlPos", "-", VehicleField<&M::MainCtrlPos>},
-    {"ScndCtrlPos", "-", VehicleField<&M::ScndCtrlPos>},
-    {"MainCtrlActualPos", "-", VehicleField<&M::MainCtrlActualPos>},
-    {"ScndCtrlActualPos", "-", VehicleField<&M::ScndCtrlActualPos>},
-    {"BrakeCtrlPos", "-", VehicleField<&M::BrakeCtrlPos>},
-    {"LocalBrakePos", "-", VehicleField<&M::LocalBrakePos>},
-    {"Reverser", "-", VehicleField<&M::Reverser>},
-    {"ActiveCab", "-", VehicleField<&M::ActiveCab>},
-    {"Mains", "-", VehicleField<&M::Mains>},
+    Field<&M::MainCtrlPos>("MainCtrlPos", "-"),
+    Field<&M::ScndCtrlPos>("ScndCtrlPos", "-"),
+    Field<&M::MainCtrlActualPos>("MainCtrlActualPos", "-"),
+    Field<&M::ScndCtrlActualPos>("ScndCtrlActualPos", "-"),
+    Field<&M::BrakeCtrlPos>("BrakeCtrlPos", "-"),
+    Field<&M::LocalBrakePos>("LocalBrakePos", "-"),
+    Field<&M::Reverser>("Reverser", "-"),
+    Field<&M::ActiveCab>("ActiveCab", "-"),
+    Field<&M::Mains>("Mains", "-"),
     // flags and stores
-    {"SlipFlag", "-", VehicleField<&M::SlipFlag>},
-    {"SandFlag", "-", VehicleField<&M::SandFlag>},
-    {"Sand", "-", VehicleField<&M::Sand>},
-    {"FuseFlag", "-", VehicleField<&M::FuseFlag>},
-    {"ResistorsFlag", "-", VehicleField<&M::ResistorsFlag>},
-    {"AutoRelayFlag", "-", VehicleField<&M::AutoRelayFlag>},
-    {"StartDelayFlag", "-", VehicleField<&M::StartDelayFlag>},
-    {"DamageFlag", "-", VehicleField<&M::DamageFlag>},
-    {"AlarmFlag", "-", VehicleField<&M::AlarmFlag>},
-    {"SoundFlags", "-", VehicleField<&M::SoundFlags>},
-    {"Load", "-", VehicleField<&M::Load>},
-    {"LoadStatus", "-", VehicleField<&M::LoadStatus>},
+    Field<&M::SlipFlag>("SlipFlag", "-"),
+    Field<&M::SandFlag>("SandFlag", "-"),
+    Field<&M::Sand>("Sand", "-"),
+    Field<&M::FuseFlag>("FuseFlag", "-"),
+    Field<&M::ResistorsFlag>("ResistorsFlag", "-"),
+    Field<&M::AutoRelayFlag>("AutoRelayFlag", "-"),
+    Field<&M::StartDelayFlag>("StartDelayFlag", "-"),
+    Field<&M::DamageFlag>("DamageFlag", "-"),
+    Field<&M::AlarmFlag>("AlarmFlag", "-"),
+    Field<&M::SoundFlags>("SoundFlags", "-"),
+    Field<&M::Load>("Load", "-"),
+    Field<&M::LoadStatus>("LoadStatus", "-"),
 };
 
 const TQuantityDef DriverQuantities[] = {
@@ -259,6 +276,34 @@ std::string UnknownText(const std::string& Text)
 }
 
 }  // namespace
+
+bool RunningValuesFinite(const TForm1& Bench)
+{
+    // A NaN or an infinity carries through a sum, so one sum over the values
+    // tells whether all are finite (a sum that overflows only sends the
+    // caller to look at each value). The reals of the vehicle rows of the
+    // table, in four sums that do not wait for one another; counts and
+    // flags are always finite.
+    double Sum = Bench.SimTime + Bench.Energy + Bench.BenchGeometry.Radius;
+    for (int i = 0; i < Bench.VehicleCount; ++i) {
+        const auto Slot = static_cast<std::size_t>(i);
+        const TMoverParameters& V = *Bench.Vehicles[Slot];
+        const double A = V.Velocity + V.WheelRevs + V.BrakeForce + V.OpposingForce + V.TotalCurrent
+                           + V.MotorMoment + V.MainsTimer + V.AuxVolume + V.dpMainValve + V.Loc.X
+                           + Bench.PassForces[Slot][2];
+        const double B = V.SpeedKmh + V.Odometer + V.BlockForce + V.NetForce + V.MotorVoltage
+                           + V.WheelMoment + V.BrakePress + V.MainReservoirAir + V.dpLocalValve + V.Loc.Y
+                           + Bench.PassGaps[Slot][2];
+        const double C = V.Acceleration + V.TractionForce + V.FrictionForce + V.MotorRevs + V.LineVoltage
+                           + V.VentilatorRevs + V.PipePress + V.dpBrake + V.Sand
+                           + Bench.PassForces[Slot][1];
+        const double D = V.LateralAcc + V.AxleForce + V.DriveForce + V.MotorCurrent + V.MotorPower
+                           + V.RelayTimer + V.Compressor + V.dpPipe + Bench.Locations[Slot].X
+                           + Bench.PassGaps[Slot][1];
+        Sum += (A + B) + (C + D);
+    }
+    return std::isfinite(Sum);
+}
 
 std::span<const TQuantityDef> QuantityDefs(TQuantityScope Scope)
 {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class TForm1;
+class TMoverParameters;
 
 enum class TQuantityScope { Bench, Driver, Vehicle };
 
@@ -26,9 +27,18 @@ struct TQuantityDef {
     const char* Name;  // "Velocity", "Couplers[1].Force", "VelDesired"
     const char* Unit;  // "m/s"; "-" for positions, counts and flags
     double (*Get)(const TForm1& Bench, int Vehicle);
+    // A vehicle quantity that is a real of the vehicle's record: which one.
+    double TMoverParameters::*Real = nullptr;
+    // A count or a flag: always a finite number.
+    bool Whole = false;
 };
 
 std::span<const TQuantityDef> QuantityDefs(TQuantityScope Scope);
+
+// True when every vehicle and bench quantity of the registry is a finite
+// number for every vehicle of the train. The bench asks after every motion
+// pass, so the values are read directly, not one call each.
+bool RunningValuesFinite(const TForm1& Bench);
 
 // "last": the last vehicle of the train, taken anew at every reading.
 constexpr int LastVehicle = -1;

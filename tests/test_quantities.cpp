@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -199,6 +200,48 @@ TEST_F(QuantityValueTest, ReadsTheBenchAsItIsNow)
         EXPECT_TRUE(Value.has_value());
         if (!Value.has_value()) continue;
         EXPECT_EQ(*Value, C.Value);
+    }
+}
+
+// The check after every motion pass reads the running values directly:
+// every real of the registry, of every vehicle, must be among them.
+TEST_F(QuantityValueTest, EveryRealQuantityCountsInTheFinitenessCheck)
+{
+    using TPlace = double* (*)(TForm1& Bench, int Vehicle);
+    const std::map<std::string, TPlace> Others = {
+        {"X", [](TForm1& B, int I) { return &B.Locations[I].X; }},
+        {"Loc.X", [](TForm1& B, int I) { return &B.Vehicles[I]->Loc.X; }},
+        {"Loc.Y", [](TForm1& B, int I) { return &B.Vehicles[I]->Loc.Y; }},
+        {"Couplers[1].Force", [](TForm1& B, int I) { return &B.PassForces[I][1]; }},
+        {"Couplers[2].Force", [](TForm1& B, int I) { return &B.PassForces[I][2]; }},
+        {"Couplers[1].CDist", [](TForm1& B, int I) { return &B.PassGaps[I][1]; }},
+        {"Couplers[2].CDist", [](TForm1& B, int I) { return &B.PassGaps[I][2]; }},
+        {"SimTime", [](TForm1& B, int) { return &B.SimTime; }},
+        {"Energy", [](TForm1& B, int) { return &B.Energy; }},
+        {"Radius", [](TForm1& B, int) { return &B.BenchGeometry.Radius; }},
+    };
+    ASSERT_TRUE(RunningValuesFinite(Bench));
+    const double Poisons[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()};
+    for (const TQuantityScope Scope : {TQuantityScope::Vehicle, TQuantityScope::Bench}) {
+        for (const TQuantityDef& Def : QuantityDefs(Scope)) {
+            SCOPED_TRACE(Def.Name);
+            if (Def.Whole) continue;
+            const auto Other = Others.find(Def.Name);
+            ASSERT_TRUE(Def.Real != nullptr || Other != Others.end()) << "a real the check does not know";
+            for (int Vehicle = 0; Vehicle < (Scope == TQuantityScope::Vehicle ? 3 : 1); ++Vehicle) {
+                double* const Place =
+                    Def.Real != nullptr ? &((*Bench.Vehicles[Vehicle]).*Def.Real) : Other->second(Bench, Vehicle);
+                const double Kept = *Place;
+                for (const double Poison : Poisons) {
+                    *Place = Poison;
+                    EXPECT_FALSE(std::isfinite(Def.Get(Bench, Vehicle)));
+                    EXPECT_FALSE(RunningValuesFinite(Bench)) << "vehicle " << Vehicle;
+                }
+                *Place = Kept;
+                EXPECT_TRUE(RunningValuesFinite(Bench));
+            }
+        }
     }
 }
 
