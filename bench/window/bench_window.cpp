@@ -123,6 +123,12 @@ TBenchWindow::TBenchWindow(QWidget* Parent)
 
 TBenchWindow::~TBenchWindow() = default;
 
+void TBenchWindow::NameApplication()
+{
+    QApplication::setApplicationName(ApplicationTitle);
+    QApplication::setApplicationDisplayName(ApplicationTitle);
+}
+
 void TBenchWindow::Register(TWidgetId Id, QWidget* Widget)
 {
     Widget->setObjectName(NameOf(Id));

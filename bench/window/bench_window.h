@@ -58,6 +58,8 @@ public:
     // Creates the window and runs the bench's start-up (log.dat is created).
     explicit TBenchWindow(QWidget* Parent = nullptr);
     ~TBenchWindow() override;
+    // The application's title, "Tormola TEST"; set once at program start.
+    static void NameApplication();
 
     TForm1& Bench() { return Form; }
     TPlotDock* Plots() const { return PlotDock; }

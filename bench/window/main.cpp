@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis.h"
 #include "bench_window.h"
 #include "plot_dock.h"
+#include "script_runner.h"
 #include "unit1.h"
 
 namespace {
@@ -31,7 +33,8 @@ constexpr const char* Usage =
     "                      (paths printed), then Close\n"
     "  --screenshots DIR   once the script has ended: window.png, plots.png and forces.png\n"
     "                      into DIR (paths printed), then Close\n"
-    "Exit status: 0, 2 after a script error, 1 when SCRIPT cannot be read.\n";
+    "Exit status: 0; 2 for a script error; 3 when the model diverged and the bench\n"
+    "stopped the run; 1 when SCRIPT cannot be read.\n";
 
 struct TOptions {
     TRunSpeed Speed = TRunSpeed::RealTime;
@@ -69,6 +72,24 @@ bool ParseOptions(int argc, char** argv, TOptions& Options)
     return true;
 }
 
+// The lines of a script as the console takes them: a line ends with LF,
+// CR LF or a lone CR; a UTF-8 byte-order mark at the start is no part of
+// the first line.
+std::vector<std::string> ScriptLines(std::string Text)
+{
+    if (Text.rfind("\xEF\xBB\xBF", 0) == 0) Text.erase(0, 3);
+    std::vector<std::string> Lines;
+    std::size_t Begin = 0;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        if (Text[I] != '\n' && Text[I] != '\r') continue;
+        Lines.push_back(Text.substr(Begin, I - Begin));
+        if (Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n') ++I;
+        Begin = I + 1;
+    }
+    if (Begin < Text.size()) Lines.push_back(Text.substr(Begin));
+    return Lines;
+}
+
 // The whole script is read before start-up, as the console reads it, so a
 // script that cannot be read leaves no log behind.
 bool ReadScript(const std::string& Name, std::vector<std::string>& Lines)
@@ -80,11 +101,21 @@ bool ReadScript(const std::string& Name, std::vector<std::string>& Lines)
     std::ostringstream Text;
     Text << File.rdbuf();
     if (File.bad()) return false;
-    std::istringstream In(Text.str());
-    for (std::string Line; std::getline(In, Line);) {
-        if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-        Lines.push_back(Line);
-    }
+    Lines = ScriptLines(Text.str());
+    return true;
+}
+
+// A malformed line is found before start-up, as the console finds it, so
+// that the run touches no file.
+bool CheckScript(const std::vector<std::string>& Lines)
+{
+    TForm1 Unstarted;
+    TAnalysis Analysis;
+    std::ostringstream Out;
+    TScriptRunner Checker(Unstarted, Analysis, Out, std::cerr);
+    Checker.ProgramName = "tormola";
+    for (std::size_t I = 0; I < Lines.size(); ++I)
+        if (!Checker.CheckLine(Lines[I], static_cast<int>(I + 1))) return false;
     return true;
 }
 
@@ -108,10 +139,10 @@ int main(int argc, char** argv)
         std::cerr << "tormola: cannot read " << Options.Script << '\n';
         return 1;
     }
+    if (!Options.Script.empty() && !CheckScript(Lines)) return 2;
 
     QApplication App(argc, argv);
-    QApplication::setApplicationName(ApplicationTitle);
-    QApplication::setApplicationDisplayName(ApplicationTitle);
+    TBenchWindow::NameApplication();
 
     TBenchWindow Window;
     Window.SetSpeed(Options.Speed);
@@ -135,13 +166,14 @@ int main(int argc, char** argv)
             });
         });
     }
-    if (!Options.Script.empty()) {
-        Window.PlayScript(std::move(Lines), QString::fromStdString(std::filesystem::path(Options.Script).filename().string()));
-    } else if (SaveAtEnd) {
-        Window.OnScriptEnd({});
-    }
+    // Without a script the pictures show the empty bench.
+    if (!Options.Script.empty() || SaveAtEnd)
+        Window.PlayScript(std::move(Lines),
+                          QString::fromStdString(std::filesystem::path(Options.Script).filename().string()));
 
+    // The console's exit statuses for the same outcomes.
     const int Status = App.exec();
     if (Window.ScriptFailed()) return 2;
+    if (Window.Bench().Divergence) return 3;
     return Status;
 }

@@ -165,6 +165,9 @@ TPlotDock::TPlotDock(const TForm1& Bench, QWidget* Parent)
     SinceRedraw.start();
 }
 
+// The tabs go after the history: no drawing while they are taken down.
+TPlotDock::~TPlotDock() { Tabs->disconnect(this); }
+
 int TPlotDock::AddChart(const QString& Title, const QString& FileStem, const std::string& Unit)
 {
     TChart C;

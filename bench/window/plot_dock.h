@@ -30,6 +30,7 @@ public:
     static constexpr int RedrawIntervalMs = 100;
 
     explicit TPlotDock(const TForm1& Bench, QWidget* Parent = nullptr);
+    ~TPlotDock() override;
 
     // The default charts of the train as Start fixed it: speeds, tractive
     // and brake force, motor current, brake pipe and cylinder, and the

@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QSet>
 #include <QStandardPaths>
 #include <QtTest>
+#include <unordered_set>
 
 class RealWindow : public QObject {
     Q_OBJECT
@@ -27,7 +27,7 @@ QString Blankness(const QImage& Image)
     if (Image.width() < 600 || Image.height() < 300)
         return QString("too small: %1x%2").arg(Image.width()).arg(Image.height());
     const QRgb Background = Image.pixel(0, 0);
-    QSet<QRgb> Colours;
+    std::unordered_set<QRgb> Colours;
     qint64 Drawn = 0;
     qint64 Seen = 0;
     for (int Y = 0; Y < Image.height(); Y += 2) {

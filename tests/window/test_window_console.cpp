@@ -17,6 +17,7 @@ class WindowAndConsole : public QObject {
 private slots:
     void aScriptGivesTheSameLogAndShowOutput();
     void plotHistoryIsBoundedAndSavesTheTrace();
+    void aMalformedScriptTouchesNoFile();
 };
 
 namespace {
@@ -24,7 +25,9 @@ namespace {
 struct TOutcome {
     int Status = -1;
     QByteArray Out;
+    QByteArray Err;
     QByteArray Log;
+    bool LogExists = false;
 };
 
 // Runs Program with Arguments in a fresh directory holding script.txt.
@@ -45,7 +48,9 @@ TOutcome RunIn(const QString& Program, const QStringList& Arguments, const QStri
     TOutcome Outcome;
     Outcome.Status = Process.exitStatus() == QProcess::NormalExit ? Process.exitCode() : -1;
     Outcome.Out = Process.readAllStandardOutput();
+    Outcome.Err = Process.readAllStandardError();
     Outcome.Log = Scratch.Read("log.dat");
+    Outcome.LogExists = QFile::exists(Scratch.Path("log.dat"));
     return Outcome;
 }
 
@@ -148,6 +153,23 @@ void WindowAndConsole::plotHistoryIsBoundedAndSavesTheTrace()
     QCOMPARE(TraceRows.size(), 102001);
     QCOMPARE(CsvRows.front(), TraceRows.front());  // the header
     QVERIFY(CsvRows.mid(1) == TraceRows.mid(TraceRows.size() - 30001));
+}
+
+void WindowAndConsole::aMalformedScriptTouchesNoFile()
+{
+    // Checked whole before start-up in both front ends: nothing runs, no
+    // log is created, the same error names the line.
+    const QString Script = TrainScript() + "tick 10\ntick ten\n";
+    const struct {
+        const char* Program;
+        const char* Name;
+    } FrontEnds[] = {{TORMOLA_CONSOLE, "tormola-console"}, {TORMOLA_WINDOW_PROGRAM, "tormola"}};
+    for (const auto& F : FrontEnds) {
+        const TOutcome Run = RunIn(F.Program, {}, Script);
+        QCOMPARE(Run.Status, 2);
+        QVERIFY2(!Run.LogExists, F.Name);
+        QVERIFY2(Run.Err.contains(QByteArray(F.Name) + ": line 7: malformed tick count \"ten\""), Run.Err.constData());
+    }
 }
 
 QTEST_MAIN(WindowAndConsole)

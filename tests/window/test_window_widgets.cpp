@@ -15,7 +15,7 @@ using namespace window_test;
 class WindowWidgets : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QApplication::setApplicationName(ApplicationTitle); }
+    void initTestCase() { TBenchWindow::NameApplication(); }
     void startUpShowsTheForm();
     void everyWidgetShowsItsFieldAfterEvents();
     void disabledControlsAreDisabledWidgets();
