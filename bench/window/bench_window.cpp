@@ -375,10 +375,16 @@ QWidget* TBenchWindow::FieldGroup(const char* Title, const char* Name, int Group
     int Index = 0;
     int Count = 0;
     for (const TFieldGroupRow& R : FieldCaptions)
-        if (R.Group == Group) ++Count;
+        if (R.Group == Group) Count += R.Heading != nullptr ? 2 : 1;
     const int PerColumn = (Count + Columns - 1) / Columns;
     for (const TFieldGroupRow& R : FieldCaptions) {
         if (R.Group != Group) continue;
+        if (R.Heading != nullptr) {
+            auto* Heading = new QLabel(R.Heading, Box);
+            Heading->setStyleSheet("QLabel { color: palette(mid); font-style: italic; }");
+            Grid->addWidget(Heading, Row + Index % PerColumn, 2 * (Index / PerColumn), 1, 2);
+            ++Index;
+        }
         const int Column = Index / PerColumn;
         const int Line = Row + Index % PerColumn;
         auto* Caption = new QLabel(R.Field.Caption, Box);

@@ -17,24 +17,25 @@ enum TFieldGroupId { LocomotiveGroup, BehindGroup, LastVehicleGroup, DriverGroup
 struct TFieldGroupRow {
     int Group;
     TFieldCaption Field;
+    const char* Heading = nullptr;  // a small heading above the row
 };
 
 inline constexpr TFieldGroupRow FieldCaptions[] = {
     // the locomotive: motion
-    {LocomotiveGroup, {TWidgetId::Label5, "speed", "speed of the locomotive, negative when running back"}},
+    {LocomotiveGroup, {TWidgetId::Label5, "speed", "speed of the locomotive, negative when running back"}, "motion"},
     {LocomotiveGroup, {TWidgetId::Label4, "position", "distance run along the test track"}},
     {LocomotiveGroup, {TWidgetId::Label6, "acceleration", "acceleration of the locomotive"}},
     {LocomotiveGroup, {TWidgetId::Label25, "wheel revs", "wheel revolutions per second"}},
     {LocomotiveGroup, {TWidgetId::Label19, "wheel slip", "Poslizg!: the wheels slip"}},
     // traction
-    {LocomotiveGroup, {TWidgetId::Label2, "motor current", "In=: motor current of the powered vehicle n"}},
+    {LocomotiveGroup, {TWidgetId::Label2, "motor current", "In=: motor current of the powered vehicle n"}, "traction"},
     {LocomotiveGroup, {TWidgetId::Label3, "tractive force", "tractive force of the powered vehicle"}},
     {LocomotiveGroup, {TWidgetId::Label16, "ammeter 1", "first ammeter of the cab"}},
     {LocomotiveGroup, {TWidgetId::Label17, "ammeter 2", "second ammeter of the cab"}},
     {LocomotiveGroup, {TWidgetId::Label39, "motor power", "power of the traction motors"}},
     {LocomotiveGroup, {TWidgetId::Label40, "energy", "energy drawn by the motors since start-up"}},
     // brakes
-    {LocomotiveGroup, {TWidgetId::Label9, "brake force", "brake force of the locomotive"}},
+    {LocomotiveGroup, {TWidgetId::Label9, "brake force", "brake force of the locomotive"}, "air and brakes"},
     {LocomotiveGroup, {TWidgetId::Label10, "main reservoir", "pressure of the main reservoir"}},
     {LocomotiveGroup, {TWidgetId::Label11, "brake pipe", "brake pipe pressure at the locomotive"}},
     {LocomotiveGroup, {TWidgetId::Label12, "brake cylinder", "brake cylinder pressure"}},
@@ -43,7 +44,7 @@ inline constexpr TFieldGroupRow FieldCaptions[] = {
     {LocomotiveGroup, {TWidgetId::Label33, "pipe rate", "change of the pipe pressure from the coupled vehicles, per second"}},
     {LocomotiveGroup, {TWidgetId::Label30, "local valve rate", "change by the local brake valve, per second"}},
     // the command slot
-    {LocomotiveGroup, {TWidgetId::Label51, "command", "the command waiting in the locomotive's slot"}},
+    {LocomotiveGroup, {TWidgetId::Label51, "command", "the command waiting in the locomotive's slot"}, "command slot"},
     {LocomotiveGroup, {TWidgetId::Label52, "command value", "first value of the waiting command"}},
     // the vehicles behind the locomotive
     {BehindGroup, {TWidgetId::Label22, "vehicle 1 position", "distance run by vehicle 1 (0 without it)"}},
