@@ -17,11 +17,11 @@ void TInTrainForces::Record(const TForm1& Bench)
         const double Gap = Bench.PassGaps[K - 1][2];
         if (Force > E.PeakTension) {
             E.PeakTension = Force;
-            E.PeakTensionTime = Bench.SimTime;
+            E.PeakTensionTime = Bench.TickTime();
         }
         if (-Force > E.PeakCompression) {
             E.PeakCompression = -Force;
-            E.PeakCompressionTime = Bench.SimTime;
+            E.PeakCompressionTime = Bench.TickTime();
         }
         if (Gap > E.MaxStretch) E.MaxStretch = Gap;
         if (-Gap > E.MaxCompression) E.MaxCompression = -Gap;

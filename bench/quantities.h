@@ -61,6 +61,10 @@ struct TQuantity {
     std::optional<double> Value(const TForm1& Bench) const;
 };
 
+// One line on what a registered quantity is ("speed along the track, ...");
+// empty for a name that is not registered.
+const char* QuantityMeaning(TQuantityScope Scope, const std::string& Name);
+
 // Resolves a quantity name. False, with Error naming the closest known
 // quantities, when the name is unknown.
 bool ResolveQuantity(const std::string& Text, TQuantity& Quantity, std::string& Error);

@@ -64,11 +64,13 @@ void TForm1::Timer1Timer()
     const double dt = TimerIntervalMs / 1000.0;
     const int Last = VehicleCount - 1;
     SimTime += dt;
+    ++TickCount;
 
     const double X = Locations[0].X;
     for (const TTrackSection& Section : TestTrack)
         if (X > Section.From) BenchGeometry.Radius = Section.Radius;
 
+    Watch.Before(*this);
     // No vehicle moves in the force pass, so every coupler force of the tick
     // comes from the same instant.
     for (int i = 0; i <= Last; ++i) Vehicles[i]->StepForces(dt);
@@ -90,6 +92,7 @@ void TForm1::Timer1Timer()
     // A value that is no longer a number ends the run before it reaches the
     // driver, the display or the log.
     if (Diverged()) return;
+    NoteEvents(Watch.After(*this));
 
     DriverTurn(dt);
     ShowTick(dt);

@@ -22,9 +22,10 @@ std::string CsvNumber(double Value)
     return Text;
 }
 
-int TTrace::Open(const std::string& FileName, std::vector<TQuantity> Quantities)
+int TTrace::Open(const std::string& FileName, std::vector<TQuantity> Quantities, int EveryTicks)
 {
     Name = FileName;
+    Every = EveryTicks > 0 ? EveryTicks : 1;
     Columns = std::move(Quantities);
     if (const int Result = File.Create(FileName); Result != FileOk) return Result;
     std::string Header = "time [s]";
@@ -37,7 +38,7 @@ int TTrace::Open(const std::string& FileName, std::vector<TQuantity> Quantities)
 int TTrace::WriteRow(const TForm1& Bench)
 {
     Row.clear();
-    AppendNumber(Row, Bench.SimTime);
+    AppendNumber(Row, Bench.TickTime());
     for (const TQuantity& Quantity : Columns) {
         Row += ',';
         if (const std::optional<double> Value = Quantity.Value(Bench)) AppendNumber(Row, *Value);
@@ -46,5 +47,7 @@ int TTrace::WriteRow(const TForm1& Bench)
     File.WriteText(Row);
     return File.Flush();
 }
+
+bool TTrace::RowDue(const TForm1& Bench) const { return Bench.TickCount % Every == 0; }
 
 int TTrace::Close() { return File.Close(); }

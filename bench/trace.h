@@ -1,6 +1,6 @@
 // A trace file: CSV with a header of "channel [unit]" columns ("time [s]",
-// "0.Velocity [m/s]", ...) and one row per tick, the simulated time and then
-// each quantity. Every row is pushed to the file as soon as it is complete,
+// "0.Velocity [m/s]", ...) and one row per tick (or every N-th tick), the
+// simulated time as ticks x the interval ("3.38") and then each quantity. Every row is pushed to the file as soon as it is complete,
 // so a run that is killed keeps every row written before.
 #pragma once
 
@@ -19,7 +19,10 @@ class TTrace {
 public:
     // Creates (or empties) FileName and writes the header. FileOk or the
     // error code of the file layer.
-    int Open(const std::string& FileName, std::vector<TQuantity> Quantities);
+    int Open(const std::string& FileName, std::vector<TQuantity> Quantities, int EveryTicks = 1);
+    // Whether the tick just run is one of the trace's rows: every tick whose
+    // count is a multiple of EveryTicks, so the rows fall on round times.
+    bool RowDue(const TForm1& Bench) const;
     // One row of the bench as it is now. A quantity without a value (its
     // vehicle is not in the train) leaves its cell empty.
     int WriteRow(const TForm1& Bench);
@@ -33,5 +36,6 @@ private:
     TTextWriter File;
     std::string Name;
     std::vector<TQuantity> Columns;
+    int Every = 1;
     std::string Row;  // kept between rows to save allocations
 };

@@ -43,6 +43,8 @@ void TForm1::FormCreate()
     if (!LogUsable) ReportLogError("create");
 
     SimTime = 0.0;
+    TickCount = 0;
+    Events.clear();
     Vehicles[0] = std::make_unique<TMoverParameters>();
     BenchGeometry = Track.Geometry();
     BenchCondition = Track.Condition();
@@ -50,6 +52,21 @@ void TForm1::FormCreate()
     Locations.fill(TLocation{});
     Rotations.fill(TLocation{});
     Energy = 0.0;
+}
+
+double TForm1::TickTime() const
+{
+    return static_cast<double>(TickCount * TimerIntervalMs) / 1000.0;
+}
+
+void TForm1::SetEventSink(TEventSink NewSink) { EventSink = std::move(NewSink); }
+
+void TForm1::NoteEvents(std::vector<TBenchEvent> NewEvents)
+{
+    for (TBenchEvent& Event : NewEvents) {
+        Events.push_back(std::move(Event));
+        if (EventSink) EventSink(Events.back());
+    }
 }
 
 bool TForm1::SetTrackSetting(const TTrackSettingSpec& Setting, double Value)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ai_driver.h"
+#include "events.h"
 #include "forces.h"
 #include "mctools.h"
 #include "mover.h"
@@ -111,6 +112,10 @@ public:
     // Coupler gaps [vehicle][coupler 1..2] of this tick's force pass.
     std::array<std::array<double, 3>, MaxVehicles> PassGaps{};
     TInTrainForces InTrainForces;
+    // Ticks since Start; the time of tick n is n x the timer interval.
+    std::int64_t TickCount = 0;
+    // The physical events of the run, in the order they happened.
+    std::vector<TBenchEvent> Events;
     // The track and supply that start-up and the settings give the records
     // above; the defaults are the bench's fixed values.
     TTrackSettings Track;
@@ -154,6 +159,13 @@ public:
     void CheckBox1Click();     // Autorelay
     void Button14Click();      // V=30
     void Button15Click();      // AI
+
+    // The simulated time as ticks x the timer interval: the same instant as
+    // SimTime, without the rounding of its sums (3.38, not 3.3800000000000026).
+    double TickTime() const;
+    // Told of every event as it is added to Events.
+    using TEventSink = std::function<void(const TBenchEvent&)>;
+    void SetEventSink(TEventSink EventSink);
 
     // Changes one setting of the track and the records it fills; refused
     // (false) once Start has fixed the run.
@@ -227,8 +239,11 @@ private:
     bool Diverged();
     // The warnings of a Load that couples vehicle n to the one before it.
     void WarnUnstableCoupling(int n);
+    void NoteEvents(std::vector<TBenchEvent> NewEvents);
 
     TMessageSink Sink;
+    TEventSink EventSink;
+    TEventWatch Watch;
     mutable std::array<TWidgetState, WidgetCount> Widgets;
     mutable std::array<TPendingText, WidgetCount> Pending{};
     // The last line of log.dat, kept so that a column whose value has not

@@ -88,7 +88,7 @@ TRecording::TRecording(std::vector<std::string> Keys, std::vector<TQuantity> Qua
 void TRecording::AfterTick(const TForm1& Bench)
 {
     if (!IsActive || ++TicksSeen % Period != 0) return;
-    Times.push_back(Bench.SimTime);
+    Times.push_back(Bench.TickTime());  // as the trace files write it
     for (std::size_t I = 0; I < Quantities.size(); ++I)
         Columns[I].push_back(
             Quantities[I].Value(Bench).value_or(std::numeric_limits<double>::quiet_NaN()));

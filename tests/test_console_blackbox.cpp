@@ -280,7 +280,7 @@ TEST_F(ConsoleBlackBox, StartAndCloseStates)
          0,
          {{"Label1", "-8 0"}, {"Label49", "ilosc pojazdow 1"}, {"lczas", "  0.0400 s"},
           {"Timer1.Enabled", "1"}},
-         {},
+         {"line 2: load "},
          2},
         {"Close right after start-up", "close\n", 0, {}, {}, 0},
         {"Close before Start leaves the log empty", "load @/DumbLoco.chk\nclose\n", 0, {}, {}, 0},

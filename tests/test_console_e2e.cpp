@@ -212,7 +212,11 @@ TEST_F(ConsoleE2E, ControlsThatAreDisabledDoNothingAndAreNoted)
         SCOPED_TRACE(C.Name);
         const TRun Run = this->Run(C.Script + "show " + C.Field + "\n");
         EXPECT_EQ(Run.Status, 0);
-        EXPECT_EQ(Run.Err, Note(C.Line, C.Note));
+        // A failed Load is noted too, as the line before the disabled one.
+        const std::string Failed = C.Line > 1 && C.Script.rfind("load nothere", 0) == 0
+            ? Note(1, "load nothere/X.chk failed: \"nothere/X.chk\" cannot be opened.")
+            : "";
+        EXPECT_EQ(Run.Err, Failed + Note(C.Line, C.Note));
         EXPECT_EQ(Run.Field(C.Field), C.Text);
     }
 }
@@ -400,7 +404,7 @@ using test_util::TFileSizeLimit;
 TEST_F(ConsoleE2E, ATraceThatCannotBeWrittenIsReportedOnceAndTheRunGoesOn)
 {
     WriteFile(Dir / "script.txt",
-              "load " + TinyLoco + "\nstart\ntrace t.csv 0.Velocity 0.X\ntick 400\nshow lczas\n");
+              "load " + TinyLoco + "\nstart\ntrace t.csv 0.Velocity 0.X\ntick 1000\nshow lczas\n");
     TRun Run;
     {
         const TFileSizeLimit Limit(4096);
@@ -414,8 +418,8 @@ TEST_F(ConsoleE2E, ATraceThatCannotBeWrittenIsReportedOnceAndTheRunGoesOn)
                          "message: input/output error writing trace file \"t.csv\""),
               1)
         << Run.Err;
-    // All 400 ticks ran, though neither the trace nor the log holds them.
-    EXPECT_EQ(Run.Field("lczas"), R(8.0) + " s");
+    // All 1000 ticks ran, though neither the trace nor the log holds them.
+    EXPECT_EQ(Run.Field("lczas"), R(20.0) + " s");
     // The trace keeps its complete rows and no torn one.
     const std::string Trace = File("t.csv");
     EXPECT_LE(Trace.size(), 4096u);

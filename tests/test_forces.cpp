@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "console_test_util.h"
+#include <cmath>
+
 #include "forces.h"
 #include "unit1.h"
 
@@ -19,7 +21,7 @@ namespace {
 
 // One tick as the force pass leaves it for a train of three vehicles.
 struct TTickCase {
-    double SimTime;
+    double SimTime;  // s, a whole number of 20 ms ticks
     double Force1, Force2;  // N on the front couplers of vehicles 1 and 2
     double Gap1, Gap2;      // m, gaps measured by the rear couplers of vehicles 0 and 1
 };
@@ -36,6 +38,8 @@ protected:
     void Tick(const TTickCase& T)
     {
         Bench.SimTime = T.SimTime;
+        // The report's times are the tick's: its count times the interval.
+        Bench.TickCount = std::llround(T.SimTime * 1000 / Bench.TimerIntervalMs);
         Bench.PassForces[1][1] = T.Force1;
         Bench.PassForces[2][1] = T.Force2;
         // The mirrored forces on the vehicles ahead, as the force pass writes them.
@@ -106,20 +110,20 @@ TEST_F(InTrainForcesTest, OneCouplingFewerThanVehicles)
 TEST_F(InTrainForcesTest, TableAndCsvShowOneRowPerCoupling)
 {
     Tick({1.5, 12345.678, -250.0, 0.0123456, -0.00125});
-    Tick({2.25, -98750.0, 400.0, -0.03, 0.002});
+    Tick({2.26, -98750.0, 400.0, -0.03, 0.002});
 
     EXPECT_EQ(Bench.InTrainForces.Table(),
               "coupling vehicles peak tension [kN] time [s] peak compression [kN] time [s]"
               " max stretch [m] max compression [m]\n"
-              "       1      0-1            12.346     1.50                98.750     2.25"
+              "       1      0-1            12.346     1.50                98.750     2.26"
               "         0.01235             0.03000\n"
-              "       2      1-2             0.400     2.25                 0.250     1.50"
+              "       2      1-2             0.400     2.26                 0.250     1.50"
               "         0.00200             0.00125\n");
     EXPECT_EQ(Bench.InTrainForces.Csv(),
               "coupling,peak tension [kN],peak tension time [s],peak compression [kN],"
               "peak compression time [s],max stretch [m],max compression [m]\n"
-              "1,12.345678,1.5,98.75,2.25,0.0123456,0.03\n"
-              "2,0.4,2.25,0.25,1.5,0.002,0.00125\n");
+              "1,12.345678,1.5,98.75,2.26,0.0123456,0.03\n"
+              "2,0.4,2.26,0.25,1.5,0.002,0.00125\n");
 }
 
 TEST_F(InTrainForcesTest, NoTickNoRows)

@@ -298,10 +298,13 @@ TEST_F(QuantityValueTest, TraceWritesHeaderAndEachRowAtOnce)
     std::string Expected = ReadFile(File);
     for (int Tick = 1; Tick <= 3; ++Tick) {
         Bench.SimTime = 0.02 * Tick;
+        Bench.TickCount = Tick;
         Bench.Vehicles[0]->Velocity = 0.1 * Tick;
         Bench.PassForces[2][1] = -1000.0 * Tick;
         ASSERT_EQ(Trace.WriteRow(Bench), FileOk);
-        Expected += CsvNumber(0.02 * Tick) + "," + CsvNumber(0.1 * Tick) + "," +
+        // The time is the tick's, in its shortest exact form.
+        const char* Times[] = {"", "0.02", "0.04", "0.06"};
+        Expected += std::string(Times[Tick]) + "," + CsvNumber(0.1 * Tick) + "," +
                     CsvNumber(-1000.0 * Tick) + ",\n";
         // The row is in the file before the trace is closed.
         EXPECT_EQ(ReadFile(File), Expected);
@@ -359,7 +362,10 @@ TEST(TraceVerb, RowsEqualTheLogAndTheDisplayOfTheSameTick)
     for (std::size_t Row = 1; Row < Lines.size(); ++Row) {
         const std::vector<std::string> Cells = Split(Lines[Row], ',');
         ASSERT_EQ(Cells.size(), 9u) << Lines[Row];
-        EXPECT_EQ(Cells[0], Cells[1]);
+        // The time column is the tick's count times 0.02 exactly; SimTime,
+        // the sum of the steps, differs by rounding only.
+        EXPECT_EQ(Cells[0], CsvNumber(static_cast<double>((10 + Row) * 20) / 1000));
+        EXPECT_NEAR(std::strtod(Cells[0].c_str(), nullptr), std::strtod(Cells[1].c_str(), nullptr), 1e-9);
         std::string Expected;
         for (std::size_t C = 1; C <= 5; ++C)
             Expected += RealToExp23(std::strtod(Cells[C].c_str(), nullptr)) + " ";
@@ -387,7 +393,12 @@ TEST(TraceVerb, ScriptErrors)
     const TCase Cases[] = {
         {"trace t.csv 0.Velocty",
          "tormola-console: line 5: unknown quantity \"0.Velocty\"; did you mean 0.Velocity?\n"},
-        {"trace t.csv", "tormola-console: line 5: trace takes FILE QUANTITY ...\n"},
+        {"trace t.csv", "tormola-console: line 5: trace takes FILE [every N] QUANTITY ...\n"},
+        {"trace t.csv every 10", "tormola-console: line 5: trace takes FILE [every N] QUANTITY ...\n"},
+        {"trace t.csv every 0 0.X",
+         "tormola-console: line 5: malformed trace interval \"0\": every takes a count of ticks from 1\n"},
+        {"trace t.csv every ten 0.X",
+         "tormola-console: line 5: malformed trace interval \"ten\": every takes a count of ticks from 1\n"},
         {"trace t.csv 3.Velocity", "tormola-console: line 5: no vehicle 3 in the train (\"3.Velocity\")\n"},
         {"trace no-such-dir/t.csv 0.Velocity",
          "tormola-console: line 5: cannot create trace file \"no-such-dir/t.csv\"\n"},

@@ -37,6 +37,38 @@ std::string RefusedLogName(const std::string& FileName)
 
 }  // namespace
 
+bool ParseTraceWords(const std::vector<std::string>& Args, TTraceWords& Words, std::string& Error)
+{
+    const char* Usage = "trace takes FILE [every N] QUANTITY ...";
+    std::size_t First = 1;
+    Words.Every = 1;
+    // "every N": one row on every tick whose count is a multiple of N.
+    if (Args.size() > 1 && Args[1] == "every") {
+        constexpr int MostTicks = 1000000000;
+        const std::string Count = Args.size() > 2 ? Args[2] : "";
+        int Every = 0;
+        for (const char C : Count) {
+            if (C < '0' || C > '9' || Every > MostTicks / 10) {
+                Every = 0;
+                break;
+            }
+            Every = Every * 10 + (C - '0');
+        }
+        if (Every < 1) {
+            Error = "malformed trace interval \"" + Count + "\": every takes a count of ticks from 1";
+            return false;
+        }
+        Words.Every = Every;
+        First = 3;
+    }
+    if (Args.size() <= First) {
+        Error = Usage;
+        return false;
+    }
+    Words.Quantities.assign(Args.begin() + static_cast<std::ptrdiff_t>(First), Args.end());
+    return true;
+}
+
 bool IsBenchLogName(const std::string& FileName)
 {
     namespace fs = std::filesystem;
@@ -55,8 +87,9 @@ TAnalysis::~TAnalysis() = default;
 bool TAnalysis::Trace(const TForm1& Bench, const std::vector<std::string>& Args, std::string& Error,
                       std::ostream& Messages)
 {
+    const std::string Usage = "trace takes FILE [every N] QUANTITY ...";
     if (Args.size() < 2) {
-        Error = "trace takes FILE QUANTITY ...";
+        Error = Usage;
         return false;
     }
     const std::string& FileName = Args[0];
@@ -64,13 +97,15 @@ bool TAnalysis::Trace(const TForm1& Bench, const std::vector<std::string>& Args,
         Error = RefusedLogName(FileName);
         return false;
     }
+    TTraceWords Words;
+    if (!ParseTraceWords(Args, Words, Error)) return false;
     std::vector<TQuantity> Quantities;
-    for (std::size_t I = 1; I < Args.size(); ++I) {
+    for (const std::string& Name : Words.Quantities) {
         TQuantity Quantity;
-        if (!ResolveQuantity(Args[I], Quantity, Error)) return false;
+        if (!ResolveQuantity(Name, Quantity, Error)) return false;
         if (Quantity.Scope == TQuantityScope::Vehicle && Quantity.Vehicle != LastVehicle &&
             TrainFixed(Bench) && Quantity.Vehicle >= Bench.VehicleCount) {
-            Error = "no vehicle " + std::to_string(Quantity.Vehicle) + " in the train (\"" + Args[I] +
+            Error = "no vehicle " + std::to_string(Quantity.Vehicle) + " in the train (\"" + Name +
                     "\")";
             return false;
         }
@@ -87,7 +122,7 @@ bool TAnalysis::Trace(const TForm1& Bench, const std::vector<std::string>& Args,
         return true;
     });
     auto NewTrace = std::make_unique<TTrace>();
-    if (NewTrace->Open(FileName, std::move(Quantities)) != FileOk) {
+    if (NewTrace->Open(FileName, std::move(Quantities), Words.Every) != FileOk) {
         Error = "cannot create trace file \"" + FileName + "\"";
         return false;
     }
@@ -128,7 +163,7 @@ bool TAnalysis::Forces(const TForm1& Bench, const std::vector<std::string>& Args
 void TAnalysis::AfterTick(const TForm1& Bench, std::ostream& Messages)
 {
     for (const std::unique_ptr<TTrace>& T : State->Traces) {
-        if (!T->IsOpen()) continue;
+        if (!T->IsOpen() || !T->RowDue(Bench)) continue;
         if (T->WriteRow(Bench) != FileOk) {
             // Reported once; the file keeps every row before the failure.
             Message(Messages, "input/output error writing trace file \"" + T->FileName() + "\"");

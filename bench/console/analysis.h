@@ -1,5 +1,5 @@
-// The console's verbs that analyse a run: `trace FILE QUANTITY ...` (one CSV
-// row per tick) and `forces [FILE]` (the in-train force report).
+// The console's verbs that analyse a run: `trace FILE [every N] QUANTITY ...`
+// (one CSV row per tick, or every N-th tick) and `forces [FILE]` (the in-train force report).
 #pragma once
 
 #include <functional>
@@ -15,6 +15,14 @@ class TForm1;
 // the same file): trace and forces never write into them.
 bool IsBenchLogName(const std::string& FileName);
 
+// The words of `trace FILE [every N] QUANTITY ...`: the quantity names and
+// the interval, or (false) the script error of a malformed line.
+struct TTraceWords {
+    int Every = 1;
+    std::vector<std::string> Quantities;
+};
+bool ParseTraceWords(const std::vector<std::string>& Args, TTraceWords& Words, std::string& Error);
+
 class TAnalysis {
 public:
     TAnalysis();
@@ -25,7 +33,8 @@ public:
     // Input/output errors of the trace files and the force report go to
     // Messages as the bench's own messages do ("message: TEXT"), each once.
 
-    // `trace FILE QUANTITY ...`: from the next tick on, one row per tick.
+    // `trace FILE [every N] QUANTITY ...`: from the next tick on, one row per
+    // tick, or on every tick whose count is a multiple of N.
     // False with Error set for a script error (unknown quantity, no file).
     bool Trace(const TForm1& Bench, const std::vector<std::string>& Args, std::string& Error,
                std::ostream& Messages);

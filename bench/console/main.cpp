@@ -208,6 +208,9 @@ int Run(TNextLine Next, bool Prompt, const std::vector<std::string>* Checked)
         if (!Next(Line)) break;
         if (StopSignal != 0) break;
         if (!Runner.RunLine(Line, LineNumber)) {
+            // At the keyboard a mistyped line is reported and the next one
+            // is read; a script stops at its first error.
+            if (Prompt && !Runner.Closed() && StopSignal == 0) continue;
             Outcome.ScriptError = StopSignal == 0;
             break;
         }
@@ -215,6 +218,7 @@ int Run(TNextLine Next, bool Prompt, const std::vector<std::string>* Checked)
             Outcome.OutputFailed = true;
             break;
         }
+        if (Prompt && Runner.Closed()) break;
     }
     if (Prompt && !Outcome.ScriptError && std::cout) std::cout << '\n';
     Runner.Finish();

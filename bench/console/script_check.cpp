@@ -34,15 +34,6 @@ bool IsNumber(const std::string& Text)
     return End == Text.c_str() + Text.size() && std::isfinite(Value);
 }
 
-bool IsField(const std::string& Name)
-{
-    const auto& Names = TForm1::FieldNames();
-    if (std::find(Names.begin(), Names.end(), Name) != Names.end()) return true;
-    TQuantity Quantity;
-    std::string Ignored;
-    return ResolveQuantity(Name, Quantity, Ignored);
-}
-
 using TArgs = std::vector<std::string>;
 
 // The form of one directive's arguments: empty when it is right, else the
@@ -80,9 +71,17 @@ std::string CheckTick(const TArgs& Args)
 
 std::string CheckShow(const TArgs& Args)
 {
-    for (const std::string& Field : Args)
-        if (!IsField(Field)) return "unknown field \"" + Field + "\"";
+    for (const std::string& Name : Args)
+        if (std::string Error = NameError(Name); !Error.empty()) return Error;
     return {};
+}
+
+// The words of echo, joined again: names of quantities and fields hold no blanks.
+std::string CheckEcho(const TArgs& Args)
+{
+    std::string Text;
+    for (const std::string& Word : Args) Text += Word + " ";
+    return EchoError(Text);
 }
 
 std::string CheckPost(const TArgs& Args)
@@ -97,16 +96,15 @@ std::string CheckPost(const TArgs& Args)
 
 std::string CheckTrace(const TArgs& Args)
 {
-    if (Args.size() < 2) return "trace takes FILE QUANTITY ...";
+    if (Args.size() < 2) return "trace takes FILE [every N] QUANTITY ...";
     if (IsBenchLogName(Args[0]))
         return "\"" + Args[0] + "\" is a log of the bench; choose another file name";
-    std::size_t First = 1;
-    // "trace FILE every N QUANTITY ...": a row every N ticks.
-    if (Args.size() > 3 && Args[1] == "every" && IsCount(Args[2])) First = 3;
-    for (std::size_t I = First; I < Args.size(); ++I) {
+    TTraceWords Words;
+    std::string Error;
+    if (!ParseTraceWords(Args, Words, Error)) return Error;
+    for (const std::string& Name : Words.Quantities) {
         TQuantity Quantity;
-        std::string Error;
-        if (!ResolveQuantity(Args[I], Quantity, Error)) return Error;
+        if (!ResolveQuantity(Name, Quantity, Error)) return Error;
     }
     return {};
 }
@@ -131,6 +129,11 @@ const TLineForm LineForms[] = {
     {"post", CheckPost},
     {"trace", CheckTrace},
     {"forces", CheckForces},
+    {"echo", CheckEcho},
+    {"help", [](const TArgs& A) { return NoArguments("help", A); }},
+    {"quantities",
+     [](const TArgs& A) { return A.size() > 1 ? std::string("quantities takes at most one PATTERN") : std::string(); }},
+    {"track", TrackError},
 };
 
 }  // namespace

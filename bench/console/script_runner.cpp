@@ -62,6 +62,10 @@ const TScriptRunner::TVerb TScriptRunner::Verbs[] = {
     {"post", &TScriptRunner::Post},
     {"trace", &TScriptRunner::Trace},
     {"forces", &TScriptRunner::Forces},
+    {"echo", &TScriptRunner::Echo},
+    {"help", &TScriptRunner::Help},
+    {"quantities", &TScriptRunner::Quantities},
+    {"track", &TScriptRunner::Track},
 };
 
 bool TScriptRunner::KnowsVerb(const std::string& Verb)
@@ -71,10 +75,19 @@ bool TScriptRunner::KnowsVerb(const std::string& Verb)
     return false;
 }
 
+std::vector<std::string> TScriptRunner::DirectiveNames()
+{
+    std::vector<std::string> Names;
+    for (const TVerb& Verb : Verbs) Names.emplace_back(Verb.Name);
+    return Names;
+}
+
 TScriptRunner::TScriptRunner(TForm1& Bench, TAnalysis& Analysis, std::ostream& Out,
                              std::ostream& Err)
     : Bench(Bench), Analysis(Analysis), Out(Out), Err(Err)
 {
+    // Physical events are noted as they happen, at the line that ran the tick.
+    Bench.SetEventSink([this](const TBenchEvent& Event) { Note(CurrentLine, Event.Text()); });
 }
 
 void TScriptRunner::StartUp() { Bench.FormCreate(); }
@@ -87,6 +100,7 @@ bool TScriptRunner::RunLine(const std::string& Line, int LineNumber)
     LastError.clear();
     TDirective D;
     D.LineNumber = LineNumber;
+    CurrentLine = LineNumber;
     std::size_t I = 0;
     while (I < Line.size() && IsBlank(Line[I])) ++I;
     if (I == Line.size() || Line[I] == '#') return true;
@@ -118,11 +132,13 @@ bool TScriptRunner::Fail(const TDirective& D, const std::string& Text)
     return false;
 }
 
-void TScriptRunner::Note(const TDirective& D, const std::string& Text)
+void TScriptRunner::Note(const TDirective& D, const std::string& Text) { Note(D.LineNumber, Text); }
+
+void TScriptRunner::Note(int LineNumber, const std::string& Text)
 {
     // A word of any length is echoed cut short.
     constexpr std::size_t Longest = 240;
-    Err << ProgramName << ": line " << D.LineNumber << ": "
+    Err << ProgramName << ": line " << LineNumber << ": "
         << (Text.size() > Longest ? Text.substr(0, Longest) + "..." : Text) << '\n';
     Err.flush();
 }
@@ -168,11 +184,16 @@ bool TScriptRunner::Load(const TDirective& D)
     // The file-open dialog returns FILE; without it the dialog is cancelled
     // and keeps its previous file name. The dialog only opens once Edit1
     // holds a coupling type, so a refused Load keeps the previous name too.
+    const int Slot = Bench.VehicleCount;
     if (D.Rest.empty()) {
         Bench.Button1Click();
     } else {
         Bench.Button1Click(D.Rest);
     }
+    // A failed Load leaves the train as it was and disables Load; a Load
+    // that Edit1 refused leaves Load enabled.
+    if (Bench.VehicleCount == Slot && !Bench.ControlEnabled("Button1") && Slot < MaxVehicles)
+        Note(D, "load " + Bench.OpenDialogFileName + " failed: " + LoadFailure(Slot));
     return true;
 }
 
@@ -253,15 +274,28 @@ void TScriptRunner::RunTick()
 bool TScriptRunner::Show(const TDirective& D)
 {
     // Every name is checked first, so a bad line prints nothing.
-    for (const std::string& Field : D.Args)
-        if (!Bench.HasField(Field)) return Fail(D, "unknown field \"" + Field + "\"");
-    const std::vector<std::string>& Fields = D.Args.empty() ? TForm1::FieldNames() : D.Args;
-    for (const std::string& Field : Fields) Out << Field << '\t' << Bench.FieldText(Field) << '\n';
+    for (const std::string& Name : D.Args)
+        if (const std::string Error = NameError(Name); !Error.empty()) return Fail(D, Error);
+    if (D.Args.empty())
+        for (const std::string& Field : TForm1::FieldNames()) Out << Field << '\t' << Bench.FieldText(Field) << '\n';
+    for (const std::string& Name : D.Args) Out << Name << '\t' << NamedText(Name, -1) << '\n';
     Out.flush();
     return true;
 }
 
-bool TScriptRunner::DriverLog(const TDirective& D) { return OnOff(D, DriverLogEnabled); }
+bool TScriptRunner::DriverLog(const TDirective& D)
+{
+    bool On = DriverLogEnabled;
+    if (!OnOff(D, On)) return false;
+    // The driver's log is created by Start; switched on later there is no
+    // file to write to.
+    if (On && !DriverLogEnabled && Bench.Widget(TWidgetId::Timer1).Enabled) {
+        Note(D, "driverlog on must come before start: the driver's log is created at Start; it stays off");
+        return true;
+    }
+    DriverLogEnabled = On;
+    return true;
+}
 
 bool TScriptRunner::Failures(const TDirective& D)
 {

@@ -11,6 +11,15 @@
 class TForm1;
 class TAnalysis;
 
+// The script errors of the directives for named output, for the check of a
+// script before it runs and for the run alike: empty when the words are right.
+// A name of show or echo: a display field or a quantity of the registry.
+std::string NameError(const std::string& Name);
+// The text of echo: every {NAME} or {NAME:D} in it.
+std::string EchoError(const std::string& Text);
+// The words of `track SETTING VALUE`.
+std::string TrackError(const std::vector<std::string>& Args);
+
 // One directive line, split: the verb, the text after the single blank that
 // follows it (verbatim, for edit1 and load), and the blank-separated words
 // after the verb.
@@ -67,6 +76,15 @@ public:
     // How script errors and notes begin: "tormola-console: line 3: ...".
     std::string ProgramName = "tormola-console";
 
+    // The directives, each with its words and a line on what it does, in
+    // the order `help` lists them.
+    struct THelpLine {
+        const char* Usage;  // "tick [N]"
+        const char* What;
+    };
+    static const std::vector<THelpLine>& HelpLines();
+    static std::vector<std::string> DirectiveNames();
+
 private:
     using TVerbHandler = bool (TScriptRunner::*)(const TDirective&);
     struct TVerb {
@@ -89,11 +107,23 @@ private:
     bool Post(const TDirective& D);
     bool Trace(const TDirective& D);
     bool Forces(const TDirective& D);
+    // named_output.cpp
+    bool Echo(const TDirective& D);
+    bool Help(const TDirective& D);
+    bool Quantities(const TDirective& D);
+    bool Track(const TDirective& D);
+    // The text of a name of show or echo (a display field, or a quantity of
+    // the registry, "0.SpeedKmh", with its unit); Decimals < 0: six
+    // significant digits. The name is known (NameError is empty).
+    std::string NamedText(const std::string& Name, int Decimals) const;
+    // Why a Load just failed, in the linter's words.
+    std::string LoadFailure(int Slot) const;
 
     // A script error: printed as "tormola-console: line N: Text".
     bool Fail(const TDirective& D, const std::string& Text);
     // A note that the run goes on after (a disabled control).
     void Note(const TDirective& D, const std::string& Text);
+    void Note(int LineNumber, const std::string& Text);
     bool NoArguments(const TDirective& D);
     // Whether the control is enabled; a note when it is not.
     bool Usable(const TDirective& D, const std::string& ControlName, const std::string& Caption);
@@ -109,4 +139,6 @@ private:
     bool CheckedClose = false;  // CheckLine has seen "close"
     bool PacedTicks = false;
     std::uint64_t Booked = 0;
+
+    int CurrentLine = 0;  // of the line being run: where the bench's events are noted
 };

@@ -207,7 +207,10 @@ class Recordings(TempDirs):
             bench.tick(5)
         self.assertEqual(recording.samples, 10)
         self.assertEqual(recording.arrays().keys(), {"time", "SimTime"})
-        self.assertTrue(np.array_equal(recording["time"], recording["SimTime"]))
+        # The time is the tick's count times 0.02 s exactly, as in the trace
+        # files; SimTime, the sum of the steps, differs by rounding only.
+        self.assertTrue(np.array_equal(recording["time"], np.arange(1, 11) * 20 / 1000))
+        self.assertTrue(np.allclose(recording["time"], recording["SimTime"], rtol=0, atol=1e-9))
         self.assertFalse(open_to_close.active)
         self.assertEqual(len(open_to_close["0.X"]), 5)
 

@@ -1,0 +1,184 @@
+#include "events.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "unit1.h"
+
+namespace {
+
+constexpr double g = 9.81;  // m/s2
+
+struct TEventKindName {
+    TBenchEventKind Kind;
+    const char* Name;
+};
+
+constexpr TEventKindName KindNames[] = {
+    {TBenchEventKind::Derailed, "derailed"},
+    {TBenchEventKind::CouplingBroken, "coupling broken"},
+    {TBenchEventKind::CoupledByImpact, "coupled by impact"},
+    {TBenchEventKind::FuseTripped, "fuse tripped"},
+    {TBenchEventKind::MainsOpened, "main switch opened"},
+    {TBenchEventKind::SlipStarted, "wheel slip"},
+    {TBenchEventKind::SlipEnded, "wheel slip ended"},
+    {TBenchEventKind::SandOut, "sand ran out"},
+};
+
+// A figure as short as it reads back exactly, after rounding to Digits
+// decimals.
+std::string Figure(double Value, int Digits = 1)
+{
+    const double Scale = std::pow(10.0, Digits);
+    const double Rounded = std::round(Value * Scale) / Scale;
+    char Buffer[32];
+    const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Rounded == 0 ? 0.0 : Rounded);
+    return std::string(Buffer, Result.ptr);
+}
+
+std::string Kilo(double Newtons) { return Figure(Newtons / 1000) + " kN"; }
+
+bool CoupledAhead(const TForm1& Bench, int i)
+{
+    if (i < 1) return false;
+    return Bench.Vehicles[i - 1]->Couplers[2].CouplerFlag != 0 || Bench.Vehicles[i]->Couplers[1].CouplerFlag != 0;
+}
+
+// Why a vehicle left the rails in this tick: the tests of the motion step,
+// in their order, on the track the vehicle took over in this tick.
+std::string DerailmentCause(const TForm1& Bench, const TMoverParameters& V)
+{
+    const TTrackCondition& Track = V.TrackCondition;
+    if (HasFlags(Track.Damage, dtrain_out)) return "the track is damaged";
+    const double Tipping = (V.LateralAcc / g) * ((Track.Damage & 4) + 2) / 2.0;
+    if (V.Dim.Height != 0 && Tipping > V.TrackWidth / V.Dim.Height)
+        return "overturned in a curve: lateral acceleration " + Figure(V.LateralAcc, 2) + " m/s^2 on radius "
+            + Figure(Bench.BenchGeometry.Radius, 0) + " m, above the limit of g x width / height = "
+            + Figure(g * V.TrackWidth / V.Dim.Height, 2) + " m/s^2";
+    if (V.CategoryFlag == 1 && std::fabs(Track.Gauge - V.TrackWidth) > V.TrackWidth / 10)
+        return "wrong gauge: wheel sets of " + Figure(V.TrackWidth, 3) + " m on a track of "
+            + Figure(Track.Gauge, 3) + " m";
+    if (!HasFlags(Track.Categories, V.CategoryFlag))
+        return "track category: the track carries categories " + std::to_string(Track.Categories)
+            + ", the vehicle is of category " + std::to_string(V.CategoryFlag);
+    return "damage set by a command";
+}
+
+// Why the main switch opened by itself in this tick.
+std::string MainsCause(const TMoverParameters& V)
+{
+    const double Rated = V.EnginePowerSource.MaxVoltage;
+    const double U = std::fabs(V.MotorVoltage);
+    if (V.EngineType == ElectricSeriesMotor && (U < Rated / 2 || U > 2 * Rated))
+        return "voltage protection: " + Figure(U, 0) + " V at the motors, outside " + Figure(Rated / 2, 0)
+            + " to " + Figure(2 * Rated, 0) + " V (half to twice the supply's MaxVoltage)";
+    if (V.nmax > 0 && std::fabs(V.MotorRevs) > 1.1 * V.nmax)
+        return "overspeed protection: motors at " + Figure(std::fabs(V.MotorRevs) * 60, 0)
+            + " rev/min, above 1.1 x nmax";
+    if (HasFlags(V.DamageFlag, dtrain_engine)) return "protection of the damaged motors";
+    return "opened by a command";
+}
+
+TBenchEvent Event(const TForm1& Bench, int i, TBenchEventKind Kind, std::string Cause)
+{
+    TBenchEvent E;
+    E.Tick = Bench.TickCount;
+    E.Time = Bench.TickTime();
+    E.Vehicle = i;
+    E.TypeName = Bench.Vehicles[i]->TypeName;
+    E.Kind = Kind;
+    E.Cause = std::move(Cause);
+    return E;
+}
+
+}  // namespace
+
+const char* TBenchEvent::KindName() const
+{
+    for (const TEventKindName& K : KindNames)
+        if (K.Kind == Kind) return K.Name;
+    return "event";
+}
+
+std::string TBenchEvent::Text() const
+{
+    char Buffer[32];
+    const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Time);
+    std::string Line = "t=" + std::string(Buffer, Result.ptr) + " s: vehicle " + std::to_string(Vehicle) + " ("
+        + TypeName + "): " + KindName();
+    if (!Cause.empty()) Line += ": " + Cause;
+    return Line;
+}
+
+void TEventWatch::Before(const TForm1& Bench)
+{
+    const std::size_t Count = static_cast<std::size_t>(Bench.VehicleCount);
+    States.resize(Count);
+    SlipSince.resize(Count, 0);
+    for (int i = 0; i < Bench.VehicleCount; ++i) {
+        const TMoverParameters& V = *Bench.Vehicles[i];
+        TState& S = States[static_cast<std::size_t>(i)];
+        S.Derailed = HasFlags(V.DamageFlag, dtrain_out);
+        S.Coupled = CoupledAhead(Bench, i);
+        S.Slipping = V.SlipFlag;
+        S.Fuse = V.FuseFlag;
+        S.Mains = V.Mains;
+        S.Sanding = V.SandFlag;
+    }
+}
+
+std::vector<TBenchEvent> TEventWatch::After(const TForm1& Bench)
+{
+    std::vector<TBenchEvent> Events;
+    const int Count = std::min<int>(Bench.VehicleCount, static_cast<int>(States.size()));
+    for (int i = 0; i < Count; ++i) {
+        const TMoverParameters& V = *Bench.Vehicles[i];
+        const TState& S = States[static_cast<std::size_t>(i)];
+        const bool Derailed = HasFlags(V.DamageFlag, dtrain_out);
+        if (Derailed && !S.Derailed)
+            Events.push_back(Event(Bench, i, TBenchEventKind::Derailed, DerailmentCause(Bench, V)));
+
+        const bool Coupled = CoupledAhead(Bench, i);
+        const std::string Ahead = "vehicle " + std::to_string(i - 1);
+        if (S.Coupled && !Coupled) {
+            const TCoupler& C = V.Couplers[1];
+            std::string Cause = "to " + Ahead + ", at a force of " + Kilo(Bench.PassForces[i][1])
+                + " against a strength of " + Kilo(C.FmaxC);
+            if (V.EmergencyBrakeFlag || Bench.Vehicles[i - 1]->EmergencyBrakeFlag)
+                Cause += "; the brake pipe parted and the emergency brake applied";
+            Events.push_back(Event(Bench, i, TBenchEventKind::CouplingBroken, Cause));
+        }
+        if (!S.Coupled && Coupled && i >= 1)
+            Events.push_back(Event(Bench, i, TBenchEventKind::CoupledByImpact,
+                                   "to " + Ahead + ", by an automatic coupler, mechanically only"));
+
+        if (V.FuseFlag && !S.Fuse)
+            Events.push_back(Event(Bench, i, TBenchEventKind::FuseTripped,
+                                   "motor current " + Figure(std::fabs(V.MotorCurrent), 0)
+                                       + " A above the overcurrent limit of " + std::to_string(V.Imax) + " A"));
+        if (S.Mains && !V.Mains && !Derailed)
+            Events.push_back(Event(Bench, i, TBenchEventKind::MainsOpened, MainsCause(V)));
+
+        if (S.Sanding && !V.SandFlag && V.Sand <= 0)
+            Events.push_back(Event(Bench, i, TBenchEventKind::SandOut, "the sand box is empty"));
+
+        // Slip is reported for the locomotive, where the driver handles it.
+        if (i != 0) continue;
+        std::int64_t& Since = SlipSince[static_cast<std::size_t>(i)];
+        if (V.SlipFlag && !S.Slipping) {
+            Since = Bench.TickCount;
+            const double Limit = V.Adhesion(V.TrackCondition.Friction) * V.Mass * g;
+            const char* How = V.SlipDirection < 0 ? "wheels sliding" : "wheels spinning";
+            Events.push_back(Event(Bench, i, TBenchEventKind::SlipStarted,
+                                   std::string(How) + " at " + Figure(V.SpeedKmh) + " km/h: tractive force "
+                                       + Kilo(std::fabs(V.TractionForce)) + ", brake force "
+                                       + Kilo(V.BrakeForce) + ", adhesion limit " + Kilo(Limit)));
+        }
+        if (!V.SlipFlag && S.Slipping) {
+            const double Lasted = static_cast<double>(Bench.TickCount - Since) * Bench.TimerIntervalMs / 1000.0;
+            Events.push_back(Event(Bench, i, TBenchEventKind::SlipEnded,
+                                   "the wheels caught the rail after " + Figure(Lasted, 2) + " s"));
+        }
+    }
+    return Events;
+}
