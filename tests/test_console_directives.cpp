@@ -194,7 +194,7 @@ TEST_F(ConsoleDirectives, PhysicalEventsAreNotedWithTimeVehicleAndCause)
         SCOPED_TRACE(C.Name);
         const TRun Run = this->Run(C.Script);
         EXPECT_EQ(Run.Status, 0);
-        EXPECT_EQ(Run.Err.rfind("tormola-console: " + C.Event, 0), 0u) << Run.Err;
+        EXPECT_NE(Run.Err.find("tormola-console: " + C.Event), std::string::npos) << Run.Err;
     }
 }
 

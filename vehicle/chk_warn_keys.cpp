@@ -199,7 +199,7 @@ void MalformedNumbers(const TLintInput& Input, std::vector<TChkFinding>& Finding
         const std::vector<std::string> Markers = MarkersOf(Line);
         for (const TWord& Word : WordsOf(Line)) {
             const chk::CatalogueKey* K = FindKey(Markers, KeyOf(Word.Text));
-            if (K == nullptr) continue;
+            if (K == nullptr || RefusedAt(Input, K->Key)) continue;
             const std::string Value = ValueAfterEquals(Word.Text);
             if (Value.empty()) continue;
             const std::int32_t At = Input.File.EditorLineAt(Word.Offset);

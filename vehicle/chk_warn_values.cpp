@@ -59,7 +59,9 @@ void NonPhysicalValues(const TLintInput& Input, std::vector<TChkFinding>& Findin
             // A value that is no number is the reader's error, or a warning of its own.
             if (ParseReal(ValueAfterEquals(Place.Word.Text), Value) != 0) continue;
             const bool Physical = Rule.AtLeastZero ? Value >= 0 : Value > 0;
-            if (Physical) continue;
+            // A value the reader refuses is its error alone.
+            const bool Refused = !Input.Loaded && Input.Vehicle.LoadDiagnostic.Key == Rule.Key;
+            if (Physical || Refused) continue;
             Findings.push_back({"", Input.File.EditorLineAt(Place.Word.Offset), Rule.Key,
                                 Quoted(Place.Word.Text) + " (" + Rule.What + ") is "
                                     + (Value < 0 ? "negative" : "0") + "; " + Rule.Consequence,
