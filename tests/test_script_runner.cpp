@@ -71,7 +71,7 @@ TEST(ScriptRunner, WritesOnlyToTheStreamsItIsGiven)
             // The trace (and the log) can no longer be written after 4 kB.
             const TFileSizeLimit Limit(4096);
             if (!Limit.Set) GTEST_SKIP() << "the file size limit cannot be lowered here";
-            EXPECT_TRUE(Runner.RunLine("tick 400", ++Line));
+            EXPECT_TRUE(Runner.RunLine("tick 1000", ++Line));
         }
         for (const char* Text : {"show lczas", "forces"})
             EXPECT_TRUE(Runner.RunLine(Text, ++Line)) << Text;
