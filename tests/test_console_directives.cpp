@@ -156,7 +156,7 @@ TEST_F(ConsoleDirectives, AFailedLoadSaysWhy)
     };
     const Case Cases[] = {
         {"load Mass.chk\n", 1, "load Mass.chk failed: \"M=\" (mass in kg) is missing.", "1 1"},
-        {"load Missing.chk\n", 1, "load Missing.chk failed: \"Missing.chk\" cannot be opened.", "-8 0"},
+        {"load Missing.chk\n", 1, "load Missing.chk failed: \"Missing.chk\" cannot be opened: there is no such file.", "-8 0"},
         {"load " + Loco + "\nload Chain.chk\n", 2,
          "load Chain.chk failed: it cannot be coupled mechanically to vehicle 0: the coupler types are Screw "
          "and Chain; a mechanical coupling (bit 1 of edit1) needs the same CType= at both ends",

@@ -214,7 +214,7 @@ TEST_F(ConsoleE2E, ControlsThatAreDisabledDoNothingAndAreNoted)
         EXPECT_EQ(Run.Status, 0);
         // A failed Load is noted too, as the line before the disabled one.
         const std::string Failed = C.Line > 1 && C.Script.rfind("load nothere", 0) == 0
-            ? Note(1, "load nothere/X.chk failed: \"nothere/X.chk\" cannot be opened.")
+            ? Note(1, "load nothere/X.chk failed: \"nothere/X.chk\" cannot be opened: there is no such file.")
             : "";
         EXPECT_EQ(Run.Err, Failed + Note(C.Line, C.Note));
         EXPECT_EQ(Run.Field(C.Field), C.Text);

@@ -50,7 +50,7 @@ void TPlotHistory::Sample(const TForm1& Bench)
         Next = First;
         First = (First + 1) % Room;
     }
-    Times[Next] = Bench.SimTime;
+    Times[Next] = Bench.TickTime();  // as the trace files write it
     for (std::size_t C = 0; C < Columns.size(); ++C)
         Values[C][Next] = Columns[C].Value(Bench).value_or(NoValue);
 }
