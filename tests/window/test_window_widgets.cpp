@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 
 #include "plot_dock.h"
 #include "window_test_util.h"
@@ -22,6 +23,8 @@ private slots:
     void edit1ErrorIsAMessageBoxAndNoDialog();
     void keysDriveTheLocomotive();
     void aFailingScriptStopsAtItsLine();
+    void theSpeedSetsTicksPerTimerEvent();
+    void plotsTakeAnyQuantityOfTheRegistry();
     void closingByTheTitleBarCompletesTheLog();
 };
 
@@ -210,6 +213,80 @@ void WindowWidgets::aFailingScriptStopsAtItsLine()
     QVERIFY(Box != nullptr);
     QVERIFY(Box->text().contains("tormola: line 2: no button with the caption \"Nope\""));
     QVERIFY(!Window.Bench().Closed);  // the bench stays in the user's hands
+}
+
+namespace {
+
+std::vector<std::string> StartedScript(int Ticks)
+{
+    return {"load " + Vehicle("ElectricLoco").toStdString(), "load " + Vehicle("Coach").toStdString(),
+            "start", "tick " + std::to_string(Ticks)};
+}
+
+}  // namespace
+
+void WindowWidgets::theSpeedSetsTicksPerTimerEvent()
+{
+    // The step stays 20 ms of simulated time; the speed sets how many run
+    // per event of the timer.
+    const struct {
+        TRunSpeed Speed;
+        int Interval;
+        int TicksInOneEvent;
+    } Cases[] = {
+        {TRunSpeed::RealTime, 20, 1},
+        {TRunSpeed::TenTimes, 20, 10},
+        {TRunSpeed::AsFastAsPossible, 0, 0},  // as many as fit into a slice
+    };
+    for (const auto& C : Cases) {
+        TScratch Scratch;
+        TBenchWindow Window;
+        Window.SetScriptOutput(nullptr);
+        Window.SetSpeed(C.Speed);
+        Window.PlayScript(StartedScript(1000000), "speed.txt");
+        QTRY_VERIFY(Window.Bench().Widget("Timer1").Enabled);  // the lines up to the tick ran
+        QCOMPARE(Window.findChild<QTimer*>("Timer1")->interval(), C.Interval);
+        const double Before = Window.Bench().SimTime;
+        Window.TimerEvent();
+        const long Ticks = std::lround((Window.Bench().SimTime - Before) / 0.02);
+        if (C.TicksInOneEvent > 0)
+            QCOMPARE(Ticks, long(C.TicksInOneEvent));
+        else
+            QVERIFY2(Ticks > 10, qPrintable(QString::number(Ticks)));
+        QCOMPARE(Window.findChild<QLabel*>("lczas")->text().toStdString(),
+                 RealToStr(Window.Bench().SimTime, 0) + " s");
+    }
+}
+
+void WindowWidgets::plotsTakeAnyQuantityOfTheRegistry()
+{
+    TScratch Scratch;
+    TBenchWindow Window;
+    Window.show();
+    Window.SetScriptOutput(nullptr);
+    Window.PlayScript(StartedScript(10), "plots.txt");
+    QTRY_VERIFY(Window.Plots()->IsSetUp());
+    TPlotDock& Plots = *Window.Plots();
+    const int Charts = Plots.ChartCount();
+    std::string Error;
+    // A pressure joins the chart of pressures; a new unit gets a chart.
+    QVERIFY(Plots.AddQuantity("1.BrakePress", Error));
+    QVERIFY(Plots.AddQuantity("driver.VelDesired", Error));
+    QCOMPARE(Plots.ChartCount(), Charts);  // km/h: the speed chart
+    QVERIFY(Plots.AddQuantity("Radius", Error));
+    QCOMPARE(Plots.ChartCount(), Charts + 1);
+    QCOMPARE(Plots.ChartQuantities(Charts), std::vector<std::string>{"Radius"});
+    QVERIFY(!Plots.AddQuantity("1.BrakePress", Error));
+    QVERIFY(QString::fromStdString(Error).contains("plotted already"));
+    QVERIFY(!Plots.AddQuantity("0.BrakPress", Error));
+    QVERIFY(QString::fromStdString(Error).contains("did you mean 0.BrakePress"));
+    QVERIFY(Plots.RemoveQuantity("0.MotorCurrent"));
+    QStringList Names;
+    for (const TQuantity& Q : Plots.History().Quantities()) Names << QString::fromStdString(Q.Name);
+    QVERIFY(!Names.contains("0.MotorCurrent"));
+    QVERIFY(Names.contains("1.BrakePress"));
+    // Every chart draws into a picture, also those never shown.
+    for (int I = 0; I < Plots.ChartCount(); ++I) QVERIFY(!Plots.RenderChart(I, QSize(500, 300)).isNull());
 }
 
 void WindowWidgets::closingByTheTitleBarCompletesTheLog()
