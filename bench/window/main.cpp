@@ -7,14 +7,19 @@
 // print on standard output as in the console.
 #include <QApplication>
 #include <QDir>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "analysis.h"
 #include "bench_window.h"
@@ -23,6 +28,28 @@
 #include "unit1.h"
 
 namespace {
+
+// SIGINT, SIGTERM and SIGHUP press "Close" as the console does, so that the
+// logs are complete: the handler only writes the signal into a pipe, which
+// the event loop reads.
+int SignalPipe[2] = {-1, -1};
+
+extern "C" void OnStopSignal(int Signal)
+{
+    const unsigned char Byte = static_cast<unsigned char>(Signal);
+    [[maybe_unused]] const ssize_t Written = ::write(SignalPipe[1], &Byte, 1);
+}
+
+bool InstallSignalHandlers()
+{
+    if (::pipe(SignalPipe) != 0) return false;
+    struct sigaction Action {};
+    Action.sa_handler = OnStopSignal;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = SA_RESTART;
+    for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(Signal, &Action, nullptr);
+    return true;
+}
 
 constexpr const char* Usage =
     "usage: tormola [OPTIONS] [SCRIPT]\n"
@@ -34,7 +61,8 @@ constexpr const char* Usage =
     "  --screenshots DIR   once the script has ended: window.png, plots.png and forces.png\n"
     "                      into DIR (paths printed), then Close\n"
     "Exit status: 0; 2 for a script error; 3 when the model diverged and the bench\n"
-    "stopped the run; 1 when SCRIPT cannot be read.\n";
+    "stopped the run; 4 when a log could not be written; 1 when SCRIPT cannot be\n"
+    "read; 128+N after signal N (SIGINT, SIGTERM, SIGHUP press Close first).\n";
 
 struct TOptions {
     TRunSpeed Speed = TRunSpeed::RealTime;
@@ -145,6 +173,16 @@ int main(int argc, char** argv)
     TBenchWindow::NameApplication();
 
     TBenchWindow Window;
+    int StopSignal = 0;
+    std::unique_ptr<QSocketNotifier> Signals;
+    if (InstallSignalHandlers()) {
+        Signals = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
+        QObject::connect(Signals.get(), &QSocketNotifier::activated, &Window, [&Window, &StopSignal] {
+            unsigned char Byte = 0;
+            if (::read(SignalPipe[0], &Byte, 1) == 1 && StopSignal == 0) StopSignal = Byte;
+            Window.close();
+        });
+    }
     Window.SetSpeed(Options.Speed);
     if (Options.Quiet) Window.SetScriptOutput(nullptr);
     Window.resize(1560, 900);
@@ -173,7 +211,12 @@ int main(int argc, char** argv)
 
     // The console's exit statuses for the same outcomes.
     const int Status = App.exec();
+    if (StopSignal != 0) {
+        std::cerr << "tormola: stopped by signal " << StopSignal << "; \"Close\" was pressed\n";
+        return 128 + StopSignal;
+    }
     if (Window.ScriptFailed()) return 2;
     if (Window.Bench().Divergence) return 3;
+    if (Window.Bench().LogFailed) return 4;
     return Status;
 }

@@ -18,6 +18,7 @@ private slots:
     void aScriptGivesTheSameLogAndShowOutput();
     void plotHistoryIsBoundedAndSavesTheTrace();
     void aMalformedScriptTouchesNoFile();
+    void aSignalPressesCloseFirst();
 };
 
 namespace {
@@ -170,6 +171,33 @@ void WindowAndConsole::aMalformedScriptTouchesNoFile()
         QVERIFY2(!Run.LogExists, F.Name);
         QVERIFY2(Run.Err.contains(QByteArray(F.Name) + ": line 7: malformed tick count \"ten\""), Run.Err.constData());
     }
+}
+
+void WindowAndConsole::aSignalPressesCloseFirst()
+{
+    // SIGTERM in the middle of a run at real-time speed: "Close" is
+    // pressed, so log.dat holds whole lines only, and the status is 128+15.
+    TScratch Scratch;
+    QFile File(Scratch.Path("script.txt"));
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write((TrainScript() + "tick 100000\n").toUtf8());
+    File.close();
+    QProcess Process;
+    Process.setWorkingDirectory(Scratch.Path(""));
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert("QT_QPA_PLATFORM", "offscreen");
+    Process.setProcessEnvironment(Env);
+    Process.start(TORMOLA_WINDOW_PROGRAM, {"--quiet", "script.txt"});
+    QVERIFY(Process.waitForStarted());
+    // Past the log's buffer of a few lines: the file has lines on disk.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(Scratch.Path("log.dat")).size() > 20 * 123, 20000);
+    Process.terminate();
+    QVERIFY(Process.waitForFinished(20000));
+    QCOMPARE(Process.exitCode(), 128 + 15);
+    const QByteArray Log = Scratch.Read("log.dat");
+    QCOMPARE(Log.size() % 123, 0);
+    QVERIFY(Log.endsWith("\r\n"));
+    QVERIFY(Process.readAllStandardError().contains("stopped by signal 15"));
 }
 
 QTEST_MAIN(WindowAndConsole)
