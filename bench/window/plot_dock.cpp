@@ -48,6 +48,7 @@ constexpr TShownUnit ShownUnits[] = {
 struct TDefaultSeries {
     const char* Name;
     const char* Label;
+    bool Wide = false;  // drawn wide, so that a line on top of it leaves it showing
 };
 struct TDefaultChart {
     const char* Title;
@@ -60,7 +61,7 @@ const std::vector<TDefaultChart>& DefaultCharts()
 {
     static const std::vector<TDefaultChart> Table = {
         {"Speed", "speed", "km/h",
-         {{"0.SpeedKmh", "locomotive"}, {"last.SpeedKmh", "last vehicle"}}},
+         {{"0.SpeedKmh", "locomotive", true}, {"last.SpeedKmh", "last vehicle"}}},
         {"Tractive and brake force", "forces", "N",
          {{"0.TractionForce", "tractive force"}, {"0.BrakeForce", "brake force"}}},
         {"Motor current", "current", "A", {{"0.MotorCurrent", "motor current"}}},
@@ -229,14 +230,22 @@ void TPlotDock::SetUpDefault()
     SetUp = true;
     std::string Error;
     for (const TDefaultChart& D : DefaultCharts()) {
+        const bool Couplings = std::string(D.FileStem) == "couplings";
+        if (Couplings && Bench.VehicleCount < 2) continue;  // a train of one has none
         const int Chart = AddChart(D.Title, D.FileStem, D.Unit);
         for (const TDefaultSeries& S : D.Series) {
             TQuantity Q;
             // The last vehicle is the locomotive itself in a train of one.
             if (std::string(S.Name).rfind("last.", 0) == 0 && Bench.VehicleCount < 2) continue;
-            if (ResolveQuantity(S.Name, Q, Error)) AddSeries(Chart, Q, S.Label);
+            if (!ResolveQuantity(S.Name, Q, Error)) continue;
+            AddSeries(Chart, Q, S.Label);
+            if (S.Wide) {
+                QPen Pen = Charts[static_cast<std::size_t>(Chart)].Series.back()->pen();
+                Pen.setWidthF(4.0);
+                Charts[static_cast<std::size_t>(Chart)].Series.back()->setPen(Pen);
+            }
         }
-        if (std::string(D.FileStem) == "couplings") {
+        if (Couplings) {
             // Coupling k joins vehicle k-1 and vehicle k; its force is the
             // force of the force pass on vehicle k's front coupler.
             for (int K = 1; K < Bench.VehicleCount; ++K) {
