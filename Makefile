@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DTORMOLA_WERROR=ON
 
-.PHONY: all deps build run gui screenshots test bench python clean
+.PHONY: all deps build run gui screenshots test sanitize soak bench python clean
 
 all: build
 
@@ -44,8 +44,17 @@ screenshots: deps build
 	mkdir -p docs && cp $(BUILD)/screenshots/window.png $(BUILD)/screenshots/plots.png \
 	    $(BUILD)/screenshots/forces.png docs/
 
-test: deps build
+# The suite under the sanitizers (clang, build-sanitize) and each fuzz
+# target for 30 s, then the suite itself.
+test: deps build sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+sanitize: deps
+	scripts/sanitize
+
+# Eight simulated hours of a full train, automatic and by hand (minutes).
+soak: deps build
+	$(BUILD)/bin/soak
 
 # The Python module alone, into $(BUILD)/python.
 python: deps $(BUILD)/CMakeCache.txt

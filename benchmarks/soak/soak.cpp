@@ -1,0 +1,155 @@
+// The soak run: a full train of 31 example vehicles (the electric
+// locomotive, coaches and freight wagons) driven for eight simulated hours
+// by the automatic driver, and the locomotive with five coaches driven by
+// hand for as long on a repeating cycle of power, coasting and braking, so
+// that it keeps moving. Every line of
+// log.dat is checked (121 characters, CR LF, every value a finite number,
+// the time one step after the last), no value of the train may stop being a
+// number, and the memory the process holds must stay flat. Not part of
+// `make test`: `make soak`, or build/bin/soak [HOURS].
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ai_driver.h"
+#include "unit1.h"
+
+namespace {
+
+const std::string Examples = std::string(TORMOLA_SOURCE_DIR) + "/examples/vehicles/";
+
+// Resident memory of the process [kB], from /proc; 0 where there is none.
+long ResidentKilobytes()
+{
+    std::ifstream Status("/proc/self/status");
+    std::string Line;
+    while (std::getline(Status, Line))
+        if (Line.rfind("VmRSS:", 0) == 0) return std::atol(Line.c_str() + 6);
+    return 0;
+}
+
+struct TOutcome {
+    long Ticks = 0;
+    long Lines = 0;
+    long BadLines = 0;
+    double Seconds = 0.0;     // wall time
+    long MemoryAfterLoad = 0; // kB
+    long MemoryPeak = 0;      // kB, sampled every simulated minute
+    double Distance = 0.0;    // m run by the locomotive
+    double TopSpeed = 0.0;    // km/h
+    bool Diverged = false;
+};
+
+// The locomotive and Wagons vehicles behind it: coaches, every third a
+// freight wagon.
+void LoadTrain(TForm1& Bench, int Wagons)
+{
+    Bench.SetEdit1Text("7");  // brake pipe and control line
+    Bench.Button1Click(Examples + "ElectricLoco.chk");
+    for (int i = 1; i <= Wagons; ++i)
+        Bench.Button1Click(Examples + (i % 3 == 0 ? "FreightWagon.chk" : "Coach.chk"));
+}
+
+// The hand-driven cycle of 20 simulated minutes, as the manual scenario
+// starts: the controller to position 1, then on to 17 while the relay
+// notches up behind it; after 10 minutes power off and coast, then a
+// service brake application and its release.
+void DriveByHand(TForm1& Bench, long Tick)
+{
+    const auto Press = [&](void (TForm1::*Button)(), int Times) {
+        for (int i = 0; i < Times; ++i) (Bench.*Button)();
+    };
+    switch (Tick % 60000) {
+    case 200: Press(&TForm1::Button3Click, 1); break;    // N+
+    case 300: Press(&TForm1::Button3Click, 16); break;   // N+ to 17
+    case 30000: Press(&TForm1::Button4Click, 40); break; // N- to 0
+    case 42000: Press(&TForm1::Button5Click, 2); break;  // B+
+    case 48000: Press(&TForm1::Button6Click, 2); break;  // B-
+    default: break;
+    }
+}
+
+TOutcome Run(bool Automatic, double Hours)
+{
+    TOutcome Outcome;
+    TForm1 Bench([](const std::string& Text) { std::fprintf(stderr, "message: %s\n", Text.c_str()); });
+    Bench.FormCreate();
+    // The full train for the driver; by hand, the manual scenario's train
+    // of five coaches, which the locomotive starts on the cycle below.
+    LoadTrain(Bench, Automatic ? MaxVehicles - 1 : 5);
+    Bench.BStartClick();
+    if (Automatic) Bench.Button15Click();
+    Outcome.MemoryAfterLoad = ResidentKilobytes();
+    const long Ticks = std::lround(Hours * 3600 / 0.02);
+    const auto Start = std::chrono::steady_clock::now();
+    for (long Tick = 0; Tick < Ticks; ++Tick) {
+        // As the manual scenario: the main switch once the supply has come
+        // up, the reverser forward, the relay automatic; then the cycle.
+        if (!Automatic && Tick == 150) {
+            Bench.BMainsClick();
+            Bench.Button9Click();
+            Bench.CheckBox1Click();
+        }
+        if (!Automatic) DriveByHand(Bench, Tick);
+        Bench.Timer1Timer();
+        if (Bench.Divergence) {
+            Outcome.Diverged = true;
+            break;
+        }
+        ++Outcome.Ticks;
+        Outcome.TopSpeed = std::max(Outcome.TopSpeed, Bench.Vehicles[0]->SpeedKmh);
+        if (Tick % 3000 == 0) Outcome.MemoryPeak = std::max(Outcome.MemoryPeak, ResidentKilobytes());
+    }
+    Outcome.Distance = Bench.Locations[0].X;
+    Bench.Button2Click();
+    Outcome.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+
+    // Every line of the log, whole and finite, one step after the last.
+    std::ifstream Log("log.dat", std::ios::binary);
+    std::string Line;
+    double Previous = 0.0;
+    while (std::getline(Log, Line)) {
+        ++Outcome.Lines;
+        const bool Whole = Line.size() == 122 && Line.back() == '\r';
+        const bool Finite = Line.find("Nan") == std::string::npos && Line.find("Inf") == std::string::npos;
+        const double Time = std::strtod(Line.c_str(), nullptr);
+        // The time after eight hours of sums of 0.02 is off by a few 1e-9.
+        const bool Next = std::fabs(Time - Previous - 0.02) < 1e-6;
+        if (!Whole || !Finite || !Next) ++Outcome.BadLines;
+        Previous = Time;
+    }
+    return Outcome;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const double Hours = argc > 1 ? std::atof(argv[1]) : 8.0;
+    std::error_code Ec;
+    const auto Scratch = std::filesystem::temp_directory_path() / ("tormola-soak-" + std::to_string(getpid()));
+    std::filesystem::create_directories(Scratch, Ec);
+    std::filesystem::current_path(Scratch, Ec);
+    bool Clean = !Ec;
+    for (const bool Automatic : {true, false}) {
+        const TOutcome O = Run(Automatic, Hours);
+        std::printf("%-9s %2d vehicles, %4.1f h: %ld ticks, %ld log lines (%ld bad), %s, %.0f km, top %.1f km/h, "
+                    "%.1f s wall (%.1f us a tick), memory %ld kB after loading, %ld kB at most\n",
+                    Automatic ? "automatic" : "manual", Automatic ? MaxVehicles : 6, Hours, O.Ticks, O.Lines, O.BadLines,
+                    O.Diverged ? "DIVERGED" : "no divergence", O.Distance / 1000, O.TopSpeed, O.Seconds,
+                    O.Ticks > 0 ? O.Seconds * 1e6 / O.Ticks : 0.0, O.MemoryAfterLoad, O.MemoryPeak);
+        // Memory may grow by the log's write buffer, not with the run.
+        const bool Flat = O.MemoryPeak <= O.MemoryAfterLoad + 1024;
+        Clean = Clean && !O.Diverged && O.BadLines == 0 && O.Lines == O.Ticks && Flat;
+    }
+    std::filesystem::current_path("/", Ec);
+    std::filesystem::remove_all(Scratch, Ec);
+    std::printf("soak: %s\n", Clean ? "clean" : "FAILED");
+    return Clean ? 0 : 1;
+}
