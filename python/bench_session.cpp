@@ -87,7 +87,7 @@ TRecording::TRecording(std::vector<std::string> Keys, std::vector<TQuantity> Qua
 
 void TRecording::AfterTick(const TForm1& Bench)
 {
-    if (!IsActive || ++TicksSeen % Period != 0) return;
+    if (!IsActive || static_cast<std::uint64_t>(Bench.TickCount) % Period != 0) return;
     Times.push_back(Bench.TickTime());  // as the trace files write it
     for (std::size_t I = 0; I < Quantities.size(); ++I)
         Columns[I].push_back(
@@ -132,6 +132,10 @@ TBenchSession::TBenchSession(const std::string& Workdir)
     LineNo = 0;
     RandomFailuresOff = false;
     DriverLogEnabled = false;
+    // The runner notes events as its lines; here they are events, each told
+    // as the bench words it.
+    Form.SetEventSink(
+        [this](const TBenchEvent& Event) { Notes.push_back({TNoteKind::Event, Event.Text()}); });
     const TWorkdir::TInside Inside(Dir);
     Runner.StartUp();
 }

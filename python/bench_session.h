@@ -50,8 +50,9 @@ private:
     std::string Absolute;
 };
 
-// Samples named quantities after every Every-th tick, for as long as it is
-// active. A quantity without a value (its vehicle is not in the train, the
+// Samples named quantities after every tick whose count since Start is a
+// multiple of Every (the rows of a `trace FILE every N`), for as long as it
+// is active. A quantity without a value (its vehicle is not in the train, the
 // driver does not exist yet) is sampled as NaN, where a trace leaves its cell
 // empty.
 class TRecording {
@@ -72,7 +73,6 @@ private:
     std::vector<std::string> ColumnKeys;  // as the caller named the quantities
     std::vector<TQuantity> Quantities;
     std::uint64_t Period;
-    std::uint64_t TicksSeen = 0;
     bool IsActive = true;
     std::vector<double> Times;
     std::vector<std::vector<double>> Columns;
@@ -81,9 +81,9 @@ private:
 class TBenchSession {
 public:
     // What the bench said while an operation ran: a text the window would
-    // show in a message box, or a note of the console (a disabled control
-    // in a script, a failed Load, a physical event).
-    enum class TNoteKind { Message, Note };
+    // show in a message box, a physical event of the bench's event list, or
+    // a note of the console (a disabled control in a script, a failed Load).
+    enum class TNoteKind { Message, Event, Note };
     struct TNote {
         TNoteKind Kind;
         std::string Text;

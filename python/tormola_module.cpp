@@ -33,10 +33,21 @@ namespace {
 PyObject* ErrorType = nullptr;
 PyObject* WarningType = nullptr;
 PyObject* QuantityType = nullptr;
+PyObject* EventType = nullptr;
 
 // A tick() call lets the interpreter look for Ctrl-C between runs of this
 // many ticks; one run of a 31-vehicle train takes a few milliseconds.
 constexpr std::uint64_t TicksBetweenSignalChecks = 2000;
+
+const char* NoteKindName(TBenchSession::TNoteKind Kind)
+{
+    switch (Kind) {
+    case TBenchSession::TNoteKind::Message: return "message";
+    case TBenchSession::TNoteKind::Event: return "event";
+    case TBenchSession::TNoteKind::Note: break;
+    }
+    return "note";
+}
 
 [[noreturn]] void RaiseError(const std::string& Text)
 {
@@ -464,12 +475,26 @@ public:
     {
         py::list Result;
         const py::handle Make(QuantityType);
-        for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Bench))
-            Result.append(Make(Def.Name, Def.Unit, ""));
-        for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Driver))
-            Result.append(Make(std::string("driver.") + Def.Name, Def.Unit, ""));
-        for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Vehicle))
-            Result.append(Make(std::string("N.") + Def.Name, Def.Unit, ""));
+        // As the console's `quantities` lists them.
+        const std::pair<TQuantityScope, const char*> Scopes[] = {
+            {TQuantityScope::Bench, ""}, {TQuantityScope::Driver, "driver."},
+            {TQuantityScope::Vehicle, "N."}};
+        for (const auto& [Scope, Prefix] : Scopes)
+            for (const TQuantityDef& Def : QuantityDefs(Scope))
+                Result.append(Make(Prefix + std::string(Def.Name), Def.Unit,
+                                   QuantityMeaning(Scope, Def.Name)));
+        return Result;
+    }
+
+    py::list Events()
+    {
+        const auto Held = Acquire(*Lock);
+        RequireOwner();
+        py::list Result;
+        const py::handle Make(EventType);
+        for (const TBenchEvent& Event : Session->Bench().Events)
+            Result.append(Make(Event.Tick, Event.Time, Event.Vehicle, Event.TypeName,
+                               Event.KindName(), Event.Cause, Event.Text()));
         return Result;
     }
 
@@ -538,7 +563,7 @@ private:
             if (!Stdout.is_none()) Stdout.attr("write")(Output);
         }
         for (const TBenchSession::TNote& Note : Notes) {
-            const char* Kind = Note.Kind == TBenchSession::TNoteKind::Message ? "message" : "note";
+            const char* Kind = NoteKindName(Note.Kind);
             if (!OnMessage.is_none()) {
                 OnMessage(Kind, Note.Text);
             } else if (PyErr_WarnEx(WarningType, Note.Text.c_str(), 1) != 0) {
@@ -595,6 +620,11 @@ PYBIND11_MODULE(tormola, m)
     Quantity.attr("__module__") = "tormola";
     QuantityType = Quantity.release().ptr();
     m.attr("Quantity") = py::handle(QuantityType);
+    py::object Event = py::module_::import("collections")
+                           .attr("namedtuple")("Event", "tick time vehicle type_name kind cause text");
+    Event.attr("__module__") = "tormola";
+    EventType = Event.release().ptr();
+    m.attr("Event") = py::handle(EventType);
 
     py::class_<PyRecording>(m, "Recording",
                             "Samples of named quantities taken after the ticks of the bench, as\n"
@@ -624,9 +654,10 @@ PYBIND11_MODULE(tormola, m)
         "driverlog(True) the driver's) go into workdir. Paths given to load()\n"
         "and run_script() are taken against the current directory; the lines of\n"
         "a script run in workdir, as the console runs in its directory.\n\n"
-        "on_message(kind, text), when set, receives what the bench says ('message'\n"
-        "for a text of a message box, 'note' for a console note); without it each\n"
-        "goes to warnings as a tormola.BenchWarning.")
+        "on_message(kind, text), when set, receives what the bench says: 'message' for a\n"
+        "text of a message box, 'event' for a physical event (see events()), 'note' for\n"
+        "a note of the console (a failed Load, a refused line of a script); without it\n"
+        "each goes to warnings as a tormola.BenchWarning.")
         .def(py::init<const py::object&, py::object>(), py::arg("workdir") = ".",
              py::arg("on_message") = py::none())
         .def("edit1", &PyBench::Edit1, py::arg("text"),
@@ -662,8 +693,13 @@ PYBIND11_MODULE(tormola, m)
              "The registry: Quantity(name, unit, meaning) for each; N stands for a vehicle\n"
              "number (0 to 30) or 'last'.")
         .def("record", &PyBench::Record, py::arg("quantities"), py::arg("every") = 1,
-             "Samples the named quantities after every every-th tick from now on, until\n"
-             "stop() or Close; returns the Recording.")
+             "From now on, until stop() or Close, samples the named quantities after each\n"
+             "tick whose count since Start is a multiple of every (the rows of the console's\n"
+             "trace FILE every N); returns the Recording.")
+        .def("events", &PyBench::Events,
+             "The physical events of the run so far (derailment, a coupling broken or coupled\n"
+             "by impact, the fuse, the main switch opened by a protection, wheel slip, sand\n"
+             "run out): Event(tick, time, vehicle, type_name, kind, cause, text) each.")
         .def("forces", &PyBench::Forces,
              "The in-train force report: one row per coupling k (vehicles k-1 and k) with\n"
              "peak tension and compression [kN] and their times [s], and the largest\n"

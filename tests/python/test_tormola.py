@@ -172,28 +172,38 @@ class Recordings(TempDirs):
         # From before Start on. Vehicle 5 never joins: the module's recording
         # leaves its cells empty, the console refuses to trace it at Start.
         traced = [name for name in self.QUANTITIES if name != "5.Velocity"]
-        trace = "trace t.csv " + " ".join(traced)
-        after = ["start", "press AI", "tick 2500"]
+        sparse_names = self.QUANTITIES[:2]
+        # A trace of every 7th tick begun in the middle of the run, after tick
+        # 1003: its rows fall on the ticks since Start that are multiples of
+        # 7, from tick 1008 on.
+        first = ["start", "press AI", "tick 1003"]
+        then = ["tick 1497"]
         console_dir = self.dir("console")
-        run_console(TRAIN + [trace] + after, console_dir)
-        header, columns = read_trace(console_dir / "t.csv")
+        run_console(TRAIN + ["trace t.csv " + " ".join(traced)] + first +
+                    ["trace t7.csv every 7 " + " ".join(sparse_names)] + then, console_dir)
+        _, columns = read_trace(console_dir / "t.csv")
+        _, sparse_columns = read_trace(console_dir / "t7.csv")
         self.assertEqual(len(columns[0]), 2500)
+        self.assertEqual(len(sparse_columns[0]), 2500 // 7 - 1003 // 7)
         with tormola.Bench(self.dir("module")) as bench:
             for line in TRAIN:
                 apply(bench, line)
             recording = bench.record(self.QUANTITIES)
-            sparse = bench.record(self.QUANTITIES[:2], every=7)
-            for line in after:
+            for line in first:
+                apply(bench, line)
+            sparse = bench.record(sparse_names, every=7)
+            for line in then:
                 apply(bench, line)
         self.assertEqual(list(recording.keys()), ["time"] + self.QUANTITIES)
         for name, column in zip(["time"] + traced, columns):
             with self.subTest(quantity=name):
                 self.assertTrue(np.array_equal(recording[name], column, equal_nan=True))
         self.assertTrue(np.isnan(recording["5.Velocity"]).all())
-        # Every 7th tick: the 7th, 14th, ... samples of the full recording.
-        self.assertEqual(sparse.samples, 2500 // 7)
-        for name in sparse.keys():
-            self.assertTrue(np.array_equal(sparse[name], recording[name][6::7]), name)
+        self.assertEqual(list(sparse.keys()), ["time"] + sparse_names)
+        for name, column in zip(sparse.keys(), sparse_columns):
+            with self.subTest(every=7, quantity=name):
+                self.assertTrue(np.array_equal(sparse[name], column))
+                self.assertTrue(np.array_equal(sparse[name], recording[name][1008 - 1::7]))
 
     def test_a_stopped_recording_keeps_its_samples(self):
         with tormola.Bench(self.tmp) as bench:
@@ -230,6 +240,17 @@ class Recordings(TempDirs):
             self.assertEqual([float(v) for v in row.tolist()], [float(v) for v in expected])
         self.assertGreater(report["peak_tension"].min(), 0)
 
+    def test_show_prints_a_quantity_as_the_console(self):
+        lines = TRAIN + ["start", "press AI", "tick 1500"]
+        names = ["0.SpeedKmh", "last.BrakePress", "driver.VelDesired", "Label5"]
+        console_out, _ = run_console(lines + ["show " + " ".join(names)], self.dir("console"))
+        with tormola.Bench(self.dir("module")) as bench:
+            for line in lines:
+                apply(bench, line)
+            shown = "".join(f"{name}\t{bench.show(name)}\n" for name in names)
+        self.assertEqual(shown, console_out)
+        self.assertRegex(shown, r"0\.SpeedKmh\t[0-9.]+ km/h")
+
     def test_quantities_lists_what_get_reads(self):
         with tormola.Bench(self.tmp) as bench:
             for line in TRAIN + ["start", "tick"]:
@@ -241,6 +262,7 @@ class Recordings(TempDirs):
                 with self.subTest(name=name):
                     self.assertTrue(math.isfinite(bench.get(name)))
                     self.assertTrue(quantity.unit)
+                    self.assertTrue(quantity.meaning)
 
 
 class RefusedControls(TempDirs):
@@ -426,6 +448,41 @@ class MessagesAndWorkdir(TempDirs):
             bench.load(LOCO)
         self.assertEqual(heard, [("message", "'x' is not a valid integer value")])
         self.assertEqual(caught, [])
+
+    def test_events_go_to_warnings_or_the_callback_as_the_console_notes_them(self):
+        fuse_loco = SOURCE / "tests" / "fixtures" / "events" / "FuseLoco.chk"
+        lines = [f"load {fuse_loco}", "start", "tick", "press Mains", "press A+", "press N+",
+                 "tick 100"]
+        _, err = run_console(lines, self.dir("console"))
+        prefix = f"tormola-console: line {len(lines)}: "
+        noted = [line[len(prefix):] for line in err if line.startswith(prefix)]
+        self.assertTrue(noted and "fuse tripped" in noted[0], err)
+        with tormola.Bench(self.dir("warned")) as bench:
+            for line in lines[:-1]:
+                apply(bench, line)
+            with warnings.catch_warnings(record=True) as caught:
+                warnings.simplefilter("always")
+                self.assertIs(bench.tick(100), True)
+            self.assertEqual([str(w.message) for w in caught], noted)
+            events = bench.events()
+        self.assertEqual([e.text for e in events], noted)
+        self.assertEqual((events[0].vehicle, events[0].type_name, events[0].kind),
+                         (0, "FuseLoco", "fuse tripped"))
+        self.assertEqual(events[0].time, events[0].tick * 20 / 1000)
+        heard = []
+        with tormola.Bench(self.dir("heard"), on_message=lambda *said: heard.append(said)) as bench:
+            for line in lines:
+                apply(bench, line)
+        self.assertEqual(heard, [("event", text) for text in noted])
+
+    def test_a_failed_load_is_noted_as_the_console_notes_it(self):
+        missing = self.tmp / "Missing.chk"
+        _, err = run_console([f"load {missing}"], self.dir("console"))
+        self.assertEqual(len(err), 1)
+        with tormola.Bench(self.tmp) as bench, self.assertWarns(tormola.BenchWarning) as warned:
+            self.assertIs(bench.load(missing), False)
+        self.assertEqual("tormola-console: line 1: " + str(warned.warning), err[0])
+        self.assertIn("failed", err[0])
 
     def test_a_run_the_bench_stops_ends_the_tick_with_its_message(self):
         # A coach too heavy for the model's arithmetic diverges at once.
