@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr double g = 9.81;  // m/s2
-
 std::string VehicleLabel(const TForm1& Bench, int i)
 {
     return "vehicle " + std::to_string(i) + " (" + Bench.Vehicles[i]->TypeName + ")";

@@ -77,6 +77,11 @@ std::string ValueAfterEquals(const std::string& Word)
     return Word.substr(Equals + 1);
 }
 
+std::string Quoted(const std::string& Text)
+{
+    return "\"" + Text + "\"";
+}
+
 std::string StripSpaces(const std::string& Text, int Mode)
 {
     if (Mode != -1 && Mode != 0 && Mode != 1)

@@ -176,6 +176,8 @@ std::string KeyWordOf(const std::string& Line, const std::string& Key);
 std::string ValueAfterEquals(const std::string& Word);
 // Removes leading (-1), trailing (1) or both (0) spaces.
 std::string StripSpaces(const std::string& Text, int Mode);
+// Text in double quotes, as messages name a key or a word of a file.
+std::string Quoted(const std::string& Text);
 
 // ---------------------------------------------------------------------------
 // Text-file layer.

@@ -177,7 +177,7 @@ double TMoverParameters::CalcBrakeForce(const TTrackCondition& Condition)
 
     // Braking one axle harder than its share of the adhesion locks the wheels;
     // a vehicle without axles has no wheels to lock.
-    if (NAxles > 0 && NBpA * BlockForce > Adhesion(Condition.Friction) * Mass * 9.81 / NAxles &&
+    if (NAxles > 0 && NBpA * BlockForce > Adhesion(Condition.Friction) * Mass * g / NAxles &&
         std::fabs(Velocity) > 0.001)
         SlipFlag = true;
 

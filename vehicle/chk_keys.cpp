@@ -8,11 +8,6 @@ namespace chk {
 
 namespace {
 
-std::string Quoted(const std::string& Text)
-{
-    return "\"" + Text + "\"";
-}
-
 // Why a required value was refused: the key absent, its value empty, or a
 // character that does not fit the number at position ParseError.
 std::string RefusedValue(const KeyLine& L, const std::string& Key, const char* Meaning,

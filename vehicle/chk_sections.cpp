@@ -6,8 +6,6 @@ namespace chk {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-
 using MoverKey = KeySpec<TMoverParameters>;
 using M = TMoverParameters;
 

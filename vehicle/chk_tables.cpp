@@ -7,11 +7,6 @@ namespace chk {
 
 namespace {
 
-std::string Quoted(const std::string& Text)
-{
-    return "\"" + Text + "\"";
-}
-
 void SkipRestOfLine(TTextReader& File)
 {
     while (!File.Eoln())

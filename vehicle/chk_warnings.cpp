@@ -121,6 +121,5 @@ std::string KeyOf(const std::string& Word)
     return Equals == std::string::npos ? std::string() : Word.substr(0, Equals + 1);
 }
 
-std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
 
 }  // namespace chk_lint

@@ -109,6 +109,5 @@ std::vector<TKeyPlace> KeyPlaces(const TChkText& File, const std::string& Marker
                                  const std::string& Key);
 // The key of a word, with its "=" ("M=" of "M=80000"); empty without "=".
 std::string KeyOf(const std::string& Word);
-std::string Quoted(const std::string& Text);
 
 }  // namespace chk_lint

@@ -3,13 +3,10 @@
 // rigidly joined vehicles, then the pending command, relay, air and sand).
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include "mover.h"
 
 namespace {
-
-constexpr double g = 9.81;  // m/s2
 
 // Below this difference the wheel's surface speed and the vehicle's speed are
 // taken as equal. On the tick a slip starts, the wheel turns at exactly the
@@ -21,7 +18,7 @@ constexpr double SurfaceSpeedDeadBand = 1e-9;  // m/s
 // +1 faster (spinning), -1 slower (sliding), 0 rolling.
 int SurfaceSpeedSide(const TMoverParameters& V, double Revs)
 {
-    const double Difference = std::numbers::pi * Revs * V.WheelDiameter - V.Velocity;
+    const double Difference = Pi * Revs * V.WheelDiameter - V.Velocity;
     return std::fabs(Difference) < SurfaceSpeedDeadBand ? 0 : SignOf(Difference);
 }
 
@@ -91,7 +88,7 @@ double TMoverParameters::MotionResistance()
 double TMoverParameters::WheelRevolutions()
 {
     // Rolling speed of the wheels; a vehicle without a wheel size has none.
-    const double n = WheelDiameter != 0.0 ? Velocity / (std::numbers::pi * WheelDiameter) : 0.0;
+    const double n = WheelDiameter != 0.0 ? Velocity / (Pi * WheelDiameter) : 0.0;
     // The wheels have caught the rail again once they turn at rolling speed,
     // or once their surface speed has reached or crossed the vehicle's speed
     // since the slip step: with a 20 ms step a wheel can pass through the

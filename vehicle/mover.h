@@ -7,9 +7,14 @@
 
 #include <array>
 #include <cstdint>
+#include <numbers>
 #include <string>
 
 #include "mctools.h"
+
+// The constants of the model.
+inline constexpr double g = 9.81;  // m/s2, gravity
+inline constexpr double Pi = std::numbers::pi;
 
 // An array indexed Lo..Hi, as the record's tables are numbered. An index
 // outside the range reaches a spare element that is emptied on every such
