@@ -9,11 +9,6 @@ namespace {
 using MoverKey = KeySpec<TMoverParameters>;
 using M = TMoverParameters;
 
-std::string Quoted(const std::string& Text)
-{
-    return "\"" + Text + "\"";
-}
-
 // ---------------------------------------------------------------------------
 // Keywords.
 

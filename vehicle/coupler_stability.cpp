@@ -122,8 +122,6 @@ std::string Number(double Value, int Digits = 3)
     return Text;
 }
 
-std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
-
 }  // namespace
 
 double CouplingGrowthFactor(double K, double C, double Step)
