@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr double g = 9.81;  // m/s2
-
 struct TEventKindName {
     TBenchEventKind Kind;
     const char* Name;
