@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chk_lint.h"
+#include "coupler_stability.h"
 #include "mover.h"
 #include "scratch_dir.h"
 
@@ -1080,6 +1081,9 @@ TEST(ExampleVehicles, EveryExampleLoadsPassesTheCheckAndLintsOk)
         std::string Report;
         EXPECT_EQ(CheckCharacteristicsFile(ExampleDir + Stem + ".chk", Report), 0);
         EXPECT_EQ(Report, "ok");
+        // No warning either.
+        const TChkReport Lint = LintCharacteristicsFile(ExampleDir + Stem + ".chk");
+        EXPECT_TRUE(Lint.Warnings.empty()) << Lint.Warnings.front().Kind << ": " << Lint.Warnings.front().Message;
     }
 }
 
@@ -1097,6 +1101,9 @@ TEST(ExampleVehicles, EveryPairCouplesWithBrakePipeAndControlLine)
                 B.V->Loc.X = A.V->Loc.X - A.V->Dim.Length / 2 - B.V->Dim.Length / 2;
                 EXPECT_TRUE(A.V->CoupleTo(2, *B.V, Flags));
                 EXPECT_TRUE(B.V->CoupleTo(1, *A.V, Flags));
+                // Well inside the range the 20 ms step can follow.
+                const auto Unstable = CouplingStabilityFindings({*A.V, Front}, {*B.V, Rear}, true, BenchStep);
+                EXPECT_TRUE(Unstable.empty()) << Unstable.front();
             }
         }
     }

@@ -281,6 +281,11 @@ TEST_F(ConsoleHardening, CharacteristicsFilesThatAreNoRegularFileAreRefused)
         EXPECT_EQ(Check.Status, 1);
         EXPECT_NE(Check.Out.find("error -8 at line 0: "), std::string::npos) << Check.Out;
     }
+    // A device is refused at once, not read for ever.
+    const TRun Zero = RunConsole("--check /dev/zero");
+    EXPECT_EQ(Zero.Status, 1);
+    EXPECT_EQ(Zero.Out, "/dev/zero: error -8 at line 0: \"/dev/zero\" cannot be opened: it is not a regular "
+                        "file (a directory, a FIFO or a device).\n");
 }
 
 // A link or a FIFO planted where a log goes is neither followed nor
