@@ -1,6 +1,6 @@
 // Speed of the bench: one tick of trains of 1, 6, 16 and 31 vehicles driven
 // by the automatic driver along the test track, with both logs written and
-// with none; the number texts of the logs and the display, each against the
+// with none; an eight-hour run hour by hour; the number texts of the logs and the display, each against the
 // C library's formatting that they replace; the in-train force report's
 // share of a tick; and reading the example locomotive's characteristics file.
 //
@@ -11,12 +11,15 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,31 @@ BENCHMARK_CAPTURE(BM_Tick, 1_vehicle_no_logs, 1, false);
 BENCHMARK_CAPTURE(BM_Tick, 6_vehicles_no_logs, 6, false);
 BENCHMARK_CAPTURE(BM_Tick, 16_vehicles_no_logs, 16, false);
 BENCHMARK_CAPTURE(BM_Tick, 31_vehicles_no_logs, 31, false);
+
+// An eight-hour run of the longest train with both logs, timed hour by hour:
+// the cost of a tick does not grow with the time run (the counters give the
+// mean time of a tick in the first and in the eighth hour).
+void BM_EightHours(benchmark::State& State)
+{
+    std::filesystem::current_path(ScratchDir / "logs");
+    DriverLogEnabled = true;
+    constexpr int TicksPerHour = 3600 * 50;
+    std::array<double, 8> HourSeconds{};
+    for (auto _ : State) {
+        auto Bench = StartedTrain(MaxVehicles);
+        for (double& Seconds : HourSeconds) {
+            const auto Start = std::chrono::steady_clock::now();
+            for (int I = 0; I < TicksPerHour; ++I) Bench->Timer1Timer();
+            Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+        }
+        Bench->Button2Click();
+    }
+    DriverLogEnabled = false;
+    State.counters["hour1_ns_per_tick"] = HourSeconds.front() / TicksPerHour * 1e9;
+    State.counters["hour8_ns_per_tick"] = HourSeconds.back() / TicksPerHour * 1e9;
+    State.counters["x_realtime"] = 8 * 3600 / (std::accumulate(HourSeconds.begin(), HourSeconds.end(), 0.0));
+}
+BENCHMARK(BM_EightHours)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Numbers as the logs see them: the simulated time of a run, forces,
 // pressure changes, accelerations, and zeros.
