@@ -84,8 +84,8 @@ void BM_Tick(benchmark::State& State, int Vehicles, bool Logs)
     const auto Ticks = static_cast<double>(State.iterations());
     State.counters["ticks"] = benchmark::Counter(Ticks, benchmark::Counter::kIsRate);
     State.counters["x_realtime"] = benchmark::Counter(Ticks * 0.02, benchmark::Counter::kIsRate);
-    State.counters["ns_per_vehicle"] =
-        benchmark::Counter(Ticks * Vehicles, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    State.counters["ns_per_vehicle"] = benchmark::Counter(
+        Ticks * Vehicles, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(BM_Tick, 1_vehicle_logs, 1, true);
 BENCHMARK_CAPTURE(BM_Tick, 6_vehicles_logs, 6, true);
@@ -110,14 +110,16 @@ void BM_EightHours(benchmark::State& State)
         for (double& Seconds : HourSeconds) {
             const auto Start = std::chrono::steady_clock::now();
             for (int I = 0; I < TicksPerHour; ++I) Bench->Timer1Timer();
-            Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+            Seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
         }
         Bench->Button2Click();
     }
     DriverLogEnabled = false;
     State.counters["hour1_ns_per_tick"] = HourSeconds.front() / TicksPerHour * 1e9;
     State.counters["hour8_ns_per_tick"] = HourSeconds.back() / TicksPerHour * 1e9;
-    State.counters["x_realtime"] = 8 * 3600 / (std::accumulate(HourSeconds.begin(), HourSeconds.end(), 0.0));
+    State.counters["x_realtime"] = 8 * 3600 /
+                                   (std::accumulate(HourSeconds.begin(), HourSeconds.end(), 0.0));
 }
 BENCHMARK(BM_EightHours)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -131,10 +133,18 @@ const std::vector<double>& LogNumbers()
         for (int I = 0; I < 1024; ++I) {
             SimTime += 0.02;
             switch (I % 4) {
-            case 0: List.push_back(SimTime); break;
-            case 1: List.push_back(123456.789 * std::sin(I)); break;
-            case 2: List.push_back(-3.1e-5 * I); break;
-            default: List.push_back(I % 8 == 3 ? 0.0 : 0.37 * std::cos(I)); break;
+            case 0:
+                List.push_back(SimTime);
+                break;
+            case 1:
+                List.push_back(123456.789 * std::sin(I));
+                break;
+            case 2:
+                List.push_back(-3.1e-5 * I);
+                break;
+            default:
+                List.push_back(I % 8 == 3 ? 0.0 : 0.37 * std::cos(I));
+                break;
             }
         }
         return List;
@@ -150,8 +160,9 @@ std::string Exp23OfTheCLibrary(double Value)
     const char* const E = std::strchr(Buffer, 'E');
     const int Exponent = std::atoi(E + 1);
     char Text[64];
-    std::snprintf(Text, sizeof Text, "%c%.*sE%c%04d", Value < 0 ? '-' : ' ', static_cast<int>(E - Buffer), Buffer,
-                  Exponent < 0 ? '-' : '+', std::abs(Exponent));
+    std::snprintf(Text, sizeof Text, "%c%.*sE%c%04d", Value < 0 ? '-' : ' ',
+                  static_cast<int>(E - Buffer), Buffer, Exponent < 0 ? '-' : '+',
+                  std::abs(Exponent));
     return Text;
 }
 
@@ -181,7 +192,8 @@ void BM_Exp23_CLibrary(benchmark::State& State)
 {
     const std::vector<double>& Numbers = LogNumbers();
     std::size_t I = 0;
-    for (auto _ : State) benchmark::DoNotOptimize(Exp23OfTheCLibrary(Numbers[I++ % Numbers.size()]));
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Exp23OfTheCLibrary(Numbers[I++ % Numbers.size()]));
     State.SetItemsProcessed(State.iterations());
 }
 BENCHMARK(BM_Exp23_CLibrary);
@@ -239,7 +251,8 @@ BENCHMARK(BM_LoadCharacteristics)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    std::string Pattern = (std::filesystem::temp_directory_path() / "tormola-benchmark-XXXXXX").string();
+    std::string Pattern =
+        (std::filesystem::temp_directory_path() / "tormola-benchmark-XXXXXX").string();
     if (mkdtemp(Pattern.data()) == nullptr) return 1;
     ScratchDir = Pattern;
     std::error_code Ignored;

@@ -122,7 +122,10 @@ std::vector<double> HardSample()
     for (int Digits = 2; Digits <= 15; ++Digits) {
         const double Low = std::pow(10.0, Digits);
         for (int I = 0; I < 2000; ++I) {
-            const double Tie = std::floor(Low * (1 + 8.99 * std::uniform_real_distribution<>(0, 1)(Random)) / 10) * 10 + 5;
+            const double Tie =
+                std::floor(Low * (1 + 8.99 * std::uniform_real_distribution<>(0, 1)(Random)) / 10) *
+                    10 +
+                5;
             AddWithNeighbours(Sample, Tie);
             AddWithNeighbours(Sample, std::ldexp(Tie, -static_cast<int>(Random() % 60)));
         }
@@ -176,13 +179,13 @@ std::vector<double> HardSample()
 
     // Zeros, subnormals, the extremes and the values that are not numbers.
     using Limits = std::numeric_limits<double>;
-    for (const double V : {0.0, Limits::denorm_min(), Limits::min(), Limits::max(), Limits::epsilon(),
-                           0.0001, 100.0, 1.0, 0.5, 0.02, 99.95, 99.99999999})
+    for (const double V : {0.0, Limits::denorm_min(), Limits::min(), Limits::max(),
+                           Limits::epsilon(), 0.0001, 100.0, 1.0, 0.5, 0.02, 99.95, 99.99999999})
         AddWithNeighbours(Sample, V);
     for (int I = 0; I < 5000; ++I)
         AddWithNeighbours(Sample, std::bit_cast<double>(Random() & ((std::uint64_t{1} << 52) - 1)));
-    for (const double V : {Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(),
-                           -Limits::quiet_NaN()})
+    for (const double V :
+         {Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(), -Limits::quiet_NaN()})
         Sample.push_back(V);
     return Sample;
 }
@@ -204,7 +207,8 @@ TEST(RealFormat, Exp23MatchesTheReference)
         char* const End = WriteRealExp23(Text, Value);
         ASSERT_EQ(End - Text, static_cast<std::ptrdiff_t>(Exp23Width)) << Describe(Value);
         if (Span(Text, End) != Expected || RealToExp23(Value) != Expected) {
-            ADD_FAILURE() << Describe(Value) << ": " << Span(Text, End) << " instead of " << Expected;
+            ADD_FAILURE() << Describe(Value) << ": " << Span(Text, End) << " instead of "
+                          << Expected;
             if (++Failures > 10) return;
         }
     }
@@ -232,8 +236,9 @@ TEST(RealFormat, ExpOfEveryDigitCountMatchesTheReference)
         for (std::size_t I = Digits; I < Values.size(); I += 17) {
             const std::string Expected = Reference::RealToExp(Values[I], Digits);
             if (RealToExp(Values[I], Digits) != Expected) {
-                ADD_FAILURE() << Describe(Values[I]) << " with " << Digits << " digits: "
-                              << RealToExp(Values[I], Digits) << " instead of " << Expected;
+                ADD_FAILURE() << Describe(Values[I]) << " with " << Digits
+                              << " digits: " << RealToExp(Values[I], Digits) << " instead of "
+                              << Expected;
                 if (++Failures > 10) return;
             }
         }
@@ -253,8 +258,8 @@ TEST(RealFormat, DisplayFormOfEveryWidthMatchesTheReference)
             char Text[RealTextMax];
             const std::string Written = Span(Text, WriteRealStr(Text, Values[I], Width));
             if (Written != Expected || RealToStr(Values[I], Width) != Expected) {
-                ADD_FAILURE() << Describe(Values[I]) << " in width " << int(Width) << ": \"" << Written
-                              << "\" instead of \"" << Expected << "\"";
+                ADD_FAILURE() << Describe(Values[I]) << " in width " << int(Width) << ": \""
+                              << Written << "\" instead of \"" << Expected << "\"";
                 if (++Failures > 10) return;
             }
         }
@@ -263,7 +268,22 @@ TEST(RealFormat, DisplayFormOfEveryWidthMatchesTheReference)
 
 TEST(RealFormat, IntegerFieldsMatchTheReference)
 {
-    std::vector<std::int32_t> Values = {0, 1, -1, 9, 10, -9, -10, 99, 100, -99, -100, 255, 256, 999, 1000, -12,
+    std::vector<std::int32_t> Values = {0,
+                                        1,
+                                        -1,
+                                        9,
+                                        10,
+                                        -9,
+                                        -10,
+                                        99,
+                                        100,
+                                        -99,
+                                        -100,
+                                        255,
+                                        256,
+                                        999,
+                                        1000,
+                                        -12,
                                         std::numeric_limits<std::int32_t>::max(),
                                         std::numeric_limits<std::int32_t>::min()};
     for (std::int32_t V = -2000; V <= 2000; ++V) Values.push_back(V);
@@ -282,7 +302,8 @@ TEST(RealFormat, KeptColumnFollowsItsValue)
     const double Values[] = {0.02, 0.02, -0.0, 0.0, 1e-300, 1e-300, -2.5, 0.02};
     for (const double Value : Values) {
         Column.Write(Line, Value);
-        EXPECT_EQ(std::string(Line, Exp23Width), Reference::RealToExp(Value, 15)) << Describe(Value);
+        EXPECT_EQ(std::string(Line, Exp23Width), Reference::RealToExp(Value, 15))
+            << Describe(Value);
     }
 }
 

@@ -49,19 +49,23 @@ protected:
     void SetUp() override
     {
         // The locomotive with one coach; the sweep sets the coaches.
-        std::ofstream(Scratch.Dir() / "scenario.txt")
-            << "edit1 7\n"
-               "load " << Vehicles << "ElectricLoco.chk\n"
-               "load " << Vehicles << "Coach.chk\n"
-               "start\n"
-               "press AI\n"
-               "tick 1500\n"
-               "close\n";
+        std::ofstream(Scratch.Dir() / "scenario.txt") << "edit1 7\n"
+                                                         "load "
+                                                      << Vehicles
+                                                      << "ElectricLoco.chk\n"
+                                                         "load "
+                                                      << Vehicles
+                                                      << "Coach.chk\n"
+                                                         "start\n"
+                                                         "press AI\n"
+                                                         "tick 1500\n"
+                                                         "close\n";
     }
 
     std::string Command(const std::string& Options) const
     {
-        return Sweep + " --console " TORMOLA_CONSOLE " " + Options + " scenario.txt wagons=1,3 Coach.chk:M=30000,60000 -- 0.Velocity";
+        return Sweep + " --console " TORMOLA_CONSOLE " " + Options +
+               " scenario.txt wagons=1,3 Coach.chk:M=30000,60000 -- 0.Velocity";
     }
 
     TScratchDir Scratch;
@@ -72,11 +76,14 @@ TEST_F(SweepTest, EveryCombinationRunsInItsFolderWithItsResult)
     ASSERT_EQ(Shell(Command("-o out -j 4")), 0) << ReadFile("sweep.out");
     const auto Rows = ReadCsv("out/results.csv");
     ASSERT_EQ(Rows.size(), 5u) << ReadFile("out/results.csv");
-    const std::vector<std::string> Header = {"run", "wagons", "Coach.chk:M", "exit status", "time [s]", "0.X [m]",
-                                             "last.X [m]", "0.Velocity [m/s]", "peak tension [kN]"};
+    const std::vector<std::string> Header = {
+        "run",     "wagons",     "Coach.chk:M",      "exit status",      "time [s]",
+        "0.X [m]", "last.X [m]", "0.Velocity [m/s]", "peak tension [kN]"};
     for (std::size_t I = 0; I < Header.size(); ++I) EXPECT_EQ(Rows[0][I], Header[I]);
-    const char* const Grid[4][3] = {
-        {"run-0001", "1", "30000"}, {"run-0002", "1", "60000"}, {"run-0003", "3", "30000"}, {"run-0004", "3", "60000"}};
+    const char* const Grid[4][3] = {{"run-0001", "1", "30000"},
+                                    {"run-0002", "1", "60000"},
+                                    {"run-0003", "3", "30000"},
+                                    {"run-0004", "3", "60000"}};
     for (int I = 0; I < 4; ++I) {
         SCOPED_TRACE(Grid[I][0]);
         const auto& Row = Rows[I + 1];
@@ -89,7 +96,8 @@ TEST_F(SweepTest, EveryCombinationRunsInItsFolderWithItsResult)
         // The run's own copy of the coach, with the value in place.
         const std::string Coach = ReadFile(std::filesystem::path("out") / Row[0] / "Coach.chk");
         EXPECT_NE(Coach.find(std::string(" M=") + Grid[I][2] + " "), std::string::npos);
-        EXPECT_NE(ReadFile(std::filesystem::path("out") / Row[0] / "forces.csv").find("coupling,"), std::string::npos);
+        EXPECT_NE(ReadFile(std::filesystem::path("out") / Row[0] / "forces.csv").find("coupling,"),
+                  std::string::npos);
     }
     // A train of three coaches ends further behind its locomotive.
     EXPECT_LT(std::stod(Rows[3][6]) + 20, std::stod(Rows[1][6]));
@@ -115,10 +123,11 @@ TEST(Sweep, AxesThatCannotBeSweptAreErrors)
     TScratchDir Scratch;
     std::ofstream("scenario.txt") << "load " << Vehicles << "ElectricLoco.chk\nstart\ntick 10\n";
     const std::string Base = Sweep + " --console " TORMOLA_CONSOLE " -o out scenario.txt ";
-    EXPECT_NE(Shell(Base + "Vmax=100"), 0);                       // neither kind of axis
-    EXPECT_NE(Shell(Base + "Coach.chk:M=1000"), 0);               // a file the scenario does not load
-    EXPECT_NE(Shell(Base + "wagons=2"), 0);                       // a scenario without wagons
-    EXPECT_NE(ReadFile("sweep.out").find("loads no wagon"), std::string::npos) << ReadFile("sweep.out");
+    EXPECT_NE(Shell(Base + "Vmax=100"), 0);          // neither kind of axis
+    EXPECT_NE(Shell(Base + "Coach.chk:M=1000"), 0);  // a file the scenario does not load
+    EXPECT_NE(Shell(Base + "wagons=2"), 0);          // a scenario without wagons
+    EXPECT_NE(ReadFile("sweep.out").find("loads no wagon"), std::string::npos)
+        << ReadFile("sweep.out");
 }
 
 }  // namespace

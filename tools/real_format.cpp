@@ -33,7 +33,8 @@ char* WriteNonFinite(char* Out, double Value, std::size_t Width)
 
 char* WriteFixed(char* Out, double Value, int Decimals, std::size_t Width)
 {
-    const auto Result = std::to_chars(Out, Out + RealTextMax, Value, std::chars_format::fixed, Decimals);
+    const auto Result = std::to_chars(Out, Out + RealTextMax, Value, std::chars_format::fixed,
+                                      Decimals);
     return AlignRight(Out, static_cast<std::size_t>(Result.ptr - Out), Width);
 }
 
@@ -49,9 +50,9 @@ char* WriteRealExp(char* Out, double Value, int Digits)
     // rebuilt with exactly four digits. A zero, also a negative one, gets a
     // blank sign.
     char Digit[40];
-    const char* const End =
-        std::to_chars(Digit, Digit + sizeof Digit, std::fabs(Value), std::chars_format::scientific, Digits - 1)
-            .ptr;
+    const char* const End = std::to_chars(Digit, Digit + sizeof Digit, std::fabs(Value),
+                                          std::chars_format::scientific, Digits - 1)
+                                .ptr;
     const std::size_t Mantissa = static_cast<std::size_t>(Digits) + 1;  // d, '.', Digits - 1 digits
     *Out++ = Value < 0 ? '-' : ' ';
     std::memcpy(Out, Digit, Mantissa);
