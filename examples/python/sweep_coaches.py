@@ -5,7 +5,8 @@ its couplings pull and push.
 Each train (the electric locomotive and N coaches, coupled with brake pipe
 and control line) is handed to the automatic driver on the test track and
 runs until it stands beyond 3000 m, where the track announces the stop for
-3600 m (at most MAX_SECONDS of simulated time). The bench keeps
+3600 m (at most MAX_SECONDS of simulated time); its wheel slips and fuse
+trips are counted from the bench's event list. The bench keeps
 process-wide state, so a process runs one bench at a time: the trains run in
 parallel in a pool of processes, each in a directory of its own for its
 logs. One figure shows the stop position and the largest peak tension and
@@ -45,9 +46,15 @@ def import_tormola():
 
 
 def run_train(coaches):
-    """Stop position [m], time [s], peak tension and compression [kN]."""
+    """Stop position [m], time [s], peak tension and compression [kN], and
+    the counts of the run's events by kind."""
     tormola = import_tormola()
-    with tempfile.TemporaryDirectory() as workdir, tormola.Bench(workdir) as bench:
+    # What the bench says goes to a list rather than to warnings: a long
+    # train slips and trips its fuse again and again, and the events are
+    # counted below.
+    said = []
+    with tempfile.TemporaryDirectory() as workdir, \
+            tormola.Bench(workdir, on_message=lambda kind, text: said.append((kind, text))) as bench:
         bench.edit1("7")
         bench.load(VEHICLES / "ElectricLoco.chk")
         for _ in range(coaches):
@@ -61,6 +68,7 @@ def run_train(coaches):
             if bench.get("0.X") > 3000 and bench.get("0.SpeedKmh") < 0.01:
                 break
         forces = bench.forces()
+        kinds = [event.kind for event in bench.events()]
         return {
             "coaches": coaches,
             "stop": bench.get("0.X"),
@@ -69,6 +77,9 @@ def run_train(coaches):
             "tension_coupling": int(forces["coupling"][forces["peak_tension"].argmax()]),
             "compression": forces["peak_compression"].max(),
             "compression_coupling": int(forces["coupling"][forces["peak_compression"].argmax()]),
+            "slips": kinds.count("wheel slip"),
+            "fuse": kinds.count("fuse tripped"),
+            "messages": [text for kind, text in said if kind != "event"],
         }
 
 
@@ -110,11 +121,13 @@ def main():
         results = list(pool.map(run_train, trains))
     draw(results, out)
     print("coaches  stop [m]  time [s]  peak tension [kN] (coupling)  "
-          "peak compression [kN] (coupling)")
+          "peak compression [kN] (coupling)  slips  fuse trips")
     for r in results:
-        print("%7d  %8.1f  %8.0f  %17.1f (%d)  %21.1f (%d)"
+        print("%7d  %8.1f  %8.0f  %22.1f (%2d)  %26.1f (%2d)  %5d  %10d"
               % (r["coaches"], r["stop"], r["time"], r["tension"], r["tension_coupling"],
-                 r["compression"], r["compression_coupling"]))
+                 r["compression"], r["compression_coupling"], r["slips"], r["fuse"]))
+        for text in r["messages"]:
+            print("         %d coaches: %s" % (r["coaches"], text))
     print("figure:", out)
 
 
