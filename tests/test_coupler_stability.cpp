@@ -37,6 +37,8 @@ TEST(CouplerStability, GrowthFactorOfTheIntegrationScheme)
     }
     // More damping than the step can take overshoots.
     EXPECT_GT(CouplingGrowthFactor(200, 2000, BenchStep), 1.0);
+    // Values near the end of the reals are far outside, not inside.
+    EXPECT_GT(CouplingGrowthFactor(1e302, 1e300, BenchStep), 1e6);
 }
 
 // An example vehicle's coupler (Screw, kC 5000 kN/m, kB 3000 kN/m, ratings

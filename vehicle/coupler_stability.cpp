@@ -122,6 +122,12 @@ std::string Number(double Value, int Digits = 3)
     return Text;
 }
 
+std::string GrowthText(double Growth)
+{
+    if (!(Growth < 1e6)) return "more than a million times";
+    return Number(Growth, 4) + " times";
+}
+
 }  // namespace
 
 double CouplingGrowthFactor(double K, double C, double Step)
@@ -135,7 +141,12 @@ double CouplingGrowthFactor(double K, double C, double Step)
     for (const double Coefficient : Monic)
         if (!std::isfinite(Coefficient)) return HUGE_VAL;
     double Largest = 0.0;
-    for (const Complex& Root : QuarticRoots(Monic)) Largest = std::max(Largest, std::abs(Root));
+    for (const Complex& Root : QuarticRoots(Monic)) {
+        // Coefficients near the end of the reals overflow the iteration:
+        // such a joint is far outside any stable range.
+        if (!std::isfinite(std::abs(Root))) return HUGE_VAL;
+        Largest = std::max(Largest, std::abs(Root));
+    }
     return Largest;
 }
 
@@ -161,8 +172,8 @@ std::vector<std::string> CouplingStabilityFindings(const TJointEnd& Front, const
     if (Unstable)
         Problems.push_back("is unstable with the " + Number(Step * 1000) + " ms step (" +
                            (Tension ? "stretched" : "compressed") +
-                           ", a disturbance of the gap grows by " +
-                           Number(Growth(J, *Unstable, Step), 4) + " times each step)");
+                           ", a disturbance of the gap grows by " + GrowthText(Growth(J, *Unstable, Step)) +
+                           " each step)");
     if (Problems.empty()) return Findings;
 
     // A vehicle coupled to its own kind (the linter's case): both ends are

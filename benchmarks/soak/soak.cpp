@@ -5,7 +5,9 @@
 // that it keeps moving. Every line of
 // log.dat is checked (121 characters, CR LF, every value a finite number,
 // the time one step after the last), no value of the train may stop being a
-// number, and the memory the process holds must stay flat. Not part of
+// number, and the memory the process holds must stay flat. Then every
+// single-value change of the example vehicles runs in a short train: none
+// may show a value that is no number without the bench's report. Not part of
 // `make test`: `make soak`, or build/bin/soak [HOURS].
 #include <unistd.h>
 
@@ -15,6 +17,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
+#include <cctype>
+#include <cstring>
+#include <algorithm>
 #include <string>
 
 #include "ai_driver.h"
@@ -127,6 +134,84 @@ TOutcome Run(bool Automatic, double Hours)
     return Outcome;
 }
 
+// Whether anything the bench shows is no longer a number.
+bool ShowsNonFinite(const TForm1& Bench)
+{
+    for (const std::string& Field : TForm1::FieldNames()) {
+        const std::string Text = Bench.FieldText(Field);
+        if (Text.find("Nan") != std::string::npos || Text.find("Inf") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Every single-value change of the example vehicles (each number of each
+// file times 100, 0.01, -1, 0 and 1e300), in a train of three behind the
+// electric locomotive (a locomotive changed leads two coaches), 3 000 ticks
+// under the automatic driver: each run either completes or stops with the
+// divergence report; the display never shows a value that is no number.
+int Sweep()
+{
+    const char* const Types[] = {"ElectricLoco", "Coach", "FreightWagon", "ShuntingLoco"};
+    const char* const Factors[] = {"100", "0.01", "-1", "0", "1e300"};
+    int Runs = 0, Refused = 0, Diverged = 0, Unreported = 0;
+    const auto Start = std::chrono::steady_clock::now();
+    for (const char* Type : Types) {
+        std::ifstream In(Examples + Type + ".chk", std::ios::binary);
+        const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+        // The numbers of the lines that are no comments.
+        std::vector<std::pair<std::size_t, std::size_t>> Numbers;
+        for (std::size_t Line = 0; Line < Text.size();) {
+            const std::size_t End = std::min(Text.find('\r', Line), Text.size());
+            if (Text.find('/', Line) >= End) {
+                for (std::size_t I = Line; I < End;) {
+                    const bool Starts = (std::isdigit(static_cast<unsigned char>(Text[I])) || Text[I] == '-') &&
+                                        (Text[I - 1] == '=' || Text[I - 1] == ' ' || I == Line);
+                    if (!Starts) {
+                        ++I;
+                        continue;
+                    }
+                    std::size_t J = I + 1;
+                    while (J < End && std::strchr("0123456789.eE+-", Text[J]) != nullptr) ++J;
+                    if (J == End || Text[J] == ' ') Numbers.emplace_back(I, J);
+                    I = J;
+                }
+            }
+            Line = End + 2;
+        }
+        for (const auto& [Begin, End] : Numbers) {
+            for (const char* Factor : Factors) {
+                char Value[64];
+                std::snprintf(Value, sizeof Value, "%.17g",
+                              std::strtod(Text.substr(Begin, End - Begin).c_str(), nullptr) * std::atof(Factor));
+                std::ofstream("X.chk", std::ios::binary) << Text.substr(0, Begin) + Value + Text.substr(End);
+                TForm1 Bench([](const std::string&) {});
+                Bench.FormCreate();
+                Bench.SetEdit1Text("7");
+                const bool Loco = Type[0] == 'E' || Type[0] == 'S';
+                Bench.Button1Click(Loco ? "X.chk" : Examples + "ElectricLoco.chk");
+                Bench.Button1Click(Loco ? Examples + "Coach.chk" : "X.chk");
+                Bench.Button1Click();
+                ++Runs;
+                if (Bench.VehicleCount < 3) ++Refused;
+                Bench.BStartClick();
+                Bench.Button15Click();
+                for (int Tick = 0; Tick < 3000 && Bench.ControlEnabled("Timer1"); ++Tick) Bench.Timer1Timer();
+                if (Bench.Divergence) ++Diverged;
+                if (ShowsNonFinite(Bench)) {
+                    ++Unreported;
+                    std::printf("unreported: %s, %s times %s\n", Type, Text.substr(Begin, End - Begin).c_str(), Factor);
+                }
+                Bench.Button2Click();
+            }
+        }
+    }
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    std::printf("sweep     %d single-value changes of the examples: %d trains short of a vehicle (a Load refused), "
+                "%d stopped as diverged, %d with a value no number unreported; %.1f s wall\n",
+                Runs, Refused, Diverged, Unreported, Seconds);
+    return Unreported;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -148,6 +233,7 @@ int main(int argc, char** argv)
         const bool Flat = O.MemoryPeak <= O.MemoryAfterLoad + 1024;
         Clean = Clean && !O.Diverged && O.BadLines == 0 && O.Lines == O.Ticks && Flat;
     }
+    Clean = Sweep() == 0 && Clean;
     std::filesystem::current_path("/", Ec);
     std::filesystem::remove_all(Scratch, Ec);
     std::printf("soak: %s\n", Clean ? "clean" : "FAILED");
