@@ -137,10 +137,11 @@ std::vector<TBenchEvent> TEventWatch::After(const TForm1& Bench)
             Events.push_back(Event(Bench, i, TBenchEventKind::Derailed, DerailmentCause(Bench, V)));
 
         const bool Coupled = CoupledAhead(Bench, i);
-        const std::string Ahead = "vehicle " + std::to_string(i - 1);
+        // Named only for an event: the watch looks at every vehicle every tick.
+        const auto Ahead = [i] { return "vehicle " + std::to_string(i - 1); };
         if (S.Coupled && !Coupled) {
             const TCoupler& C = V.Couplers[1];
-            std::string Cause = "to " + Ahead + ", at a force of " + Kilo(Bench.PassForces[i][1])
+            std::string Cause = "to " + Ahead() + ", at a force of " + Kilo(Bench.PassForces[i][1])
                 + " against a strength of " + Kilo(C.FmaxC);
             if (V.EmergencyBrakeFlag || Bench.Vehicles[i - 1]->EmergencyBrakeFlag)
                 Cause += "; the brake pipe parted and the emergency brake applied";
@@ -148,7 +149,7 @@ std::vector<TBenchEvent> TEventWatch::After(const TForm1& Bench)
         }
         if (!S.Coupled && Coupled && i >= 1)
             Events.push_back(Event(Bench, i, TBenchEventKind::CoupledByImpact,
-                                   "to " + Ahead + ", by an automatic coupler, mechanically only"));
+                                   "to " + Ahead() + ", by an automatic coupler, mechanically only"));
 
         if (V.FuseFlag && !S.Fuse)
             Events.push_back(Event(Bench, i, TBenchEventKind::FuseTripped,
