@@ -8,7 +8,12 @@ them (start-up and loading); the module's time is that of the one
 Bench.tick call. The two take turns, ROUNDS times each, and the fastest of
 each is compared: the module must stay within LIMIT of the console.
 
-    benchmarks/python_tick.py [--build DIR] [--ticks N] [--rounds K]
+With --instructions (valgrind's callgrind) it counts instead the
+instructions each side runs for CALLGRIND_TICKS ticks, as a run with them
+less the same run without: a measure that the load of a shared machine does
+not move.
+
+    benchmarks/python_tick.py [--build DIR] [--ticks N] [--rounds K] [--instructions]
 
 Exit status 0 within the limit, 1 beyond it.
 """
@@ -23,6 +28,7 @@ import time
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 VEHICLES = ROOT / "examples" / "vehicles"
 LIMIT = 0.05
+CALLGRIND_TICKS = 3000
 
 
 def train_lines():
@@ -35,20 +41,17 @@ def console_seconds(console, workdir, ticks):
     script = pathlib.Path(workdir) / f"run{ticks}.txt"
     script.write_text("\n".join(train_lines() + [f"tick {ticks}", "show lczas"]) + "\n")
     begin = time.perf_counter()
-    subprocess.run([console, str(script)], cwd=workdir, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([console, str(script)], cwd=workdir, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
     return time.perf_counter() - begin
 
 
 def module_seconds(workdir, ticks):
     import tormola
 
-    with tormola.Bench(workdir) as bench:
-        bench.edit1("7")
-        bench.load(VEHICLES / "ElectricLoco.chk")
-        for _ in range(30):
-            bench.load(VEHICLES / "Coach.chk")
-        bench.start()
-        bench.press("AI")
+    # The run's events (wheel slip, the fuse) are not shown by either side.
+    with tormola.Bench(workdir, on_message=lambda kind, text: None) as bench:
+        build_train(bench)
         begin = time.perf_counter()
         bench.tick(ticks)
         seconds = time.perf_counter() - begin
@@ -56,15 +59,74 @@ def module_seconds(workdir, ticks):
     return seconds, shown
 
 
+def build_train(bench):
+    bench.edit1("7")
+    bench.load(VEHICLES / "ElectricLoco.chk")
+    for _ in range(30):
+        bench.load(VEHICLES / "Coach.chk")
+    bench.start()
+    bench.press("AI")
+
+
+def instructions(command, workdir):
+    """Instructions callgrind counts for command."""
+    out = pathlib.Path(workdir) / "callgrind.out"
+    done = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"] + command,
+                          cwd=workdir, capture_output=True, text=True,
+                          env=dict(os.environ, PYTHONHASHSEED="0"))
+    for line in done.stderr.splitlines():
+        if "refs:" in line:
+            return int(line.split("refs:")[1].replace(",", ""))
+    raise RuntimeError(done.stderr)
+
+
+def count_instructions(console, build):
+    """Instructions a tick, console and module, as callgrind counts them."""
+    per_tick = {}
+    with tempfile.TemporaryDirectory() as scratch:
+        for side in ("console", "module"):
+            counts = []
+            for ticks in (CALLGRIND_TICKS, 0):
+                if side == "console":
+                    script = pathlib.Path(scratch) / "run.txt"
+                    script.write_text("\n".join(train_lines() + [f"tick {ticks}"]) + "\n")
+                    command = [console, str(script)]
+                else:
+                    command = [sys.executable, __file__, "--build", str(build),
+                               "--module-run", str(ticks)]
+                counts.append(instructions(command, scratch))
+            per_tick[side] = (counts[0] - counts[1]) / CALLGRIND_TICKS
+    return per_tick
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=str(ROOT / "build"))
     parser.add_argument("--ticks", type=int, default=180000)
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--instructions", action="store_true",
+                        help="count instructions under callgrind instead of timing")
+    parser.add_argument("--module-run", type=int, help=argparse.SUPPRESS)
     args = parser.parse_args()
     build = pathlib.Path(args.build).resolve()
     sys.path.insert(0, str(build / "python"))
     console = str(build / "bin" / "tormola-console")
+    if args.module_run is not None:
+        # One run of the module, for the count of instructions.
+        import tormola
+
+        with tormola.Bench(".", on_message=lambda kind, text: None) as bench:
+            build_train(bench)
+            bench.tick(args.module_run)
+        return 0
+    if args.instructions:
+        per_tick = count_instructions(console, build)
+        ratio = per_tick["module"] / per_tick["console"]
+        print(f"31 vehicles, {CALLGRIND_TICKS} ticks, instructions a tick (callgrind):")
+        print(f"  tormola-console  {per_tick['console']:9.0f}")
+        print(f"  Bench.tick       {per_tick['module']:9.0f}")
+        print(f"  Bench.tick / console = {ratio:.3f} (limit {1 + LIMIT:.2f})")
+        return 0 if ratio <= 1 + LIMIT else 1
 
     console_runs, module_runs = [], []
     with tempfile.TemporaryDirectory() as scratch:
