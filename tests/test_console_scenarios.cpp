@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ struct TScenarioRun {
     TScratchDir Scratch{TScratchDir::Stay};
     fs::path Dir;  // the scratch copy's scenarios folder
     int Status = -1;
+    std::string Out;
     std::string Err;
 
     TScenarioRun(const std::string& Scenario, const std::string& Prefix)
@@ -45,6 +47,7 @@ struct TScenarioRun {
         console_test::WriteFile(Dir / "run.txt", Prefix + ReadBytes(Dir / (Scenario + ".txt")));
         const console_test::TRun Run = console_test::RunConsole("run.txt", "/dev/null", Dir);
         Status = Run.Status;
+        Out = Run.Out;
         Err = Run.Err;
     }
 
@@ -153,6 +156,29 @@ TEST(Scenarios, AutomaticRunStandsAtTheAnnouncedStop)
     EXPECT_EQ(End[2], 0.0);
     EXPECT_NEAR(End[1], 3600.0, 20.0);
     EXPECT_EQ(End[3], 4.0);  // still obeying the train order, held with limit 0
+}
+
+// What `make run` prints reads as a story: a headline with the train, the
+// driver and the track, one line a moment with named figures and their
+// units, and the force report.
+TEST(Scenarios, TheDemoTellsItsRun)
+{
+    const TScenarioRun Run("demo", "");
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    EXPECT_EQ(Run.Err, "");
+    const std::vector<std::string> Lines = console_test::LinesOf(Run.Out);
+    ASSERT_GT(Lines.size(), 12u);
+    EXPECT_EQ(Lines[0].rfind("Tormola demo", 0), 0u);
+    EXPECT_NE(Lines[1].find("train   ElectricLoco Coach Coach Coach"), std::string::npos) << Lines[1];
+    EXPECT_NE(Lines[2].find("driver"), std::string::npos);
+    EXPECT_NE(Lines[3].find("track"), std::string::npos);
+    const std::regex Moment("[a-z ]+ t=[0-9]+\\.[0-9] s  x=[0-9]+\\.[0-9] m  v=[0-9]+\\.[0-9] km/h.*");
+    std::size_t Moments = 0;
+    for (const std::string& Line : Lines) Moments += std::regex_match(Line, Moment) ? 1 : 0;
+    EXPECT_GE(Moments, 7u) << Run.Out;
+    // No raw display texts: every figure is named.
+    EXPECT_EQ(Run.Out.find('\t'), std::string::npos) << Run.Out;
+    EXPECT_NE(Run.Out.find("\ncoupling vehicles peak tension [kN]"), std::string::npos);
 }
 
 // The value of Key ("M=") on the line of a characteristics file that
