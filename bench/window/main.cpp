@@ -189,17 +189,29 @@ int main(int argc, char** argv)
     Window.show();
 
     const bool SaveAtEnd = !Options.PlotDir.isEmpty() || !Options.ScreenshotDir.isEmpty();
+    bool PicturesFailed = false;
     if (SaveAtEnd) {
         Window.HoldAtScriptEnd(true);
-        Window.OnScriptEnd([&Window, &Options] {
+        Window.OnScriptEnd([&Window, &Options, &PicturesFailed] {
             // Once the window has painted what the script left.
-            QTimer::singleShot(200, &Window, [&Window, &Options] {
+            QTimer::singleShot(200, &Window, [&Window, &Options, &PicturesFailed] {
                 Window.CopyDisplay();
                 QStringList Written;
-                if (!Options.PlotDir.isEmpty()) Written << Window.Plots()->SaveAllPng(Options.PlotDir);
-                if (!Options.ScreenshotDir.isEmpty()) Written << Window.SaveScreenshots(Options.ScreenshotDir);
+                int Wanted = 0;
+                if (!Options.PlotDir.isEmpty()) {
+                    Written << Window.Plots()->SaveAllPng(Options.PlotDir);
+                    Wanted += Window.Plots()->ChartCount();
+                }
+                if (!Options.ScreenshotDir.isEmpty()) {
+                    Written << Window.SaveScreenshots(Options.ScreenshotDir);
+                    Wanted += Window.Plots()->ChartCount() > 0 ? 3 : 2;
+                }
                 for (const QString& Path : Written) std::cout << Path.toStdString() << '\n';
                 std::cout.flush();
+                if (Written.size() < Wanted) {
+                    std::cerr << "tormola: cannot write every picture\n";
+                    PicturesFailed = true;
+                }
                 Window.close();
             });
         });
@@ -217,6 +229,6 @@ int main(int argc, char** argv)
     }
     if (Window.ScriptFailed()) return 2;
     if (Window.Bench().Divergence) return 3;
-    if (Window.Bench().LogFailed) return 4;
+    if (Window.Bench().LogFailed || PicturesFailed) return 4;
     return Status;
 }

@@ -92,9 +92,14 @@ void NiceAxis(QValueAxis* Axis, double Low, double High, int Ticks, bool RoundEn
     if (Axis->min() != Low || Axis->max() != High) Axis->setRange(Low, High);
 }
 
-// The samples of a chart are drawn as at most this many point pairs, about
-// one pair a pixel of a wide chart.
+// The samples of a line are drawn as at most this many point pairs (the
+// lowest and highest of each run of samples, so no peak is lost); a chart of
+// many lines gives each fewer, so that it draws about as fast as one of a
+// few.
 constexpr std::size_t EnvelopeBuckets = 400;
+constexpr std::size_t LegendLines = 12;
+constexpr std::size_t ChartBuckets = 6000;
+constexpr std::size_t FewestBuckets = 150;
 
 // The quantity picker: every name of the registry for the train as it is,
 // with its unit, filtered as the user types.
@@ -221,6 +226,9 @@ void TPlotDock::AddSeries(int Chart, const TQuantity& Quantity, const QString& L
     Series->attachAxis(C.ValueAxis);
     C.Names.push_back(Quantity.Name);
     C.Series.push_back(Series);
+    // Beyond a dozen lines a legend has no room for its names (the colours
+    // repeat anyway); the title says what the lines are.
+    C.Chart->legend()->setVisible(C.Series.size() <= LegendLines);
     if (ColumnOf(Quantity.Name) < 0) Samples.AddQuantity(Quantity);
 }
 
@@ -253,6 +261,10 @@ void TPlotDock::SetUpDefault()
                 if (ResolveQuantity(std::to_string(K) + ".Couplers[1].Force", Q, Error))
                     AddSeries(Chart, Q, QString("coupling %1-%2").arg(K - 1).arg(K));
             }
+            if (Bench.VehicleCount - 1 > static_cast<int>(LegendLines))
+                Charts[static_cast<std::size_t>(Chart)].Chart->setTitle(
+                    QString("Couplings: the force of all %1 (k.Couplers[1].Force; positive pulls)")
+                        .arg(Bench.VehicleCount - 1));
         }
     }
     Redraw();
@@ -344,7 +356,9 @@ void TPlotDock::DrawChart(TChart& C)
         Line.clear();
         const int Column = ColumnOf(C.Names[S]);
         if (Column < 0) continue;
-        Samples.Envelope(static_cast<std::size_t>(Column), EnvelopeBuckets, Points);
+        const std::size_t Buckets =
+            std::clamp(ChartBuckets / C.Series.size(), FewestBuckets, EnvelopeBuckets);
+        Samples.Envelope(static_cast<std::size_t>(Column), Buckets, Points);
         Line.reserve(static_cast<qsizetype>(Points.size()));
         for (const auto& [T, V] : Points) {
             Line.append(QPointF(T, V * C.Scale));
@@ -401,6 +415,7 @@ QImage TPlotDock::RenderChart(int Chart, QSize Size)
 QStringList TPlotDock::SaveAllPng(const QString& Directory)
 {
     QStringList Written;
+    QDir().mkpath(Directory);
     for (int I = 0; I < ChartCount(); ++I) {
         const QString Path =
             QDir(Directory).filePath("plot-" + Charts[static_cast<std::size_t>(I)].FileStem + ".png");
