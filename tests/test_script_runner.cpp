@@ -92,6 +92,24 @@ TEST(ScriptRunner, WritesOnlyToTheStreamsItIsGiven)
     EXPECT_EQ(Errors.back(), "tormola-console: line 7: unknown directive \"bogus\"") << Err.str();
 }
 
+// The runner checks each line as it runs it, also where a front end has not
+// checked the script as a whole first.
+TEST(ScriptRunner, ALineWithAnErrorIsRefusedWhenItRuns)
+{
+    const TScratchDir Scratch;
+    const TGlobalSwitches Switches;
+    std::ostringstream Out;
+    std::ostringstream Err;
+    TForm1 Bench;
+    TAnalysis Analysis;
+    TScriptRunner Runner(Bench, Analysis, Out, Err);
+    Runner.StartUp();
+    EXPECT_FALSE(Runner.RunLine("forces a.csv b.csv", 1));
+    EXPECT_EQ(Err.str(), "tormola-console: line 1: forces takes at most one FILE\n");
+    Runner.Finish();
+    EXPECT_EQ(Out.str(), "");
+}
+
 TEST(ScriptRunner, SwitchesAreTheProcesssOwnAndTheGuardPutsThemBack)
 {
     const TScratchDir Scratch;
