@@ -90,8 +90,9 @@ void TForm1::LoadVehicle(const TOpenDialog& OpenDialog)
     if (LoadOK && Locomotive) {
         SetText(TWidgetId::Label1, Vehicle.TypeName);
         // "Yes" relays are always automatic; "Optional" ones can be switched.
-        if (Vehicle.AutoRelay == 1) WritableWidget(TWidgetId::CheckBox1).Checked = true;
-        if (Vehicle.AutoRelay == 2) WritableWidget(TWidgetId::CheckBox1).Enabled = true;
+        TWidgetState& Box = WritableWidget(TWidgetId::CheckBox1);
+        if (Vehicle.AutoRelay == AutoRelayAlways) Box.Checked = true;
+        if (Vehicle.AutoRelay == AutoRelayOptional) Box.Enabled = true;
     } else if (LoadOK) {
         SetText(TWidgetId::Label1, Widget(TWidgetId::Label1).Caption + " " + Vehicle.TypeName);
         TMoverParameters& Previous = *Vehicles[n - 1];

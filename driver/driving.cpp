@@ -189,7 +189,7 @@ void TController::Drive()
         }
 
         // Fill the brake pipe of an Oerlikon brake when it runs short.
-        if (V.BrakeSystem == 1 && V.BrakeType == 3) {
+        if (V.BrakeSystem == PneumaticSystem && V.BrakeType == OerlikonValve) {
             if (V.BrakeCtrlPos < 0) V.BrakeLevelUp();
             if (V.BrakeCtrlPos == 0 && AccDesired > 0.0 &&
                 RandomChanceEvenWithFailuresOff(V.HiPP - V.PipePress, 0.01, 1.0))

@@ -367,19 +367,22 @@ TEST_F(ConsoleE2E, ForcesErrorsNameTheLineAndEndTheRun)
     struct ForcesCase {
         const char* Line;
         const char* Error;
+        bool Ran;  // the lines before ran: a malformed line stops the script before start-up
     };
     const ForcesCase Cases[] = {
-        {"forces a.csv b.csv", "forces takes at most one FILE"},
-        {"forces no-such-dir/f.csv", "cannot write \"no-such-dir/f.csv\""},
+        {"forces a.csv b.csv", "forces takes at most one FILE", false},
+        {"forces no-such-dir/f.csv", "cannot write \"no-such-dir/f.csv\"", true},
     };
     for (const ForcesCase& C : Cases) {
         SCOPED_TRACE(C.Line);
+        fs::remove(Dir / "log.dat");
         const TRun Run = this->Run("load " + TinyLoco + "\nstart\ntick 2\n" + C.Line +
                                    "\nshow lczas\n");
         EXPECT_EQ(Run.Status, 2);
         EXPECT_EQ(Run.Err, Note(4, C.Error));
         EXPECT_EQ(Run.Out, "");
         EXPECT_FALSE(fs::exists(Dir / "a.csv"));
+        EXPECT_EQ(fs::exists(Dir / "log.dat"), C.Ran);
     }
 }
 

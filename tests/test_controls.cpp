@@ -416,7 +416,7 @@ TEST(Controls, QuickControllerModes)
         SCOPED_TRACE(c.what);
         TMoverParameters V = Locomotive();
         FitResistorList(V);
-        V.EngineType = c.engine;
+        V.EngineType = static_cast<TEngineType>(c.engine);
         V.MainCtrlPos = c.from;
         V.MainCtrlActualPos = 3;
         V.RelayTimer = 0.5;

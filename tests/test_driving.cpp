@@ -571,7 +571,7 @@ TEST(DrivingControls, FirstControlThatActsTowardsTheWantedSpeed)
         SCOPED_TRACE(c.What);
         DrivingBench B;
         TMoverParameters& V = B.Vehicle;
-        V.EngineType = c.EngineType;
+        V.EngineType = static_cast<TEngineType>(c.EngineType);
         V.Reverser = 1;
         V.Mains = true;
         B.SetSpeedKmh(c.SpeedKmh);

@@ -45,7 +45,7 @@ bool TMoverParameters::RaiseBrakeCylinder(double Step, double Limit)
         BrakePress = Limit;
     }
     // With a switched electric brake the motors are not told about the air brake.
-    if (DynamicBrakeType != 1 && BrakePress > 0.2 * MaxBP) BrakesApplied = true;
+    if (DynamicBrakeType != SwitchDynamicBrake && BrakePress > 0.2 * MaxBP) BrakesApplied = true;
     return Raised;
 }
 
@@ -58,7 +58,7 @@ bool TMoverParameters::LowerBrakeCylinder(double Step, double Limit)
     } else {
         BrakePress = Limit;
     }
-    if (DynamicBrakeType != 1 && BrakePress < 0.1 * MaxBP) BrakesApplied = false;
+    if (DynamicBrakeType != SwitchDynamicBrake && BrakePress < 0.1 * MaxBP) BrakesApplied = false;
     return Lowered;
 }
 
@@ -83,19 +83,19 @@ void TMoverParameters::UpdateBrakeCylinder(double dt)
     dpBrake = 0.0;
     if (MaxBP <= 0 || HasFlags(BrakeStatus, b_dmg)) return;
 
-    if (LocalBrake == 3 && BrakeStatus == 0) BrakePress = LocalBrakeRatio() * MaxBP;
+    if (LocalBrake == HydraulicBrake && BrakeStatus == 0) BrakePress = LocalBrakeRatio() * MaxBP;
 
     const TBrakePosition& Row = BrakePosTable[BrakeCtrlPos];
     const double Delay = ValveDelay(*this);
 
-    if (Row.Mode == 2 && Row.CylPressTarget != NoTarget) {
+    if (Row.Mode == ElectroPneumaticMode && Row.CylPressTarget != NoTarget) {
         // Electro-pneumatic: the cylinder is fed straight from the main reservoir.
         const double Target = MinReal(Row.CylPressTarget, Compressor);
         dpBrake = (Target - BrakePress) * Row.FlowRate * dt / (1.0 + Delay);
         if (dpBrake > 0) MainReservoirAir -= 10.0 * dpBrake * BrakeCylVolume;
         BrakePress += dpBrake;
     }
-    if (Row.Mode == 1) {
+    if (Row.Mode == PneumaticMode) {
         // Pneumatic: the cylinder follows the stronger of the pipe and the
         // local brake, unless the releaser empties it.
         const double r = HasFlags(BrakeStatus, b_release) ? 0.0 : MaxReal(LocalBrakeRatio(), PipeBrakeRatio());
@@ -157,16 +157,16 @@ double TMoverParameters::CalcBrakeForce(const TTrackCondition& Condition)
     const double Blocks = NBpA * NB;
 
     double K = 0.0;
-    if (LocalBrake == 1)
+    if (LocalBrake == ManualBrake)
         K = LocalBrakeRatio() * MBF;
-    else if (LocalBrake == 2)
+    else if (LocalBrake == PneumaticBrake)
         K = Compressor < MaxBP ? LocalBrakeRatio() * MBF / 2.0 : 0.0;
 
     const bool CylinderActs = BrakePress > 0.05 * MaxBP;
     if (CylinderActs) {
         double Cylinder = BrakePress * BrakeCylForceFactor;
         // The Oerlikon valve brakes harder at speed.
-        if (BrakeType == 3 && SpeedKmh > 50) Cylinder *= 1.5;
+        if (BrakeType == OerlikonValve && SpeedKmh > 50) Cylinder *= 1.5;
         K += Cylinder;
         // Force per block; a vehicle without brake blocks has none.
         K = Blocks != 0.0 ? BCN * K / Blocks : 0.0;
@@ -181,6 +181,6 @@ double TMoverParameters::CalcBrakeForce(const TTrackCondition& Condition)
         std::fabs(Velocity) > 0.001)
         SlipFlag = true;
 
-    if (LocalBrake == 1 || !CylinderActs) return NBpA * BlockForce;
+    if (LocalBrake == ManualBrake || !CylinderActs) return NBpA * BlockForce;
     return Blocks * BlockForce;
 }

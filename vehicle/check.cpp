@@ -24,7 +24,7 @@ bool LoadTypeAccepted(const TMoverParameters& V)
 // A brake valve needs a brake system behind it.
 bool BrakeSystemFits(const TMoverParameters& V)
 {
-    return !(V.BrakeSystem == 0 && V.BrakeType != 0);
+    return !(V.BrakeSystem == NoBrakeSystem && V.BrakeType != OtherValve);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ bool TMoverParameters::CheckVehicleParameters(bool Ready)
 {
     bool OK = true;
     // "Yes" means always automatic; "Optional" starts switched off.
-    AutoRelayFlag = AutoRelay == 1;
+    AutoRelayFlag = AutoRelay == AutoRelayAlways;
     Sand = SandCap;
     if (MotorCountChecked(*this))
         OK = MotorCountFits(*this);

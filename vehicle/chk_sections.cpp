@@ -18,7 +18,8 @@ constexpr KeywordSet CategoryWords{CategoryChoices, 0, true, -7};
 constexpr KeywordChoice BearingChoices[] = {{"Roll", 1}};
 constexpr KeywordSet BearingWords{BearingChoices};
 
-constexpr KeywordChoice BrakeTypeChoices[] = {{"Oerlikon", 3}, {"Knorr", 2}, {"WeLu", 1}};
+constexpr KeywordChoice BrakeTypeChoices[] = {
+    {"Oerlikon", OerlikonValve}, {"Knorr", KnorrValve}, {"WeLu", WeLuValve}};
 constexpr KeywordSet BrakeTypeWords{BrakeTypeChoices};
 
 constexpr KeywordChoice CouplerChoices[] = {
@@ -27,7 +28,8 @@ constexpr KeywordChoice CouplerChoices[] = {
 };
 constexpr KeywordSet CouplerWords{CouplerChoices};
 
-constexpr KeywordChoice BrakeSystemChoices[] = {{"Pneumatic", 1}, {"ElectroPneumatic", 2}};
+constexpr KeywordChoice BrakeSystemChoices[] = {
+    {"Pneumatic", PneumaticSystem}, {"ElectroPneumatic", ElectroPneumaticSystem}};
 constexpr KeywordSet BrakeSystemWords{BrakeSystemChoices};
 
 // Another text leaves the anti-slip brake as it was.
@@ -35,16 +37,24 @@ constexpr KeywordChoice AsbChoices[] = {{"Manual", 1}, {"Automatic", 2}};
 constexpr KeywordSet AsbWords{AsbChoices, 0, true};
 
 constexpr KeywordChoice LocalBrakeChoices[] = {
-    {"ManualBrake", 1}, {"PneumaticBrake", 2}, {"HydraulicBrake", 3}};
+    {"ManualBrake", ManualBrake},
+    {"PneumaticBrake", PneumaticBrake},
+    {"HydraulicBrake", HydraulicBrake},
+};
 constexpr KeywordSet LocalBrakeWords{LocalBrakeChoices};
 
-constexpr KeywordChoice AutoRelayChoices[] = {{"Optional", 2}, {"Yes", 1}};
+constexpr KeywordChoice AutoRelayChoices[] = {
+    {"Optional", AutoRelayOptional}, {"Yes", AutoRelayAlways}};
 constexpr KeywordSet AutoRelayWords{AutoRelayChoices};
 
 constexpr KeywordChoice YesChoices[] = {{"Yes", 1}};
 constexpr KeywordSet YesWords{YesChoices};
 
-constexpr KeywordChoice DynamicBrakeChoices[] = {{"Switch", 1}, {"Reversal", 2}, {"Automatic", 3}};
+constexpr KeywordChoice DynamicBrakeChoices[] = {
+    {"Switch", SwitchDynamicBrake},
+    {"Reversal", ReversalDynamicBrake},
+    {"Automatic", AutomaticDynamicBrake},
+};
 constexpr KeywordSet DynamicBrakeWords{DynamicBrakeChoices};
 
 constexpr KeywordChoice VentChoices[] = {{"Automatic", 2}, {"Yes", 1}};
@@ -352,7 +362,7 @@ void ReadCntrlSection(ReadState& S, const std::string& Line)
     TMoverParameters& V = S.Vehicle;
     const KeyLine L = S.Line(Line);
     Read(L, V, BrakeSystemKeys);
-    if (V.BrakeSystem != 0) {
+    if (V.BrakeSystem != NoBrakeSystem) {
         Read(L, V, BrakePositionCountKeys);
         if (V.BCPN > 0) {
             for (int i = 1; i <= 4; ++i) {

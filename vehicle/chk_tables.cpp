@@ -130,7 +130,9 @@ void ReadBrakePositionTable(ReadState& S)
             || !Rows.Real(Entry.FlowRate, OfRow("flow rate", Row)))
             return;
         const std::string Mode = ReadToken(S.File);
-        Entry.Mode = Mode == "Pneumatic" ? 1 : Mode == "ElectroPneumatic" ? 2 : 0;
+        Entry.Mode = Mode == "Pneumatic"          ? PneumaticMode
+                     : Mode == "ElectroPneumatic" ? ElectroPneumaticMode
+                                                  : NoBrakeMode;
         SkipRestOfLine(S.File);
         if (Store)
             V.BrakePosTable[Position] = Entry;
@@ -167,7 +169,7 @@ void ReadMotorParamTable(ReadState& S)
         Rows.NotNegative(Row.EmfFactor, OfRow("the emf factor", i));
         Rows.NotNegative(Row.EmfSatCurrent, OfRow("the emf saturation current", i));
         Row.RelayByCurrent = 0;
-        if (V.AutoRelay != 0) {
+        if (V.AutoRelay != NoAutoRelay) {
             std::int32_t Relay = 0;
             if (!Rows.Int(Relay, OfRow("relay-by-current flag", i)))
                 return;
@@ -199,7 +201,7 @@ void ReadResistorList(ReadState& S)
             return;
         Row.SeriesMotors = Rows.Byte(SeriesMotors, OfRow("the series motors", i));
         Row.RelayByCurrent = 0;
-        if (V.AutoRelay != 0) {
+        if (V.AutoRelay != NoAutoRelay) {
             std::int32_t Relay = 0;
             if (!Rows.Int(Relay, OfRow("relay-by-current flag", i)))
                 return;

@@ -261,7 +261,7 @@ const TIgnoredKeys IgnoredKeyRules[] = {
     {"Brake:", {"BCR=", "BCD=", "BCM="}, [](const M& V) { return !(V.MaxBP > 0) || V.BCN < 1; },
      "is read only when MaxBP= is above 0 and BCN= at least 1",
      "give MaxBP= and BCN= for a vehicle with brake cylinders, or remove it"},
-    {"Cntrl.", {"BCPN="}, [](const M& V) { return V.BrakeSystem == 0; },
+    {"Cntrl.", {"BCPN="}, [](const M& V) { return V.BrakeSystem == NoBrakeSystem; },
      "is read only with a BrakeSystem= of Pneumatic or ElectroPneumatic",
      "give BrakeSystem= on the Cntrl. line, or remove it"},
     {"Cntrl.", {"BDelay1=", "BDelay2=", "BDelay3=", "BDelay4=", "ASB="},

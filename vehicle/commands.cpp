@@ -117,7 +117,7 @@ bool ActivateCab(TMoverParameters& V, const std::string&, double Value1, double)
 
 bool SetAutoRelay(TMoverParameters& V, const std::string&, double Value1, double)
 {
-    V.AutoRelayFlag = Value1 == 1 && V.AutoRelay == 2;
+    V.AutoRelayFlag = Value1 == 1 && V.AutoRelay == AutoRelayOptional;
     return true;
 }
 

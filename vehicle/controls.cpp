@@ -6,12 +6,9 @@
 namespace {
 
 constexpr std::uint8_t LocalBrakeTop = 10;
-constexpr std::uint8_t EpBrakePosition = 2;  // TBrakePosition::Mode of an electro-pneumatic row
-constexpr std::uint8_t OerlikonValve = 3;    // BrakeType whose handle has a position -1
 constexpr std::uint8_t ManualAntiSlip = 1;   // ASB
-constexpr std::uint8_t OptionalAutoRelay = 2;
 
-bool IsQuickStepEngine(std::uint8_t EngineType)
+bool IsQuickStepEngine(TEngineType EngineType)
 {
     return EngineType == NoEngine || EngineType == Dumb;
 }
@@ -42,7 +39,7 @@ bool ResistanceFreeAt(const TMoverParameters& V)
 // BrakeStatus after the train-brake handle has moved.
 void ApplyBrakeStatusRule(TMoverParameters& V, bool HandleUp)
 {
-    if (V.BrakePosTable[V.BrakeCtrlPos].Mode == EpBrakePosition)
+    if (V.BrakePosTable[V.BrakeCtrlPos].Mode == ElectroPneumaticMode)
         V.BrakeStatus = V.BrakeCtrlPos > 0 ? b_on : 0;
     else if (!HasFlags(V.BrakeStatus, b_dmg))
         V.BrakeStatus = HandleUp ? b_on : 0;  // the whole byte: also drops the releaser bit
@@ -188,6 +185,7 @@ bool TMoverParameters::BrakeLevelUp()
 
 bool TMoverParameters::BrakeLevelDown()
 {
+    // The handle of an Oerlikon valve has a position -1 below 0.
     const bool CanLower = BrakeCtrlPos > 0 || (BrakeType == OerlikonValve && BrakeCtrlPos == 0);
     if (BCPN == 0 || !CanLower)
         return false;
@@ -228,7 +226,7 @@ bool TMoverParameters::LocalBrakeDown(std::uint8_t CtrlSpeed)
 
 bool TMoverParameters::EmergencyBrakeSwitch(bool Switch)
 {
-    if (BrakeSystem == 0 || (Switch && EmergencyBrakeFlag))
+    if (BrakeSystem == NoBrakeSystem || (Switch && EmergencyBrakeFlag))
         return false;
     EmergencyBrakeFlag = Switch;
     return true;
@@ -269,7 +267,7 @@ bool TMoverParameters::ResetFuse()
 
 bool TMoverParameters::ToggleAutoRelay()
 {
-    if (AutoRelay != OptionalAutoRelay)
+    if (AutoRelay != AutoRelayOptional)
         return false;
     AutoRelayFlag = !AutoRelayFlag;
     PassCommandOn("AutoRelaySwitch", AutoRelayFlag ? 1 : 0, ActiveCab);

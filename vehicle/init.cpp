@@ -45,10 +45,10 @@ TMoverParameters& TMoverParameters::InitVehicle(const TLocation& LocInitial,
     BCPN = 0;
     NBpA = 0;
     ASB = 0;
-    AutoRelay = 0;
-    DynamicBrakeType = 0;
-    BrakeSystem = 0;
-    BrakeType = 0;
+    AutoRelay = NoAutoRelay;
+    DynamicBrakeType = NoDynamicBrake;
+    BrakeSystem = NoBrakeSystem;
+    BrakeType = OtherValve;
     PWR = 0.0;
     HeatingP = 0.0;
     LightP = 0.0;

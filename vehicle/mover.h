@@ -74,6 +74,51 @@ enum TPowerKind : std::uint8_t {
     SteamPower = 4,
 };
 
+// Brake valve (BrakeType).
+enum TBrakeType : std::uint8_t {
+    OtherValve = 0,
+    WeLuValve = 1,
+    KnorrValve = 2,
+    OerlikonValve = 3,
+};
+
+// Brake system (BrakeSystem).
+enum TBrakeSystem : std::uint8_t {
+    NoBrakeSystem = 0,
+    PneumaticSystem = 1,
+    ElectroPneumaticSystem = 2,
+};
+
+// How a train-brake handle position acts (TBrakePosition::Mode).
+enum TBrakeMode : std::uint8_t {
+    NoBrakeMode = 0,
+    PneumaticMode = 1,
+    ElectroPneumaticMode = 2,
+};
+
+// Local brake (LocalBrake).
+enum TLocalBrake : std::uint8_t {
+    NoLocalBrake = 0,
+    ManualBrake = 1,
+    PneumaticBrake = 2,
+    HydraulicBrake = 3,
+};
+
+// Automatic relay (AutoRelay): Yes is always automatic, Optional switchable.
+enum TAutoRelay : std::uint8_t {
+    NoAutoRelay = 0,
+    AutoRelayAlways = 1,
+    AutoRelayOptional = 2,
+};
+
+// Electric brake (DynamicBrakeType).
+enum TDynamicBrakeType : std::uint8_t {
+    NoDynamicBrake = 0,
+    SwitchDynamicBrake = 1,
+    ReversalDynamicBrake = 2,
+    AutomaticDynamicBrake = 3,
+};
+
 // Coupler types (TCoupler::CType).
 enum TCouplerType : std::uint8_t {
     ctNone = 0,
@@ -142,7 +187,7 @@ struct TBrakePosition {
     double PipePressTarget = 0.0;  // MPa; -1 = no pneumatic action
     double CylPressTarget = 0.0;   // MPa; -1 = no action
     double FlowRate = 0.0;
-    std::uint8_t Mode = 0;         // 1 Pneumatic, 2 ElectroPneumatic
+    std::uint8_t Mode = 0;         // TBrakeMode
 };
 
 struct TResistorStep {
@@ -258,7 +303,7 @@ public:
     std::string ChkFileName;  // full name of the characteristics file read
     std::uint8_t CategoryFlag = 0;  // category bit: 1 train, 2 auto, 4 ship
     std::string TypeName;  // vehicle type: the stem of the characteristics file name
-    std::uint8_t EngineType = 0;  // TEngineType
+    TEngineType EngineType = NoEngine;
     TPowerSource EnginePowerSource;  // its MaxVoltage limits the motor voltage
     TPowerSource SystemPowerSource;  // supply of the vehicle's own systems (read, not used)
     TPowerSource HeatingPowerSource;  // (read, not used)
@@ -285,9 +330,9 @@ public:
     double Bd = 0.0;  // stored, no other use
     std::uint8_t NBpA = 0;  // brake blocks per axle
     std::int32_t SandCap = 0;  // sand capacity, in the units of Sand
-    std::uint8_t BrakeSystem = 0;  // 0 none, 1 Pneumatic, 2 ElectroPneumatic
-    std::uint8_t BrakeType = 0;  // brake valve: 0 other, 1 WeLu, 2 Knorr, 3 Oerlikon
-    std::uint8_t LocalBrake = 0;  // 0 none, 1 ManualBrake, 2 PneumaticBrake, 3 HydraulicBrake
+    std::uint8_t BrakeSystem = 0;  // TBrakeSystem
+    std::uint8_t BrakeType = 0;  // brake valve, TBrakeType
+    std::uint8_t LocalBrake = 0;  // TLocalBrake
     TIndexedArray<TBrakePosition, -1, 10> BrakePosTable;  // one row per train-brake handle position
     std::uint8_t ASB = 0;  // anti-slip brake: 0 none, 1 Manual, 2 Automatic
     double MBF = 0.0;  // kN, local brake force on a block set at full handle
@@ -326,9 +371,9 @@ public:
     double nmax = 0.0;  // rev/s
     double IniCDelay = 0.0;  // s, delay of the first relay step
     double SCDelay = 0.0;  // s, delay of the relay and before the main switch closes again
-    std::uint8_t AutoRelay = 0;  // 0 none, 1 Yes (always automatic), 2 Optional (switchable)
+    std::uint8_t AutoRelay = 0;  // TAutoRelay
     std::uint8_t CoupledCtrl = 0;  // 0 no, 1 secondary controller coupled to the main one
-    std::uint8_t DynamicBrakeType = 0;  // electric brake: 0 none, 1 Switch, 2 Reversal, 3 Automatic
+    std::uint8_t DynamicBrakeType = 0;  // electric brake, TDynamicBrakeType
     std::uint8_t RVent = 0;  // motor ventilators: 0 none, 1 Yes, 2 Automatic
     double RVentnmax = 0.0;  // rev/s
     double RVentCutOff = 0.0;  // ohm, automatic ventilators run only above this starting resistance

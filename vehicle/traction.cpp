@@ -76,7 +76,7 @@ double TMoverParameters::CalcMotorCurrent(double n, double U)
     } else if (BrakesApplied) {
         // Dynamic braking: the motors feed their own field, the current
         // opposes the motion.
-        I = DynamicBrakeType > 0 ? -M.EmfFactor * n / R : 0.0;
+        I = DynamicBrakeType != NoDynamicBrake ? -M.EmfFactor * n / R : 0.0;
     } else if (!Mains) {
         I = 0.0;
     } else {
