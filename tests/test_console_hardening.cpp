@@ -347,6 +347,9 @@ pid_t StartConsole(const fs::path& Dir, bool ClosedOutput)
 {
     int Pipe[2] = {-1, -1};
     if (ClosedOutput && ::pipe(Pipe) != 0) return -1;
+    // The reading end goes before the child starts, so that no write of the
+    // child can ever reach a reader.
+    if (ClosedOutput) ::close(Pipe[0]);
     const pid_t Child = ::fork();
     if (Child == 0) {
         if (::chdir(Dir.c_str()) != 0) ::_exit(120);
@@ -355,14 +358,10 @@ pid_t StartConsole(const fs::path& Dir, bool ClosedOutput)
         ::dup2(Null, STDIN_FILENO);
         ::dup2(ClosedOutput ? Pipe[1] : Null, STDOUT_FILENO);
         ::dup2(Err, STDERR_FILENO);
-        if (ClosedOutput) ::close(Pipe[0]);
         ::execl(TORMOLA_CONSOLE, TORMOLA_CONSOLE, "script.txt", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    if (ClosedOutput) {
-        ::close(Pipe[0]);
-        ::close(Pipe[1]);
-    }
+    if (ClosedOutput) ::close(Pipe[1]);
     return Child;
 }
 
