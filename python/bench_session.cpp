@@ -134,8 +134,9 @@ TBenchSession::TBenchSession(const std::string& Workdir)
     DriverLogEnabled = false;
     // The runner notes events as its lines; here they are events, each told
     // as the bench words it.
-    Form.SetEventSink(
-        [this](const TBenchEvent& Event) { Notes.push_back({TNoteKind::Event, Event.Text()}); });
+    Form.SetEventSink([this](const TBenchEvent& Event) {
+        Notes.push_back({TNoteKind::Event, Event.Text()});
+    });
     const TWorkdir::TInside Inside(Dir);
     Runner.StartUp();
 }
@@ -240,7 +241,8 @@ TBenchSession::TOutcome TBenchSession::CheckScript(const std::vector<std::string
     for (std::size_t I = 0; I < Lines.size(); ++I) {
         const int LineNumber = static_cast<int>(I + 1);
         if (Checker.CheckLine(Lines[I], LineNumber)) continue;
-        Outcome.Error = std::string(LinePrefix) + std::to_string(LineNumber) + ": " + Checker.Error();
+        Outcome.Error = std::string(LinePrefix) + std::to_string(LineNumber) + ": " +
+                        Checker.Error();
         break;
     }
     return Outcome;

@@ -42,9 +42,12 @@ constexpr std::uint64_t TicksBetweenSignalChecks = 2000;
 const char* NoteKindName(TBenchSession::TNoteKind Kind)
 {
     switch (Kind) {
-    case TBenchSession::TNoteKind::Message: return "message";
-    case TBenchSession::TNoteKind::Event: return "event";
-    case TBenchSession::TNoteKind::Note: break;
+    case TBenchSession::TNoteKind::Message:
+        return "message";
+    case TBenchSession::TNoteKind::Event:
+        return "event";
+    case TBenchSession::TNoteKind::Note:
+        break;
     }
     return "note";
 }
@@ -477,7 +480,8 @@ public:
         const py::handle Make(QuantityType);
         // As the console's `quantities` lists them.
         const std::pair<TQuantityScope, const char*> Scopes[] = {
-            {TQuantityScope::Bench, ""}, {TQuantityScope::Driver, "driver."},
+            {TQuantityScope::Bench, ""},
+            {TQuantityScope::Driver, "driver."},
             {TQuantityScope::Vehicle, "N."}};
         for (const auto& [Scope, Prefix] : Scopes)
             for (const TQuantityDef& Def : QuantityDefs(Scope))
@@ -621,7 +625,8 @@ PYBIND11_MODULE(tormola, m)
     QuantityType = Quantity.release().ptr();
     m.attr("Quantity") = py::handle(QuantityType);
     py::object Event = py::module_::import("collections")
-                           .attr("namedtuple")("Event", "tick time vehicle type_name kind cause text");
+                           .attr("namedtuple")("Event",
+                                               "tick time vehicle type_name kind cause text");
     Event.attr("__module__") = "tormola";
     EventType = Event.release().ptr();
     m.attr("Event") = py::handle(EventType);
@@ -636,6 +641,15 @@ PYBIND11_MODULE(tormola, m)
         .def("__iter__", [](const PyRecording& R) { return py::iter(py::cast(R.Keys())); })
         .def("keys", &PyRecording::Keys, "'time', then the quantities as named.")
         .def("arrays", &PyRecording::Arrays, "Every array, in a dict by name.")
+        .def("items", [](const PyRecording& R) { return R.Arrays().attr("items")(); })
+        .def("values", [](const PyRecording& R) { return R.Arrays().attr("values")(); })
+        .def(
+            "get",
+            [](const PyRecording& R, const std::string& Key, py::object Default) -> py::object {
+                if (!R.Contains(Key)) return Default;
+                return R.Get(Key);
+            },
+            py::arg("name"), py::arg("default") = py::none())
         .def("stop", &PyRecording::Stop, "Takes no further samples; the samples stay.")
         .def("__enter__", [](py::object Self) { return Self; })
         .def("__exit__", [](PyRecording& R, py::args) { R.Stop(); })
@@ -647,6 +661,9 @@ PYBIND11_MODULE(tormola, m)
                    " quantities, " + std::to_string(R.Samples()) + " samples" +
                    (R.Active() ? "" : ", stopped") + ">";
         });
+
+    // A recording reads as the read-only mapping it is.
+    py::module_::import("collections.abc").attr("Mapping").attr("register")(m.attr("Recording"));
 
     py::class_<PyBench>(
         m, "Bench",

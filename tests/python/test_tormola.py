@@ -2,6 +2,7 @@
 run, the module's results equal the console's files, and what the console
 reports as notes and errors reaches Python as results, warnings and
 exceptions with the console's own texts."""
+import collections.abc
 import contextlib
 import csv
 import gc
@@ -217,6 +218,9 @@ class Recordings(TempDirs):
             bench.tick(5)
         self.assertEqual(recording.samples, 10)
         self.assertEqual(recording.arrays().keys(), {"time", "SimTime"})
+        self.assertIsInstance(recording, collections.abc.Mapping)
+        self.assertEqual(dict(recording).keys(), {"time", "SimTime"})
+        self.assertIsNone(recording.get("0.X"))
         # The time is the tick's count times 0.02 s exactly, as in the trace
         # files; SimTime, the sum of the steps, differs by rounding only.
         self.assertTrue(np.array_equal(recording["time"], np.arange(1, 11) * 20 / 1000))
