@@ -512,13 +512,23 @@ public:
             Close();
     }
 
-    std::string Workdir() const { return Session->Workdir().Path(); }
-    bool Closed() const { return Session->Closed(); }
+    std::string Workdir() const
+    {
+        RequireOwner();
+        return Session->Workdir().Path();
+    }
+    bool Closed() const
+    {
+        RequireOwner();
+        return Session->Closed();
+    }
     py::object MessageCallback() const { return OnMessage; }
     void SetMessageCallback(py::object Callback) { OnMessage = std::move(Callback); }
 
     std::string Repr() const
     {
+        if (Lock->Owner != ::getpid())
+            return "<tormola.Bench of process " + std::to_string(Lock->Owner) + ">";
         return "<tormola.Bench workdir='" + Workdir() + "' vehicles " +
                std::to_string(Session->Bench().VehicleCount) + (Closed() ? ", closed>" : ">");
     }

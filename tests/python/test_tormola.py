@@ -2,6 +2,7 @@
 run, the module's results equal the console's files, and what the console
 reports as notes and errors reaches Python as results, warnings and
 exceptions with the console's own texts."""
+import atexit
 import collections.abc
 import contextlib
 import csv
@@ -398,6 +399,32 @@ class OneBenchAtATime(TempDirs):
         gc.collect()
         self.assertEqual(len((self.tmp / "log.dat").read_bytes()), 25 * 123)
         tormola.Bench(self.tmp).close()
+
+    def test_a_forked_child_leaves_the_parents_bench_alone(self):
+        # 25 lines written, the last 5 of them still in the log's buffer: a
+        # child that closed the parent's bench would write them twice.
+        with tormola.Bench(self.dir("parent")) as bench:
+            for line in TRAIN + ["start", "tick 25"]:
+                apply(bench, line)
+            child = os.fork()
+            if child == 0:
+                status = 1
+                try:
+                    try:
+                        bench.tick()
+                    except tormola.Error as error:
+                        status = 0 if "belongs to process" in str(error) else 2
+                    atexit._run_exitfuncs()
+                    with tormola.Bench(self.dir("child")) as own:
+                        own.load(LOCO)
+                finally:
+                    os._exit(status)
+            _, status = os.waitpid(child, 0)
+            self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+            self.assertIs(bench.tick(5), True)
+        log = (self.tmp / "parent" / "log.dat").read_bytes()
+        self.assertEqual(len(log), 30 * 123)
+        self.assertTrue((self.tmp / "child" / "log.dat").exists())
 
     def test_the_bench_is_busy_while_another_thread_ticks(self):
         # The tick lets go of the interpreter: this thread runs meanwhile,
