@@ -248,6 +248,9 @@ constexpr const char* RigidJoint =
 constexpr const char* RigidJointFix = "remove it, or give the coupler a CType= with a spring (Screw, Chain, Automatic)";
 
 const TIgnoredKeys IgnoredKeyRules[] = {
+    {"Param.", {"PWR="}, [](const M& V) { return V.EngineType == NoEngine; },
+     "has no engine to set: without an Engine: line the vehicle has no tractive force",
+     "give the vehicle an Engine: line, or remove it"},
     {"Engine:", {"Ftmax="}, [](const M& V) { return V.EngineType != Dumb; },
      "is read only for EngineType=Dumb", "remove it; a series-motor drive pulls as its motor table gives"},
     {"Engine:", {"Volt=", "Trans=", "WindingRes=", "nmax=", "DynamicBrakeType="},
@@ -298,4 +301,17 @@ void IgnoredKeys(const TLintInput& Input, std::vector<TChkFinding>& Findings)
                                         + ", so this vehicle ignores it",
                                     Rule.Fix});
     }
+}
+
+// A series-motor drive pulls only when PWR= is above 0.1: without it every
+// key of its Engine: line is read and none has an effect.
+void SeriesMotorsWithoutPower(const TLintInput& Input, std::vector<TChkFinding>& Findings)
+{
+    const TMoverParameters& V = Input.Vehicle;
+    if (!Input.Loaded || V.EngineType != ElectricSeriesMotor || V.PWR > 0.1) return;
+    for (const TKeyPlace& Place : KeyPlaces(Input.File, "Engine:", "EngineType="))
+        Findings.push_back({"", Input.File.EditorLineAt(Place.Word.Offset), "PWR=",
+                            "the series motors of " + Quoted(Place.Word.Text)
+                                + " never pull: the tractive force counts only with PWR= above 0.1",
+                            "give PWR= (the nominal power in kW) on the Param. line"});
 }

@@ -21,6 +21,7 @@ const TWarningKind Kinds[] = {
     {"bad-number", MalformedNumbers},
     {"non-physical", NonPhysicalValues},
     {"ignored-key", IgnoredKeys},
+    {"ignored-key", SeriesMotorsWithoutPower},
     {"gauge", GaugeMismatch},
     {"late-key", KeysBeyondColumn255},
     {"eof-mark", EndOfFileMarkBeforeTheEnd},

@@ -77,6 +77,7 @@ void UnknownNames(const TLintInput& Input, std::vector<TChkFinding>& Findings);
 void MalformedNumbers(const TLintInput& Input, std::vector<TChkFinding>& Findings);
 void NonPhysicalValues(const TLintInput& Input, std::vector<TChkFinding>& Findings);
 void IgnoredKeys(const TLintInput& Input, std::vector<TChkFinding>& Findings);
+void SeriesMotorsWithoutPower(const TLintInput& Input, std::vector<TChkFinding>& Findings);
 void GaugeMismatch(const TLintInput& Input, std::vector<TChkFinding>& Findings);
 // chk_warn_limits.cpp: where the reader's limits or the time step bite.
 void KeysBeyondColumn255(const TLintInput& Input, std::vector<TChkFinding>& Findings);
