@@ -271,7 +271,7 @@ TEST_F(ConsoleHardening, CharacteristicsFilesThatAreNoRegularFileAreRefused)
     ASSERT_EQ(::mkfifo((Dir / "Fifo.chk").c_str(), 0600), 0);
     fs::create_directory(Dir / "Dir.chk");
     WriteFile(Dir / "Huge.chk", "");
-    fs::resize_file(Dir / "Huge.chk", 17u * 1024 * 1024);  // sparse: no disk needed
+    fs::resize_file(Dir / "Huge.chk", std::uintmax_t{17} * 1024 * 1024);  // sparse: no disk needed
     for (const std::string File : {"Fifo.chk", "Dir.chk", "Huge.chk"}) {
         SCOPED_TRACE(File);
         const TRun Result = Run("load " + File + "\nshow Label1\n");
@@ -386,7 +386,7 @@ TEST_F(ConsoleHardening, ASignalPressesCloseThenEndsTheRun)
         // Some hundred lines into the run.
         for (int Wait = 0; Wait < 2000; ++Wait) {
             std::error_code Ec;
-            if (fs::exists(Dir / "log.dat") && fs::file_size(Dir / "log.dat", Ec) > 200u * 123) break;
+            if (fs::exists(Dir / "log.dat") && fs::file_size(Dir / "log.dat", Ec) > std::uintmax_t{200} * 123) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ASSERT_EQ(::kill(Child, Signal), 0);

@@ -110,6 +110,7 @@ void AddWithNeighbours(std::vector<double>& Sample, double Value)
 std::vector<double> HardSample()
 {
     std::vector<double> Sample;
+    Sample.reserve(200000);
     std::mt19937_64 Random(20261230);
 
     // Random bit patterns: every exponent, every mantissa, NaNs and

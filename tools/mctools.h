@@ -200,7 +200,7 @@ enum TFileResult : int {
 
 // A characteristics file is a few kilobytes; anything above this is no such
 // file and is refused before it is read.
-constexpr std::size_t MaxTextFileBytes = 16u * 1024u * 1024u;
+constexpr std::size_t MaxTextFileBytes = std::size_t{16} * 1024 * 1024;
 
 // A text file read whole into memory. A line ends at CR (a following LF is
 // part of the line end); a lone LF is an ordinary character; character 26

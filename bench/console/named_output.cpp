@@ -168,7 +168,7 @@ std::string EchoError(const std::string& Text)
     for (const TEchoPiece& Piece : EchoPieces(Text)) {
         if (!Piece.Error.empty()) return Piece.Error;
         if (Piece.Named) {
-            const std::string Error = NameError(Piece.Text);
+            std::string Error = NameError(Piece.Text);
             if (!Error.empty()) return Error;
         }
     }

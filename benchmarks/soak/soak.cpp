@@ -228,7 +228,7 @@ int main(int argc, char** argv)
                     "%.1f s wall (%.1f us a tick), memory %ld kB after loading, %ld kB at most\n",
                     Automatic ? "automatic" : "manual", Automatic ? MaxVehicles : 6, Hours, O.Ticks, O.Lines, O.BadLines,
                     O.Diverged ? "DIVERGED" : "no divergence", O.Distance / 1000, O.TopSpeed, O.Seconds,
-                    O.Ticks > 0 ? O.Seconds * 1e6 / O.Ticks : 0.0, O.MemoryAfterLoad, O.MemoryPeak);
+                    O.Ticks > 0 ? O.Seconds * 1e6 / static_cast<double>(O.Ticks) : 0.0, O.MemoryAfterLoad, O.MemoryPeak);
         // Memory may grow by the log's write buffer, not with the run.
         const bool Flat = O.MemoryPeak <= O.MemoryAfterLoad + 1024;
         Clean = Clean && !O.Diverged && O.BadLines == 0 && O.Lines == O.Ticks && Flat;
