@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chk_lint.h"
@@ -71,11 +73,17 @@ std::string WriteChk(const std::string& Stem, const std::string& Text)
     return Dir;
 }
 
+// Reads Text as the file <scratch>/V<n>.chk would be read, without writing it.
 Loaded LoadText(const std::string& Text)
 {
     static int Count = 0;
     const std::string Stem = "V" + std::to_string(++Count);
-    return LoadFrom(WriteChk(Stem, Text), Stem);
+    Loaded L;
+    L.V = NewVehicle(Stem);
+    L.OK = L.V->LoadCharacteristicsText(Text, ScratchDir() + Stem + ".chk");
+    L.Error = ParseError;
+    L.Lines = LineNo;
+    return L;
 }
 
 bool Contains(const std::string& Text, const std::string& Part)
@@ -1084,6 +1092,32 @@ TEST(ExampleVehicles, EveryExampleLoadsPassesTheCheckAndLintsOk)
         // No warning either.
         const TChkReport Lint = LintCharacteristicsFile(ExampleDir + Stem + ".chk");
         EXPECT_TRUE(Lint.Warnings.empty()) << Lint.Warnings.front().Kind << ": " << Lint.Warnings.front().Message;
+    }
+}
+
+// The reader over text and over the file give the same vehicle, code and
+// line count, for every example and for broken files.
+TEST(ExampleVehicles, TheTextAndTheFileReadAlike)
+{
+    std::vector<std::pair<std::string, std::string>> Files;  // directory, stem
+    for (const std::string& Stem : ExampleStems()) Files.emplace_back(ExampleDir, Stem);
+    for (const char* Stem : {"BadMass", "BadBrakePosition", "NoDimensions", "EofMarkMidLine"})
+        Files.emplace_back(FixtureDir, Stem);
+    for (const auto& [Dir, Stem] : Files) {
+        SCOPED_TRACE(Stem);
+        const Loaded FromFile = LoadFrom(Dir, Stem);
+        std::ifstream In(Dir + Stem + ".chk", std::ios::binary);
+        const std::string Text{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+        const auto V = NewVehicle(Stem);
+        const bool OK = V->LoadCharacteristicsText(Text, Dir + Stem + ".chk");
+        EXPECT_EQ(OK, FromFile.OK);
+        EXPECT_EQ(ParseError, FromFile.Error);
+        EXPECT_EQ(LineNo, FromFile.Lines);
+        EXPECT_EQ(V->LoadDiagnostic.Message, FromFile.V->LoadDiagnostic.Message);
+        EXPECT_EQ(V->Mass, FromFile.V->Mass);
+        EXPECT_EQ(V->MaxBP, FromFile.V->MaxBP);
+        EXPECT_EQ(V->RListSize, FromFile.V->RListSize);
+        EXPECT_EQ(V->ChkFileName, FromFile.V->ChkFileName);
     }
 }
 

@@ -67,10 +67,19 @@ std::string WhyNotOpened(int FileResult)
     case FileAccessDenied: return ": access is denied";
     case FileNotRegular: return ": it is not a regular file (a directory, a FIFO or a device)";
     case FileTooLarge:
-        return ": it is larger than " + std::to_string(MaxTextFileBytes / (1024 * 1024))
+        return ": it is larger than " + std::to_string(MaxTextFileBytes / (std::size_t{1024} * 1024))
             + " MiB, far more than any characteristics file";
     default: return "";
     }
+}
+
+// What every read starts from, whether the file opens or not.
+void StartRead(TMoverParameters& V, const std::string& FileName)
+{
+    LineNo = 0;
+    V.Mass = 0.0;
+    V.LoadDiagnostic = {};
+    V.ChkFileName = FileName;
 }
 
 }  // namespace
@@ -82,16 +91,25 @@ bool TMoverParameters::LoadCharacteristics(const std::string& Directory)
 
 bool TMoverParameters::LoadCharacteristicsFrom(const std::string& FileName)
 {
-    LineNo = 0;
-    Mass = 0.0;
-    LoadDiagnostic = {};
-    ChkFileName = FileName;
-
+    StartRead(*this, FileName);
     TTextReader File;
     if (const int Opened = File.Open(ChkFileName); Opened != FileOk) {
         Fail(&LoadDiagnostic, -8, ChkFileName, "\"" + ChkFileName + "\" cannot be opened" + WhyNotOpened(Opened) + ".");
         return false;
     }
+    return ReadCharacteristics(File);
+}
+
+bool TMoverParameters::LoadCharacteristicsText(const std::string& Text, const std::string& FileName)
+{
+    StartRead(*this, FileName);
+    TTextReader File;
+    File.OpenText(Text);
+    return ReadCharacteristics(File);
+}
+
+bool TMoverParameters::ReadCharacteristics(TTextReader& File)
+{
     ParseError = 0;
 
     ReadState State{*this, File};

@@ -474,6 +474,11 @@ public:
     // The same read from exactly FileName, whatever its name (the linter
     // checks the file it is given); ChkFileName becomes FileName.
     bool LoadCharacteristicsFrom(const std::string& FileName);
+    // The same read over Text, as if it were the contents of FileName (which
+    // the messages name); both forms share ReadCharacteristics.
+    bool LoadCharacteristicsText(const std::string& Text, const std::string& FileName);
+    // The read itself, over an open text (chk_reader.cpp).
+    bool ReadCharacteristics(TTextReader& File);
 
     // -- parameter check (check.cpp) --
     bool CheckVehicleParameters(bool Ready);
