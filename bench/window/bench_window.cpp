@@ -29,8 +29,10 @@
 #include <iostream>
 
 #include "ai_driver.h"
+#include "event_list.h"
 #include "force_view.h"
 #include "plot_dock.h"
+#include "track_dialog.h"
 #include "window_layout.h"
 
 namespace {
@@ -440,7 +442,12 @@ void TBenchWindow::BuildWidgets()
     ForceView = new TForceView(Form, this);
     addDockWidget(Qt::BottomDockWidgetArea, ForceView);
     tabifyDockWidget(PlotDock, ForceView);
+    EventDock = new TEventList(this);
+    addDockWidget(Qt::BottomDockWidgetArea, EventDock);
+    tabifyDockWidget(ForceView, EventDock);
     PlotDock->raise();
+    TrackDialog = new TTrackDialog(Form, this);
+    connect(TrackDialog, &QDialog::accepted, this, [this] { ApplyTrackSettings(); });
 
     StatusTime = new QLabel(this);
     StatusRate = new QLabel(this);
@@ -476,6 +483,7 @@ void TBenchWindow::BuildMenus()
     File->addAction("&Close", Key(TWidgetId::Button2), this, Press(TWidgetId::Button2));
 
     QMenu* Run = menuBar()->addMenu("&Run");
+    TrackAction = Run->addAction("&Track settings...", this, [this] { ShowTrackSettings(); });
     Run->addAction("&Start", Key(TWidgetId::BStart), this, Press(TWidgetId::BStart));
     Run->addSeparator();
     SpeedActions = new QActionGroup(this);
@@ -491,6 +499,7 @@ void TBenchWindow::BuildMenus()
     QMenu* View = menuBar()->addMenu("&View");
     View->addAction(PlotDock->toggleViewAction());
     View->addAction(ForceView->toggleViewAction());
+    View->addAction(EventDock->toggleViewAction());
 
     QMenu* Help = menuBar()->addMenu("&Help");
     Help->addAction("&Keys...", this, [this] { ShowShortcuts(); });
@@ -672,6 +681,11 @@ void TBenchWindow::AfterEvent()
         if (!ForceView->visibleRegion().isEmpty()) ForceView->Refresh();
     }
     PlotDock->MaybeRedraw();
+    EventDock->Show(Form.Events);
+    // The bench takes track settings only until Start.
+    const bool TrackOpen = !Form.Closed && !Form.Widget(TWidgetId::Timer1).Enabled;
+    TrackAction->setEnabled(TrackOpen);
+    TrackDialog->setEnabled(TrackOpen);
     SyncTimer();
     if (Form.Closed && isVisible()) {
         // "Close" closes the window, which ends the program.
@@ -765,6 +779,19 @@ void TBenchWindow::ChooseScript()
     }
     if (!Lines.empty() && Lines.back().empty()) Lines.pop_back();
     PlayScript(std::move(Lines), QFileInfo(Path).fileName());
+}
+
+void TBenchWindow::ShowTrackSettings()
+{
+    if (!TrackAction->isEnabled()) return;
+    TrackDialog->Reload();
+    TrackDialog->open();
+}
+
+void TBenchWindow::ApplyTrackSettings()
+{
+    if (!TrackDialog->Apply()) ShowMessage("The track settings are taken only before Start.");
+    AfterEvent();
 }
 
 void TBenchWindow::ShowShortcuts()

@@ -24,6 +24,7 @@
 #include "unit1.h"
 
 class QAbstractButton;
+class QAction;
 class QActionGroup;
 class QCheckBox;
 class QComboBox;
@@ -33,8 +34,10 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QTimer;
+class TEventList;
 class TForceView;
 class TPlotDock;
+class TTrackDialog;
 
 // A button that acts on the press of any mouse button, before its release
 // ("Sand").
@@ -64,6 +67,10 @@ public:
     TForm1& Bench() { return Form; }
     TPlotDock* Plots() const { return PlotDock; }
     TForceView* Forces() const { return ForceView; }
+    TEventList* EventList() const { return EventDock; }
+    // "Track settings", offered until Start; the action opens the dialog.
+    QAction* TrackSettingsAction() const { return TrackAction; }
+    TTrackDialog* TrackSettings() const { return TrackDialog; }
 
     // Plays the lines of a console script; Name is shown in the status bar.
     void PlayScript(std::vector<std::string> Lines, const QString& Name);
@@ -135,6 +142,8 @@ private:
     void Load();
     void ChooseScript();
     void ShowShortcuts();
+    void ShowTrackSettings();
+    void ApplyTrackSettings();
 
     TForm1 Form;
     TAnalysis Analysis;
@@ -150,6 +159,9 @@ private:
     TForm1::TOpenDialog OpenDialog;
     TPlotDock* PlotDock = nullptr;
     TForceView* ForceView = nullptr;
+    TEventList* EventDock = nullptr;
+    TTrackDialog* TrackDialog = nullptr;
+    QAction* TrackAction = nullptr;
     QLabel* StatusTime = nullptr;
     QLabel* StatusRate = nullptr;
     QLabel* StatusLogs = nullptr;
