@@ -2,10 +2,11 @@
 """Bench.tick against the console, side by side.
 
 The same run both ways: the example locomotive and 30 coaches (31 vehicles)
-handed to the automatic driver, then TICKS ticks. The console's time for the
-ticks is the time of that script less the time of the same script without
-them (start-up and loading); the module's time is that of the one
-Bench.tick call. The two take turns, ROUNDS times each, and the fastest of
+handed to the automatic driver, then TICKS ticks. Times are processor times,
+which the load of a shared machine moves less than wall-clock times. The
+console's time for the ticks is the time of that script less the time of the
+same script without them (start-up and loading); the module's time is that
+of the one Bench.tick call, in an interpreter of its own for each run. The two take turns, ROUNDS times each, and the fastest of
 each is compared: the module must stay within LIMIT of the console.
 
 With --instructions (valgrind's callgrind) it counts instead the
@@ -38,25 +39,25 @@ def train_lines():
 
 
 def console_seconds(console, workdir, ticks):
+    """Processor time of the console's run of the train and ticks."""
     script = pathlib.Path(workdir) / f"run{ticks}.txt"
     script.write_text("\n".join(train_lines() + [f"tick {ticks}", "show lczas"]) + "\n")
-    begin = time.perf_counter()
-    subprocess.run([console, str(script)], cwd=workdir, check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
-    return time.perf_counter() - begin
+    run = subprocess.Popen([console, str(script)], cwd=workdir, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(run.pid, 0)
+    run.returncode = os.waitstatus_to_exitcode(status)
+    if run.returncode != 0:
+        raise RuntimeError(f"{console} {script}: exit status {run.returncode}")
+    return usage.ru_utime + usage.ru_stime
 
 
-def module_seconds(workdir, ticks):
-    import tormola
-
-    # The run's events (wheel slip, the fuse) are not shown by either side.
-    with tormola.Bench(workdir, on_message=lambda kind, text: None) as bench:
-        build_train(bench)
-        begin = time.perf_counter()
-        bench.tick(ticks)
-        seconds = time.perf_counter() - begin
-        shown = bench.show("lczas")
-    return seconds, shown
+def module_seconds(build, workdir, ticks):
+    """Processor time of the Bench.tick call, in a fresh interpreter as the
+    console runs in a fresh process; and the simulated time it reached."""
+    done = subprocess.run([sys.executable, __file__, "--build", str(build), "--module-run",
+                           str(ticks)], cwd=workdir, check=True, capture_output=True, text=True)
+    seconds, shown = done.stdout.split("\n")[:2]
+    return float(seconds), shown
 
 
 def build_train(bench):
@@ -112,12 +113,16 @@ def main():
     sys.path.insert(0, str(build / "python"))
     console = str(build / "bin" / "tormola-console")
     if args.module_run is not None:
-        # One run of the module, for the count of instructions.
+        # One run of the module: the time of its ticks, and where they went.
         import tormola
 
+        # The run's events (wheel slip, the fuse) are not shown by either side.
         with tormola.Bench(".", on_message=lambda kind, text: None) as bench:
             build_train(bench)
+            begin = time.process_time()
             bench.tick(args.module_run)
+            seconds = time.process_time() - begin
+            print(f"{seconds!r}\n{bench.show('lczas')}")
         return 0
     if args.instructions:
         per_tick = count_instructions(console, build)
@@ -134,7 +139,7 @@ def main():
             whole = console_seconds(console, scratch, args.ticks)
             setup = console_seconds(console, scratch, 0)
             console_runs.append(whole - setup)
-            seconds, shown = module_seconds(scratch, args.ticks)
+            seconds, shown = module_seconds(build, scratch, args.ticks)
             module_runs.append(seconds)
     best_console, best_module = min(console_runs), min(module_runs)
     ratio = best_module / best_console
