@@ -9,9 +9,9 @@ namespace chk {
 namespace {
 
 // Why a required value was refused: the key absent, its value empty, or a
-// character that does not fit the number at position ParseError.
+// character that does not fit the number at the given position.
 std::string RefusedValue(const KeyLine& L, const std::string& Key, const char* Meaning,
-                         const char* NumberKind)
+                         const char* NumberKind, int Position)
 {
     const std::string Named = Quoted(Key) + " (" + Meaning + ")";
     const std::string Word = WordOf(L, Key);
@@ -21,7 +21,7 @@ std::string RefusedValue(const KeyLine& L, const std::string& Key, const char* M
     if (Value.empty())
         return Named + " has no value.";
     return Named + " is not " + NumberKind + ": " + Quoted(Value) + ", character "
-        + std::to_string(ParseError) + " does not fit.";
+        + std::to_string(Position) + " does not fit.";
 }
 
 }  // namespace
@@ -111,27 +111,21 @@ void FailNegative(const KeyLine& L, const std::string& Key, const char* Meaning)
 
 double RequiredReal(const KeyLine& L, const std::string& Key, const char* Meaning)
 {
-    // The conversion only ever sets ParseError; it is cleared here so that a
-    // failure of this very key can be told from an earlier one.
-    const std::int32_t Earlier = ParseError;
-    ParseError = 0;
-    const double Value = StrToRealChecked(ValueOf(L, Key));
-    if (ParseError != 0)
-        Fail(L, ParseError, Key, RefusedValue(L, Key, Meaning, "a number"));
-    else
-        ParseError = Earlier;
+    double Value = 0.0;
+    if (const int Position = ParseReal(ValueOf(L, Key), Value); Position != 0) {
+        Fail(L, Position, Key, RefusedValue(L, Key, Meaning, "a number", Position));
+        return 0.0;
+    }
     return Value;
 }
 
 std::int32_t RequiredInt(const KeyLine& L, const std::string& Key, const char* Meaning)
 {
-    const std::int32_t Earlier = ParseError;
-    ParseError = 0;
-    const std::int32_t Value = StrToIntChecked(ValueOf(L, Key));
-    if (ParseError != 0)
-        Fail(L, ParseError, Key, RefusedValue(L, Key, Meaning, "a whole number"));
-    else
-        ParseError = Earlier;
+    std::int32_t Value = 0;
+    if (const int Position = ParseInt32(ValueOf(L, Key), Value); Position != 0) {
+        Fail(L, Position, Key, RefusedValue(L, Key, Meaning, "a whole number", Position));
+        return 0;
+    }
     return Value;
 }
 

@@ -108,14 +108,11 @@ void ReadBrakePositionTable(ReadState& S)
     // One row per handle position -1..BCPN, each naming its own position.
     for (int Row = 1; Row <= V.BCPN + 2; ++Row) {
         const std::string Token = ReadToken(S.File);
-        const std::int32_t Earlier = ParseError;
-        ParseError = 0;
-        const std::int32_t Position = StrToIntChecked(Token);
-        if (ParseError != 0)
-            Rows.Fail(ParseError, "row " + std::to_string(Row) + " starts with " + Quoted(Token)
-                                      + ", not a handle position.");
-        else
-            ParseError = Earlier;
+        std::int32_t Position = 0;
+        if (const int Bad = ParseInt32(Token, Position); Bad != 0)
+            Rows.Fail(Bad, "row " + std::to_string(Row) + " starts with " + Quoted(Token)
+                               + ", not a handle position.");
+        // A row is kept only while the table, and the read before it, is sound.
         const bool Store = ParseError == 0;
         if (Store && !decltype(V.BrakePosTable)::InRange(Position)) {
             Rows.Fail(peBrakePosRange, "row " + std::to_string(Row) + " is for position "
