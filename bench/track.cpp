@@ -8,7 +8,7 @@ constexpr double TrackLength = 10000.0;  // m
 constexpr std::uint8_t TrainAndRoadCategories = 3;
 constexpr std::uint8_t TrackQuality = 25;
 
-const TTrackSettingSpec Specs[] = {
+const TTrackSettingSpec SettingRows[] = {
     {"voltage", "V", 0.0, 100000.0, &TTrackSettings::Voltage, "voltage of the traction supply"},
     {"gradient", "per mille", -1000.0, 1000.0, &TTrackSettings::GradientPermille,
      "rise of the track in the running direction; negative runs downhill"},
@@ -34,11 +34,11 @@ TTrackCondition TTrackSettings::Condition() const
 
 TSupply TTrackSettings::Supply() const { return TSupply{Voltage}; }
 
-std::span<const TTrackSettingSpec> TrackSettingSpecs() { return Specs; }
+std::span<const TTrackSettingSpec> TrackSettingSpecs() { return SettingRows; }
 
 const TTrackSettingSpec* FindTrackSetting(const std::string& Name)
 {
-    for (const TTrackSettingSpec& Spec : Specs)
-        if (Name == Spec.Name) return &Spec;
+    for (const TTrackSettingSpec& Row : SettingRows)
+        if (Name == Row.Name) return &Row;
     return nullptr;
 }

@@ -212,22 +212,6 @@ bool TBenchSession::IsTickLine(const std::string& Line)
            (I + 4 == Line.size() || Line[I + 4] == ' ' || Line[I + 4] == '\t');
 }
 
-std::vector<std::string> TBenchSession::ScriptLines(std::string Text)
-{
-    constexpr const char* ByteOrderMark = "\xEF\xBB\xBF";
-    if (Text.rfind(ByteOrderMark, 0) == 0) Text.erase(0, 3);
-    std::vector<std::string> Lines;
-    std::size_t Begin = 0;
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-        if (Text[I] != '\n' && Text[I] != '\r') continue;
-        Lines.push_back(Text.substr(Begin, I - Begin));
-        if (Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n') ++I;
-        Begin = I + 1;
-    }
-    if (Begin < Text.size()) Lines.push_back(Text.substr(Begin));
-    return Lines;
-}
-
 TBenchSession::TOutcome TBenchSession::CheckScript(const std::vector<std::string>& Lines)
 {
     // A runner of its own over a bench that never starts up: the check keeps

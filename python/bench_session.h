@@ -116,12 +116,7 @@ public:
     // line inside it.
     TOutcome RunScriptLine(const std::string& Line, int LineNumber);
     // Whether a script line only lets the timer run.
-    static bool IsTickLine(const std::string& Line);
-    // The lines of a script file, read as the console reads one: a line ends
-    // with LF, CR LF or a lone CR; a UTF-8 byte-order mark is no part of the
-    // first line.
-    static std::vector<std::string> ScriptLines(std::string Text);
-    // The console's check of a whole script before any line runs (unknown
+    static bool IsTickLine(const std::string& Line);    // The console's check of a whole script before any line runs (unknown
     // directives, malformed lines, a line after "close"): the error of the
     // first bad line as "line N: ...", none when every line is well formed.
     static TOutcome CheckScript(const std::vector<std::string>& Lines);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench_session.h"
+#include "script_file.h"
 
 namespace py = pybind11;
 
@@ -454,7 +455,7 @@ public:
         RequireOpen();
         // As the console: a malformed line anywhere stops the script before
         // its first line runs.
-        const std::vector<std::string> Lines = TBenchSession::ScriptLines(std::move(Text));
+        const std::vector<std::string> Lines = ScriptLines(std::move(Text));
         if (const auto Checked = TBenchSession::CheckScript(Lines); Checked.Failed())
             RaiseError(Checked.Error);
         for (std::size_t I = 0; I < Lines.size(); ++I) {

@@ -173,12 +173,12 @@ QPushButton* TBenchWindow::ControlButton(TWidgetId Id, QWidget* Parent)
     Register(Id, Button);
     Button->setAutoDefault(false);
     Button->setFocusPolicy(Qt::TabFocus);
-    const TButtonSpec* Spec = nullptr;
+    const TButtonSpec* ButtonRow = nullptr;
     for (const TButtonSpec& B : TForm1::Buttons())
-        if (std::string(B.ControlName) == NameOf(Id)) Spec = &B;
+        if (std::string(B.ControlName) == NameOf(Id)) ButtonRow = &B;
     if (const TControlKey* Key = KeyOf(Id)) {
         Button->setToolTip(QString("%1 (%2)\nkey: %3")
-                               .arg(Key->Action, Spec ? Spec->Caption : NameOf(Id), KeyText(Key->Key)));
+                               .arg(Key->Action, ButtonRow ? ButtonRow->Caption : NameOf(Id), KeyText(Key->Key)));
         // Load, Start and Close take their keys from the menus.
         if (!IsMenuControl(Id)) AddKey(Key->Key, Button);
     }
@@ -188,8 +188,8 @@ QPushButton* TBenchWindow::ControlButton(TWidgetId Id, QWidget* Parent)
             Form.Button13MouseDown();
             AfterEvent();
         });
-    } else if (Spec != nullptr) {
-        const auto Handler = Spec->Handler;
+    } else if (ButtonRow != nullptr) {
+        const auto Handler = ButtonRow->Handler;
         connect(Button, &QPushButton::clicked, this, [this, Handler] {
             (Form.*Handler)();
             AfterEvent();

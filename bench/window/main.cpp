@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -24,6 +23,7 @@
 #include "analysis.h"
 #include "bench_window.h"
 #include "plot_dock.h"
+#include "script_file.h"
 #include "script_runner.h"
 #include "unit1.h"
 
@@ -100,39 +100,6 @@ bool ParseOptions(int argc, char** argv, TOptions& Options)
     return true;
 }
 
-// The lines of a script as the console takes them: a line ends with LF,
-// CR LF or a lone CR; a UTF-8 byte-order mark at the start is no part of
-// the first line.
-std::vector<std::string> ScriptLines(std::string Text)
-{
-    if (Text.rfind("\xEF\xBB\xBF", 0) == 0) Text.erase(0, 3);
-    std::vector<std::string> Lines;
-    std::size_t Begin = 0;
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-        if (Text[I] != '\n' && Text[I] != '\r') continue;
-        Lines.push_back(Text.substr(Begin, I - Begin));
-        if (Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n') ++I;
-        Begin = I + 1;
-    }
-    if (Begin < Text.size()) Lines.push_back(Text.substr(Begin));
-    return Lines;
-}
-
-// The whole script is read before start-up, as the console reads it, so a
-// script that cannot be read leaves no log behind.
-bool ReadScript(const std::string& Name, std::vector<std::string>& Lines)
-{
-    std::error_code Ec;
-    if (std::filesystem::is_directory(Name, Ec)) return false;
-    std::ifstream File(Name, std::ios::binary);
-    if (!File) return false;
-    std::ostringstream Text;
-    Text << File.rdbuf();
-    if (File.bad()) return false;
-    Lines = ScriptLines(Text.str());
-    return true;
-}
-
 // A malformed line is found before start-up, as the console finds it, so
 // that the run touches no file.
 bool CheckScript(const std::vector<std::string>& Lines)
@@ -163,9 +130,16 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<std::string> Lines;
-    if (!Options.Script.empty() && !ReadScript(Options.Script, Lines)) {
-        std::cerr << "tormola: cannot read " << Options.Script << '\n';
-        return 1;
+    // The whole script is read before start-up, as the console reads it, so
+    // a script that cannot be read leaves no log behind.
+    if (!Options.Script.empty()) {
+        std::string Text;
+        std::string Why;
+        if (!ReadRegularFile(Options.Script, Text, Why)) {
+            std::cerr << "tormola: cannot read " << Options.Script << ": " << Why << '\n';
+            return 1;
+        }
+        Lines = ScriptLines(std::move(Text));
     }
     if (!Options.Script.empty() && !CheckScript(Lines)) return 2;
 

@@ -40,15 +40,15 @@ TTrackDialog::TTrackDialog(TForm1& Bench, QWidget* Parent) : QDialog(Parent), Be
 
 void TTrackDialog::Reload()
 {
-    const auto Specs = TrackSettingSpecs();
-    for (std::size_t I = 0; I < Specs.size(); ++I) Fields[I]->setValue(Bench.Track.*Specs[I].Field);
+    const auto Settings = TrackSettingSpecs();
+    for (std::size_t I = 0; I < Settings.size(); ++I) Fields[I]->setValue(Bench.Track.*Settings[I].Field);
 }
 
 bool TTrackDialog::Apply()
 {
-    const auto Specs = TrackSettingSpecs();
+    const auto Settings = TrackSettingSpecs();
     bool Taken = true;
-    for (std::size_t I = 0; I < Specs.size(); ++I) Taken = Bench.SetTrackSetting(Specs[I], Fields[I]->value()) && Taken;
+    for (std::size_t I = 0; I < Settings.size(); ++I) Taken = Bench.SetTrackSetting(Settings[I], Fields[I]->value()) && Taken;
     return Taken;
 }
 
