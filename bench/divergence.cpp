@@ -43,8 +43,10 @@ std::string LikelyCause(const TForm1& Bench, int Vehicle)
             Front.Couplers[2].CouplerFlag != 0, Bench.TimerIntervalMs / 1000.0);
         if (!Findings.empty()) return Findings.front();
     }
-    return "a value of " + VehicleLabel(Bench, Vehicle) + "'s characteristics file drives the model "
-           "beyond what the " + std::to_string(Bench.TimerIntervalMs) + " ms step can follow.";
+    return "a value of " + VehicleLabel(Bench, Vehicle) +
+           "'s characteristics file drives the model "
+           "beyond what the " +
+           std::to_string(Bench.TimerIntervalMs) + " ms step can follow.";
 }
 
 }  // namespace
@@ -79,8 +81,8 @@ bool TForm1::Diverged()
     if (Driver) Driver->CloseLog();
     const char* What = std::isnan(Found->Value) ? "NaN" : (Found->Value > 0 ? "+Inf" : "-Inf");
     Message("the model diverged at " + Seconds(Found->Time) + ": " + Found->Quantity + " of " +
-            VehicleLabel(*this, Found->Vehicle) + " is " + What + ". Likely cause: " + Found->Cause +
-            " The run is stopped; the logs end with the tick of " +
+            VehicleLabel(*this, Found->Vehicle) + " is " + What + ". Likely cause: " +
+            Found->Cause + " The run is stopped; the logs end with the tick of " +
             Seconds(Found->Time - TimerIntervalMs / 1000.0) + ".");
     return true;
 }
@@ -89,8 +91,8 @@ void TForm1::WarnUnstableCoupling(int n)
 {
     const TMoverParameters& Front = *Vehicles[n - 1];
     const TMoverParameters& Rear = *Vehicles[n];
-    for (const std::string& Finding :
-         CouplingStabilityFindings({Front, VehicleLabel(*this, n - 1)}, {Rear, VehicleLabel(*this, n)},
-                                   CouplerFlag != 0, TimerIntervalMs / 1000.0))
+    for (const std::string& Finding : CouplingStabilityFindings(
+             {Front, VehicleLabel(*this, n - 1)}, {Rear, VehicleLabel(*this, n)}, CouplerFlag != 0,
+             TimerIntervalMs / 1000.0))
         Message("warning: " + Finding);
 }

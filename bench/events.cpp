@@ -34,12 +34,16 @@ std::string Figure(double Value, int Digits = 1)
     return std::string(Buffer, Result.ptr);
 }
 
-std::string Kilo(double Newtons) { return Figure(Newtons / 1000) + " kN"; }
+std::string Kilo(double Newtons)
+{
+    return Figure(Newtons / 1000) + " kN";
+}
 
 bool CoupledAhead(const TForm1& Bench, int i)
 {
     if (i < 1) return false;
-    return Bench.Vehicles[i - 1]->Couplers[2].CouplerFlag != 0 || Bench.Vehicles[i]->Couplers[1].CouplerFlag != 0;
+    return Bench.Vehicles[i - 1]->Couplers[2].CouplerFlag != 0 ||
+           Bench.Vehicles[i]->Couplers[1].CouplerFlag != 0;
 }
 
 // Why a vehicle left the rails in this tick: the tests of the motion step,
@@ -50,15 +54,16 @@ std::string DerailmentCause(const TForm1& Bench, const TMoverParameters& V)
     if (HasFlags(Track.Damage, dtrain_out)) return "the track is damaged";
     const double Tipping = (V.LateralAcc / g) * ((Track.Damage & 4) + 2) / 2.0;
     if (V.Dim.Height != 0 && Tipping > V.TrackWidth / V.Dim.Height)
-        return "overturned in a curve: lateral acceleration " + Figure(V.LateralAcc, 2) + " m/s^2 on radius "
-            + Figure(Bench.BenchGeometry.Radius, 0) + " m, above the limit of g x width / height = "
-            + Figure(g * V.TrackWidth / V.Dim.Height, 2) + " m/s^2";
+        return "overturned in a curve: lateral acceleration " + Figure(V.LateralAcc, 2) +
+               " m/s^2 on radius " + Figure(Bench.BenchGeometry.Radius, 0) +
+               " m, above the limit of g x width / height = " +
+               Figure(g * V.TrackWidth / V.Dim.Height, 2) + " m/s^2";
     if (V.CategoryFlag == 1 && std::fabs(Track.Gauge - V.TrackWidth) > V.TrackWidth / 10)
-        return "wrong gauge: wheel sets of " + Figure(V.TrackWidth, 3) + " m on a track of "
-            + Figure(Track.Gauge, 3) + " m";
+        return "wrong gauge: wheel sets of " + Figure(V.TrackWidth, 3) + " m on a track of " +
+               Figure(Track.Gauge, 3) + " m";
     if (!HasFlags(Track.Categories, V.CategoryFlag))
-        return "track category: the track carries categories " + std::to_string(Track.Categories)
-            + ", the vehicle is of category " + std::to_string(V.CategoryFlag);
+        return "track category: the track carries categories " + std::to_string(Track.Categories) +
+               ", the vehicle is of category " + std::to_string(V.CategoryFlag);
     return "damage set by a command";
 }
 
@@ -68,11 +73,12 @@ std::string MainsCause(const TMoverParameters& V)
     const double Rated = V.EnginePowerSource.MaxVoltage;
     const double U = std::fabs(V.MotorVoltage);
     if (V.EngineType == ElectricSeriesMotor && (U < Rated / 2 || U > 2 * Rated))
-        return "voltage protection: " + Figure(U, 0) + " V at the motors, outside " + Figure(Rated / 2, 0)
-            + " to " + Figure(2 * Rated, 0) + " V (half to twice the supply's MaxVoltage)";
+        return "voltage protection: " + Figure(U, 0) + " V at the motors, outside " +
+               Figure(Rated / 2, 0) + " to " + Figure(2 * Rated, 0) +
+               " V (half to twice the supply's MaxVoltage)";
     if (V.nmax > 0 && std::fabs(V.MotorRevs) > 1.1 * V.nmax)
-        return "overspeed protection: motors at " + Figure(std::fabs(V.MotorRevs) * 60, 0)
-            + " rev/min, above 1.1 x nmax";
+        return "overspeed protection: motors at " + Figure(std::fabs(V.MotorRevs) * 60, 0) +
+               " rev/min, above 1.1 x nmax";
     if (HasFlags(V.DamageFlag, dtrain_engine)) return "protection of the damaged motors";
     return "opened by a command";
 }
@@ -102,8 +108,8 @@ std::string TBenchEvent::Text() const
 {
     char Buffer[32];
     const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Time);
-    std::string Line = "t=" + std::string(Buffer, Result.ptr) + " s: vehicle " + std::to_string(Vehicle) + " ("
-        + TypeName + "): " + KindName();
+    std::string Line = "t=" + std::string(Buffer, Result.ptr) + " s: vehicle " +
+                       std::to_string(Vehicle) + " (" + TypeName + "): " + KindName();
     if (!Cause.empty()) Line += ": " + Cause;
     return Line;
 }
@@ -141,20 +147,23 @@ std::vector<TBenchEvent> TEventWatch::After(const TForm1& Bench)
         const auto Ahead = [i] { return "vehicle " + std::to_string(i - 1); };
         if (S.Coupled && !Coupled) {
             const TCoupler& C = V.Couplers[1];
-            std::string Cause = "to " + Ahead() + ", at a force of " + Kilo(Bench.PassForces[i][1])
-                + " against a strength of " + Kilo(C.FmaxC);
+            std::string Cause = "to " + Ahead() + ", at a force of " +
+                                Kilo(Bench.PassForces[i][1]) + " against a strength of " +
+                                Kilo(C.FmaxC);
             if (V.EmergencyBrakeFlag || Bench.Vehicles[i - 1]->EmergencyBrakeFlag)
                 Cause += "; the brake pipe parted and the emergency brake applied";
             Events.push_back(Event(Bench, i, TBenchEventKind::CouplingBroken, Cause));
         }
         if (!S.Coupled && Coupled && i >= 1)
-            Events.push_back(Event(Bench, i, TBenchEventKind::CoupledByImpact,
-                                   "to " + Ahead() + ", by an automatic coupler, mechanically only"));
+            Events.push_back(
+                Event(Bench, i, TBenchEventKind::CoupledByImpact,
+                      "to " + Ahead() + ", by an automatic coupler, mechanically only"));
 
         if (V.FuseFlag && !S.Fuse)
             Events.push_back(Event(Bench, i, TBenchEventKind::FuseTripped,
-                                   "motor current " + Figure(std::fabs(V.MotorCurrent), 0)
-                                       + " A above the overcurrent limit of " + std::to_string(V.Imax) + " A"));
+                                   "motor current " + Figure(std::fabs(V.MotorCurrent), 0) +
+                                       " A above the overcurrent limit of " +
+                                       std::to_string(V.Imax) + " A"));
         if (S.Mains && !V.Mains && !Derailed)
             Events.push_back(Event(Bench, i, TBenchEventKind::MainsOpened, MainsCause(V)));
 
@@ -169,12 +178,14 @@ std::vector<TBenchEvent> TEventWatch::After(const TForm1& Bench)
             const double Limit = V.Adhesion(V.TrackCondition.Friction) * V.Mass * g;
             const char* How = V.SlipDirection < 0 ? "wheels sliding" : "wheels spinning";
             Events.push_back(Event(Bench, i, TBenchEventKind::SlipStarted,
-                                   std::string(How) + " at " + Figure(V.SpeedKmh) + " km/h: tractive force "
-                                       + Kilo(std::fabs(V.TractionForce)) + ", brake force "
-                                       + Kilo(V.BrakeForce) + ", adhesion limit " + Kilo(Limit)));
+                                   std::string(How) + " at " + Figure(V.SpeedKmh) +
+                                       " km/h: tractive force " + Kilo(std::fabs(V.TractionForce)) +
+                                       ", brake force " + Kilo(V.BrakeForce) + ", adhesion limit " +
+                                       Kilo(Limit)));
         }
         if (!V.SlipFlag && S.Slipping) {
-            const double Lasted = static_cast<double>(Bench.TickCount - Since) * Bench.TimerIntervalMs / 1000.0;
+            const double Lasted = static_cast<double>(Bench.TickCount - Since) *
+                                  Bench.TimerIntervalMs / 1000.0;
             Events.push_back(Event(Bench, i, TBenchEventKind::SlipEnded,
                                    "the wheels caught the rail after " + Figure(Lasted, 2) + " s"));
         }

@@ -30,7 +30,7 @@ struct TBenchEvent {
     int Vehicle = 0;        // slot of the vehicle concerned (0: the locomotive)
     std::string TypeName;   // its type, the characteristics file's name
     TBenchEventKind Kind = TBenchEventKind::Derailed;
-    std::string Cause;      // why, in the model's own figures
+    std::string Cause;  // why, in the model's own figures
 
     // "derailed", "coupling broken", ...
     const char* KindName() const;
@@ -56,6 +56,6 @@ private:
         bool Mains = false;
         bool Sanding = false;
     };
-    std::vector<TState> States;          // one a vehicle of the train
+    std::vector<TState> States;           // one a vehicle of the train
     std::vector<std::int64_t> SlipSince;  // tick a slip began
 };

@@ -54,8 +54,9 @@ std::string TInTrainForces::Csv() const
     for (std::size_t K = 1; K <= Extremes.size(); ++K) {
         const TCouplingExtremes& E = Extremes[K - 1];
         Text += std::to_string(K);
-        for (const double Value : {E.PeakTension / 1000, E.PeakTensionTime, E.PeakCompression / 1000,
-                                   E.PeakCompressionTime, E.MaxStretch, E.MaxCompression})
+        for (const double Value :
+             {E.PeakTension / 1000, E.PeakTensionTime, E.PeakCompression / 1000,
+              E.PeakCompressionTime, E.MaxStretch, E.MaxCompression})
             Text += "," + CsvNumber(Value);
         Text += "\n";
     }

@@ -18,12 +18,12 @@
 class TForm1;
 
 struct TCouplingExtremes {
-    double PeakTension = 0.0;        // N, >= 0
-    double PeakTensionTime = 0.0;    // s, when it was first reached
-    double PeakCompression = 0.0;    // N, >= 0 (magnitude)
+    double PeakTension = 0.0;      // N, >= 0
+    double PeakTensionTime = 0.0;  // s, when it was first reached
+    double PeakCompression = 0.0;  // N, >= 0 (magnitude)
     double PeakCompressionTime = 0.0;
-    double MaxStretch = 0.0;         // m, largest positive gap
-    double MaxCompression = 0.0;     // m, largest overlap (magnitude)
+    double MaxStretch = 0.0;      // m, largest positive gap
+    double MaxCompression = 0.0;  // m, largest overlap (magnitude)
 };
 
 class TInTrainForces {

@@ -62,8 +62,14 @@ double CollisionPendingOf(const TForm1& Bench, int Vehicle)
     return VehicleOf(Bench, Vehicle).Couplers[N].CollisionPending ? 1.0 : 0.0;
 }
 
-double LocX(const TForm1& Bench, int Vehicle) { return VehicleOf(Bench, Vehicle).Loc.X; }
-double LocY(const TForm1& Bench, int Vehicle) { return VehicleOf(Bench, Vehicle).Loc.Y; }
+double LocX(const TForm1& Bench, int Vehicle)
+{
+    return VehicleOf(Bench, Vehicle).Loc.X;
+}
+double LocY(const TForm1& Bench, int Vehicle)
+{
+    return VehicleOf(Bench, Vehicle).Loc.Y;
+}
 
 // The bench's position record is the master position of a vehicle: the
 // vehicle's own Loc trails it by the last step.
@@ -72,9 +78,15 @@ double BenchX(const TForm1& Bench, int Vehicle)
     return Bench.Locations[static_cast<std::size_t>(Vehicle)].X;
 }
 
-double BenchRadius(const TForm1& Bench, int) { return Bench.BenchGeometry.Radius; }
+double BenchRadius(const TForm1& Bench, int)
+{
+    return Bench.BenchGeometry.Radius;
+}
 
-double DriverCurrentOrder(const TForm1& Bench, int) { return Bench.Driver->CurrentOrder(); }
+double DriverCurrentOrder(const TForm1& Bench, int)
+{
+    return Bench.Driver->CurrentOrder();
+}
 
 using M = TMoverParameters;
 
@@ -232,7 +244,10 @@ std::string VehicleWord(int Vehicle)
     return Vehicle == LastVehicle ? std::string(LastName) : std::to_string(Vehicle);
 }
 
-char Lower(char C) { return static_cast<char>(std::tolower(static_cast<unsigned char>(C))); }
+char Lower(char C)
+{
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+}
 
 std::string Lowered(std::string Text)
 {
@@ -288,18 +303,18 @@ bool RunningValuesFinite(const TForm1& Bench)
     for (int i = 0; i < Bench.VehicleCount; ++i) {
         const auto Slot = static_cast<std::size_t>(i);
         const TMoverParameters& V = *Bench.Vehicles[Slot];
-        const double A = V.Velocity + V.WheelRevs + V.BrakeForce + V.OpposingForce + V.TotalCurrent
-                           + V.MotorMoment + V.MainsTimer + V.AuxVolume + V.dpMainValve + V.Loc.X
-                           + Bench.PassForces[Slot][2];
-        const double B = V.SpeedKmh + V.Odometer + V.BlockForce + V.NetForce + V.MotorVoltage
-                           + V.WheelMoment + V.BrakePress + V.MainReservoirAir + V.dpLocalValve + V.Loc.Y
-                           + Bench.PassGaps[Slot][2];
-        const double C = V.Acceleration + V.TractionForce + V.FrictionForce + V.MotorRevs + V.LineVoltage
-                           + V.VentilatorRevs + V.PipePress + V.dpBrake + V.Sand
-                           + Bench.PassForces[Slot][1];
-        const double D = V.LateralAcc + V.AxleForce + V.DriveForce + V.MotorCurrent + V.MotorPower
-                           + V.RelayTimer + V.Compressor + V.dpPipe + Bench.Locations[Slot].X
-                           + Bench.PassGaps[Slot][1];
+        const double A = V.Velocity + V.WheelRevs + V.BrakeForce + V.OpposingForce +
+                         V.TotalCurrent + V.MotorMoment + V.MainsTimer + V.AuxVolume +
+                         V.dpMainValve + V.Loc.X + Bench.PassForces[Slot][2];
+        const double B = V.SpeedKmh + V.Odometer + V.BlockForce + V.NetForce + V.MotorVoltage +
+                         V.WheelMoment + V.BrakePress + V.MainReservoirAir + V.dpLocalValve +
+                         V.Loc.Y + Bench.PassGaps[Slot][2];
+        const double C = V.Acceleration + V.TractionForce + V.FrictionForce + V.MotorRevs +
+                         V.LineVoltage + V.VentilatorRevs + V.PipePress + V.dpBrake + V.Sand +
+                         Bench.PassForces[Slot][1];
+        const double D = V.LateralAcc + V.AxleForce + V.DriveForce + V.MotorCurrent + V.MotorPower +
+                         V.RelayTimer + V.Compressor + V.dpPipe + Bench.Locations[Slot].X +
+                         Bench.PassGaps[Slot][1];
         Sum += (A + B) + (C + D);
     }
     return std::isfinite(Sum);
@@ -308,14 +323,20 @@ bool RunningValuesFinite(const TForm1& Bench)
 std::span<const TQuantityDef> QuantityDefs(TQuantityScope Scope)
 {
     switch (Scope) {
-    case TQuantityScope::Vehicle: return VehicleQuantities;
-    case TQuantityScope::Driver: return DriverQuantities;
-    case TQuantityScope::Bench: break;
+    case TQuantityScope::Vehicle:
+        return VehicleQuantities;
+    case TQuantityScope::Driver:
+        return DriverQuantities;
+    case TQuantityScope::Bench:
+        break;
     }
     return BenchQuantities;
 }
 
-std::string TQuantity::Header() const { return Name + " [" + Unit + "]"; }
+std::string TQuantity::Header() const
+{
+    return Name + " [" + Unit + "]";
+}
 
 int TQuantity::VehicleIndex(const TForm1& Bench) const
 {
@@ -338,7 +359,8 @@ std::optional<double> TQuantity::Value(const TForm1& Bench) const
     case TQuantityScope::Driver:
         if (!Bench.Driver) return std::nullopt;
         return Def->Get(Bench, 0);
-    case TQuantityScope::Bench: break;
+    case TQuantityScope::Bench:
+        break;
     }
     return Def->Get(Bench, 0);
 }
@@ -393,7 +415,8 @@ std::vector<std::string> ClosestQuantityNames(const std::string& Text, std::size
 
     std::vector<std::string> Names;
     for (const TQuantityDef& Def : BenchQuantities) Names.emplace_back(Def.Name);
-    for (const TQuantityDef& Def : DriverQuantities) Names.push_back(DriverPrefix + std::string(Def.Name));
+    for (const TQuantityDef& Def : DriverQuantities)
+        Names.push_back(DriverPrefix + std::string(Def.Name));
     for (const std::string& Prefix : Prefixes)
         for (const TQuantityDef& Def : VehicleQuantities) Names.push_back(Prefix + Def.Name);
 
@@ -408,13 +431,15 @@ std::vector<std::string> ClosestQuantityNames(const std::string& Text, std::size
     std::vector<TCandidate> Candidates;
     Candidates.reserve(Names.size());
     for (std::size_t I = 0; I < Names.size(); ++I) {
-        const bool Contains = Typed.size() >= 3 && Lowered(Names[I]).find(Typed) != std::string::npos;
+        const bool Contains = Typed.size() >= 3 &&
+                              Lowered(Names[I]).find(Typed) != std::string::npos;
         Candidates.push_back({Contains, EditDistance(Text, Names[I]), I});
     }
-    std::stable_sort(Candidates.begin(), Candidates.end(), [](const TCandidate& A, const TCandidate& B) {
-        if (A.Contains != B.Contains) return A.Contains;
-        return A.Distance < B.Distance;
-    });
+    std::stable_sort(Candidates.begin(), Candidates.end(),
+                     [](const TCandidate& A, const TCandidate& B) {
+                         if (A.Contains != B.Contains) return A.Contains;
+                         return A.Distance < B.Distance;
+                     });
     // Far-off names would only mislead: beside the names that contain what
     // was typed, only slips of a letter or two; failing those, the names at
     // most twice as far as the closest one.

@@ -48,7 +48,7 @@ struct TQuantity {
     std::string Name;  // canonical: "0.Velocity", "last.BrakePress", "driver.VelDesired"
     std::string Unit;
     TQuantityScope Scope = TQuantityScope::Bench;
-    int Vehicle = 0;   // slot number, or LastVehicle
+    int Vehicle = 0;  // slot number, or LastVehicle
     const TQuantityDef* Def = nullptr;
 
     // "0.Velocity [m/s]".

@@ -48,6 +48,12 @@ int TTrace::WriteRow(const TForm1& Bench)
     return File.Flush();
 }
 
-bool TTrace::RowDue(const TForm1& Bench) const { return Bench.TickCount % Every == 0; }
+bool TTrace::RowDue(const TForm1& Bench) const
+{
+    return Bench.TickCount % Every == 0;
+}
 
-int TTrace::Close() { return File.Close(); }
+int TTrace::Close()
+{
+    return File.Close();
+}

@@ -32,9 +32,15 @@ TTrackCondition TTrackSettings::Condition() const
     return TTrackCondition{Gauge, Friction, TrainAndRoadCategories, TrackQuality, 0, SpeedLimitKmh};
 }
 
-TSupply TTrackSettings::Supply() const { return TSupply{Voltage}; }
+TSupply TTrackSettings::Supply() const
+{
+    return TSupply{Voltage};
+}
 
-std::span<const TTrackSettingSpec> TrackSettingSpecs() { return SettingRows; }
+std::span<const TTrackSettingSpec> TrackSettingSpecs()
+{
+    return SettingRows;
+}
 
 const TTrackSettingSpec* FindTrackSetting(const std::string& Name)
 {

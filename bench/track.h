@@ -25,8 +25,8 @@ struct TTrackSettings {
 // One setting of the track: its name as the console's `track` directive and
 // the window's dialog show it, its unit and range, and its place.
 struct TTrackSettingSpec {
-    const char* Name;     // "voltage"
-    const char* Unit;     // "V"
+    const char* Name;  // "voltage"
+    const char* Unit;  // "V"
     double Lowest;
     double Highest;
     double TTrackSettings::*Field;

@@ -59,7 +59,10 @@ double TForm1::TickTime() const
     return static_cast<double>(TickCount * TimerIntervalMs) / 1000.0;
 }
 
-void TForm1::SetEventSink(TEventSink NewSink) { EventSink = std::move(NewSink); }
+void TForm1::SetEventSink(TEventSink NewSink)
+{
+    EventSink = std::move(NewSink);
+}
 
 void TForm1::NoteEvents(std::vector<TBenchEvent> NewEvents)
 {

@@ -40,18 +40,82 @@ inline constexpr const char* ApplicationTitle = "Tormola TEST";
 // so that the tick writes its fields without looking names up.
 enum class TWidgetId : std::uint8_t {
     // controls
-    Button1, Button2, BStart, Button15, Button14,
-    Button3, Button4, BSInc, BSDec, Button9, Button10, BMains, Button11,
-    Button5, Button6, Button7, Button8, Button16, Button12, Button13,
-    GroupBox1, CheckBox1, Edit1, Panel1, Label1, Label49, Label50,
-    Timer1, OpenDialog1,
+    Button1,
+    Button2,
+    BStart,
+    Button15,
+    Button14,
+    Button3,
+    Button4,
+    BSInc,
+    BSDec,
+    Button9,
+    Button10,
+    BMains,
+    Button11,
+    Button5,
+    Button6,
+    Button7,
+    Button8,
+    Button16,
+    Button12,
+    Button13,
+    GroupBox1,
+    CheckBox1,
+    Edit1,
+    Panel1,
+    Label1,
+    Label49,
+    Label50,
+    Timer1,
+    OpenDialog1,
     // display labels of the tick
-    Label2, Label3, Label13, Label18, Label20, Label21,
-    Label4, Label5, Label6, Label9, Label10, Label11, Label12, Label14,
-    Label15, Label16, Label17, Label19, Label22, Label23, Label24, Label25,
-    Label28, Label29, Label30, Label31, Label32, Label33, Label34, Label35,
-    Label36, Label37, Label38, Label39, Label40, Label41, Label42, Label43,
-    Label44, Label45, Label46, Label47, Label48, Label51, Label52, lczas,
+    Label2,
+    Label3,
+    Label13,
+    Label18,
+    Label20,
+    Label21,
+    Label4,
+    Label5,
+    Label6,
+    Label9,
+    Label10,
+    Label11,
+    Label12,
+    Label14,
+    Label15,
+    Label16,
+    Label17,
+    Label19,
+    Label22,
+    Label23,
+    Label24,
+    Label25,
+    Label28,
+    Label29,
+    Label30,
+    Label31,
+    Label32,
+    Label33,
+    Label34,
+    Label35,
+    Label36,
+    Label37,
+    Label38,
+    Label39,
+    Label40,
+    Label41,
+    Label42,
+    Label43,
+    Label44,
+    Label45,
+    Label46,
+    Label47,
+    Label48,
+    Label51,
+    Label52,
+    lczas,
     Count
 };
 constexpr std::size_t WidgetCount = static_cast<std::size_t>(TWidgetId::Count);
@@ -68,11 +132,11 @@ struct TButtonSpec {
 // The first value that was no longer a finite number after a tick's motion
 // pass: the run stops there.
 struct TDivergence {
-    double Time = 0.0;       // s, simulated time of the tick
-    int Vehicle = 0;         // slot in the train
-    std::string Quantity;    // registry name: "1.Velocity"
-    double Value = 0.0;      // NaN or an infinity
-    std::string Cause;       // the likely cause, one sentence
+    double Time = 0.0;     // s, simulated time of the tick
+    int Vehicle = 0;       // slot in the train
+    std::string Quantity;  // registry name: "1.Velocity"
+    double Value = 0.0;    // NaN or an infinity
+    std::string Cause;     // the likely cause, one sentence
 };
 
 class TForm1 {
@@ -138,23 +202,23 @@ public:
     // Load with the front end's own dialog, shown at the moment the form
     // shows it: after Edit1 has been read, never when Edit1 stops the Load.
     void Button1Click(const TOpenDialog& OpenDialog);
-    void BStartClick();   // Start
-    void Timer1Timer();   // the tick
-    void Button2Click();  // Close
-    void Button3Click();  // N+
-    void Button4Click();  // N-
-    void BSIncClick();    // S+
-    void BSDecClick();    // S-
-    void Button9Click();  // A+
-    void Button10Click(); // A-
-    void BMainsClick();   // Mains
-    void Button11Click(); // F
-    void Button5Click();  // B+
-    void Button6Click();  // B-
-    void Button7Click();  // BA+
-    void Button8Click();  // BA-
-    void Button16Click(); // Luz
-    void Button12Click(); // ASB
+    void BStartClick();        // Start
+    void Timer1Timer();        // the tick
+    void Button2Click();       // Close
+    void Button3Click();       // N+
+    void Button4Click();       // N-
+    void BSIncClick();         // S+
+    void BSDecClick();         // S-
+    void Button9Click();       // A+
+    void Button10Click();      // A-
+    void BMainsClick();        // Mains
+    void Button11Click();      // F
+    void Button5Click();       // B+
+    void Button6Click();       // B-
+    void Button7Click();       // BA+
+    void Button8Click();       // BA-
+    void Button16Click();      // Luz
+    void Button12Click();      // ASB
     void Button13MouseDown();  // Sand (on mouse press)
     void CheckBox1Click();     // Autorelay
     void Button14Click();      // V=30
@@ -253,6 +317,6 @@ private:
     static constexpr std::size_t LogLineLength = LogColumns * (Exp23Width + 1) + 1;
     std::array<char, LogLineLength> LogLine{};
     std::array<TExp23Column, LogColumns> LogLineColumns{};
-    bool LogUsable = false;          // log.dat is open and has not failed
-    bool LogErrorReported = false;   // an input/output error of log.dat was shown
+    bool LogUsable = false;         // log.dat is open and has not failed
+    bool LogErrorReported = false;  // an input/output error of log.dat was shown
 };

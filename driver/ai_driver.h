@@ -51,14 +51,14 @@ public:
     double LogInterval = 0.0;    // s
     double ReactionTimer = 0.0;  // s
     bool AutoDriveOn = false;
-    TMoverParameters* Vehicle = nullptr;           // not owned
-    TTrainParameters* TrainParams = nullptr;       // not owned
-    double AccPreferred = 0.0;   // m/s2
-    double AccDesired = 0.0;     // m/s2
-    double VelDesired = 0.0;     // km/h
-    double VelActual = 0.0;      // km/h; negative = no limit
-    double VelNext = 0.0;        // km/h; negative = none
-    double ProximityDist = 0.0;  // m
+    TMoverParameters* Vehicle = nullptr;      // not owned
+    TTrainParameters* TrainParams = nullptr;  // not owned
+    double AccPreferred = 0.0;                // m/s2
+    double AccDesired = 0.0;                  // m/s2
+    double VelDesired = 0.0;                  // km/h
+    double VelActual = 0.0;                   // km/h; negative = no limit
+    double VelNext = 0.0;                     // km/h; negative = none
+    double ProximityDist = 0.0;               // m
     TLocation PointLocation;
     std::array<std::uint8_t, MaxOrders + 1> OrderTable{};
     std::uint8_t OrderIndex = 0;

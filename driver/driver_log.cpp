@@ -35,8 +35,8 @@ constexpr double MovingVelocity = 0.1;       // m/s
 
 // Longest part of a line besides the command name: nine columns, five
 // integers with their blanks, and the two command values.
-constexpr std::size_t LogLineFixedMax =
-    std::size_t{9} * (Exp23Width + 1) + 5 * (20 + 4) + std::size_t{2} * (Exp23Width + 1);
+constexpr std::size_t LogLineFixedMax = std::size_t{9} * (Exp23Width + 1) + 5 * (20 + 4) +
+                                        std::size_t{2} * (Exp23Width + 1);
 
 char* WriteDecimal(char* Out, std::int64_t Value)
 {
@@ -115,8 +115,7 @@ void TController::LogFailure(const std::string& What)
 {
     if (LogBroken) return;
     LogBroken = true;
-    if (MessageSink)
-        MessageSink("I/O error: cannot " + What + " " + Name + ".dat");
+    if (MessageSink) MessageSink("I/O error: cannot " + What + " " + Name + ".dat");
 }
 
 bool TController::LogStep(double dt)
@@ -142,9 +141,15 @@ bool TController::LogStep(double dt)
 int TController::WriteLogLine(const TMoverParameters& V)
 {
     const double Reals[LogReals] = {
-        ElapsedTime,          V.Velocity,          V.Acceleration,
-        V.TractionForce / 1000, V.FrictionForce / 1000, V.BrakeForce / 1000,
-        V.BrakePress,         V.PipePress,         V.MotorCurrent,
+        ElapsedTime,
+        V.Velocity,
+        V.Acceleration,
+        V.TractionForce / 1000,
+        V.FrictionForce / 1000,
+        V.BrakeForce / 1000,
+        V.BrakePress,
+        V.PipePress,
+        V.MotorCurrent,
     };
     char* Out = LogLine.data();
     for (std::size_t I = 0; I < LogReals; ++I) {
@@ -170,7 +175,8 @@ int TController::WriteLogLine(const TMoverParameters& V)
 
     if (Command.size() <= LogLineMax - LogLineFixedMax) {
         Out = WriteChars(WriteChars(Out, Command), Tail);
-        return LogFile.WriteLine(std::string_view(LogLine.data(), static_cast<std::size_t>(Out - LogLine.data())));
+        return LogFile.WriteLine(
+            std::string_view(LogLine.data(), static_cast<std::size_t>(Out - LogLine.data())));
     }
     std::string Line(LogLine.data(), Out);
     Line += Command;

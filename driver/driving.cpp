@@ -202,10 +202,9 @@ void TController::Drive()
 
         // More power or less braking.
         const double BrakeDelay = V.BDelay[1 + 2 * V.BrakeDelayFlag];
-        const bool WantMore =
-            (Vel < 0.7 * Vd - 2.0 || (Vel < 0.94 * Vd - 1.0 && AbsAccS < 0.0)) &&
-            ((Ad > 0.0 && AbsAccS < Ad) ||
-             (Ad <= 0.0 && AbsAccS < Ad * 3.0 / (BrakeDelay / 10.0 + 1.0)));
+        const bool WantMore = (Vel < 0.7 * Vd - 2.0 || (Vel < 0.94 * Vd - 1.0 && AbsAccS < 0.0)) &&
+                              ((Ad > 0.0 && AbsAccS < Ad) ||
+                               (Ad <= 0.0 && AbsAccS < Ad * 3.0 / (BrakeDelay / 10.0 + 1.0)));
         if (WantMore) {
             if ((V.EngineType == Dumb || V.EngineType == ElectricSeriesMotor) && !V.FuseFlag) {
                 // While the motors start or the brakes release, wait.

@@ -73,7 +73,8 @@ std::vector<TNumber> NumbersOf(const std::string& Text)
         const bool Comment = Text.find('/', LineBegin) < LineEnd;
         for (std::size_t I = LineBegin; !Comment && I < LineEnd;) {
             const bool Starts = (Text[I] >= '0' && Text[I] <= '9') &&
-                                (I == LineBegin || Text[I - 1] == ' ' || Text[I - 1] == '=' || Text[I - 1] == '-');
+                                (I == LineBegin || Text[I - 1] == ' ' || Text[I - 1] == '=' ||
+                                 Text[I - 1] == '-');
             if (!Starts) {
                 ++I;
                 continue;
@@ -90,7 +91,8 @@ std::vector<TNumber> NumbersOf(const std::string& Text)
 // A new value for a number: a factor of the old one or a raw real.
 std::string NewValue(TBytes& In, const std::string& Old)
 {
-    static const double Factors[] = {0.0, -1.0, 0.01, 0.1, 2.0, 10.0, 100.0, 1e6, 1e300, -1e300, 0.5};
+    static const double Factors[] = {0.0,   -1.0, 0.01,  0.1,    2.0, 10.0,
+                                     100.0, 1e6,  1e300, -1e300, 0.5};
     const std::uint8_t Kind = In.Byte();
     double Value = std::strtod(Old.c_str(), nullptr);
     if (Kind < 200) {
@@ -109,7 +111,8 @@ bool ShowsNonFinite(const TForm1& Bench)
 {
     for (const std::string& Field : TForm1::FieldNames()) {
         const std::string Text = Bench.FieldText(Field);
-        if (Text.find("Nan") != std::string::npos || Text.find("Inf") != std::string::npos) return true;
+        if (Text.find("Nan") != std::string::npos || Text.find("Inf") != std::string::npos)
+            return true;
     }
     for (int i = 0; i < Bench.VehicleCount; ++i)
         for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Vehicle))
@@ -145,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             const std::vector<TNumber> Numbers = NumbersOf(Text);
             if (Numbers.empty()) break;
             const TNumber N = Numbers[In.Word() % Numbers.size()];
-            Text.replace(N.Begin, N.End - N.Begin, NewValue(In, Text.substr(N.Begin, N.End - N.Begin)));
+            Text.replace(N.Begin, N.End - N.Begin,
+                         NewValue(In, Text.substr(N.Begin, N.End - N.Begin)));
         }
         const std::string Name = "V" + std::to_string(V) + ".chk";
         std::ofstream(Name, std::ios::binary) << Text;
@@ -158,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         // Now and then a button, every 16 ticks at most.
         if (Tick % 16 == 0 && In.Left()) {
             const std::uint8_t Choice = In.Byte();
-            if (Choice < Buttons.size() * 8 && Choice % 8 == 0) (Bench.*Buttons[Choice / 8].Handler)();
+            if (Choice < Buttons.size() * 8 && Choice % 8 == 0)
+                (Bench.*Buttons[Choice / 8].Handler)();
         }
         Bench.Timer1Timer();
         if (Bench.Divergence) break;

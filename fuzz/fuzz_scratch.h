@@ -18,7 +18,8 @@ public:
         if (mkdtemp(Pattern.data()) == nullptr) return;
         Dir = Pattern;
         std::error_code Ec;
-        for (const auto& Entry : fs::directory_iterator(std::string(TORMOLA_SOURCE_DIR) + "/examples/vehicles", Ec))
+        for (const auto& Entry :
+             fs::directory_iterator(std::string(TORMOLA_SOURCE_DIR) + "/examples/vehicles", Ec))
             fs::copy_file(Entry.path(), Dir / Entry.path().filename(), Ec);
         fs::current_path(Dir, Ec);
         Ready = !Ec;

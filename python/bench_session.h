@@ -116,7 +116,9 @@ public:
     // line inside it.
     TOutcome RunScriptLine(const std::string& Line, int LineNumber);
     // Whether a script line only lets the timer run.
-    static bool IsTickLine(const std::string& Line);    // The console's check of a whole script before any line runs (unknown
+    static bool IsTickLine(
+        const std::string&
+            Line);  // The console's check of a whole script before any line runs (unknown
     // directives, malformed lines, a line after "close"): the error of the
     // first bad line as "line N: ...", none when every line is well formed.
     static TOutcome CheckScript(const std::vector<std::string>& Lines);

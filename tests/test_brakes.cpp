@@ -30,12 +30,9 @@ TEST(PipeBrakeRatio, FromFullPipeToFullApplication)
         double ratio;
     };
     const Case cases[] = {
-        {"full pipe", 0.15, 0.5, 0.0},
-        {"above the released pressure", 0.15, 0.6, 0.0},
-        {"half way", 0.15, 0.425, 0.5},
-        {"at LoPP", 0.15, 0.35, 1.0},
-        {"below LoPP", 0.15, 0.1, 1.0},
-        {"empty pipe", 0.15, 0.0, 1.0},
+        {"full pipe", 0.15, 0.5, 0.0},        {"above the released pressure", 0.15, 0.6, 0.0},
+        {"half way", 0.15, 0.425, 0.5},       {"at LoPP", 0.15, 0.35, 1.0},
+        {"below LoPP", 0.15, 0.1, 1.0},       {"empty pipe", 0.15, 0.0, 1.0},
         {"no pressure range", 0.0, 0.1, 0.0},
     };
     for (const Case& c : cases) {
@@ -106,11 +103,11 @@ TEST(BrakeCylinder, AppliedFlagHasHysteresisExceptWithASwitchedElectricBrake)
         bool appliedAfter;
     };
     const Case cases[] = {
-        {0, 0.1, false, true},   // above 0.2 * MaxBP: applied
-        {0, 0.06, true, true},   // between the thresholds: unchanged
-        {0, 0.06, false, false}, // between the thresholds: unchanged
-        {0, 0.03, true, false},  // below 0.1 * MaxBP: released
-        {1, 0.1, false, false},  // switched electric brake: never changed
+        {0, 0.1, false, true},    // above 0.2 * MaxBP: applied
+        {0, 0.06, true, true},    // between the thresholds: unchanged
+        {0, 0.06, false, false},  // between the thresholds: unchanged
+        {0, 0.03, true, false},   // below 0.1 * MaxBP: released
+        {1, 0.1, false, false},   // switched electric brake: never changed
         {1, 0.03, true, true},
     };
     for (const Case& c : cases) {
@@ -182,7 +179,8 @@ TEST(BrakeCylinder, ElectroPneumaticDelayIsChosenByStatusAndDelayFlag)
         int delayIndex;
     };
     const Case cases[] = {
-        {0, 0, 1}, {b_on, 0, 2}, {0, 1, 3}, {b_on, 1, 4}, {b_release, 0, 1}, {b_on | b_release, 1, 4},
+        {0, 0, 1},    {b_on, 0, 2},      {0, 1, 3},
+        {b_on, 1, 4}, {b_release, 0, 1}, {b_on | b_release, 1, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.status) << " " << int(c.delayFlag));

@@ -39,7 +39,8 @@ TEST(CheckVehicleParameters, ConsistencyTests)
         const char* Finding;  // part of the linter's sentence; empty when consistent
     };
     const Case Cases[] = {
-        {"Bo'Bo' with 2 branches of 2 motors", "", [](auto& V) { ElectricBoBo(V, 2, 2); }, true, ""},
+        {"Bo'Bo' with 2 branches of 2 motors", "", [](auto& V) { ElectricBoBo(V, 2, 2); }, true,
+         ""},
         {"Bo'Bo' with 1 branch of 4 motors", "", [](auto& V) { ElectricBoBo(V, 1, 4); }, true, ""},
         {"Bo'Bo' with 1 branch of 2 motors", "", [](auto& V) { ElectricBoBo(V, 1, 2); }, false,
          "connects 2 motors (1 branch of 2 in series), but the axle arrangement Bo'Bo' has 4"},
@@ -62,8 +63,8 @@ TEST(CheckVehicleParameters, ConsistencyTests)
          },
          true, ""},
         {"accepted load", "coal", [](auto& V) { V.LoadAccepted = "coal,wood"; }, true, ""},
-        {"load accepted as part of a name", "wood", [](auto& V) { V.LoadAccepted = "coal,woodchips"; },
-         true, ""},
+        {"load accepted as part of a name", "wood",
+         [](auto& V) { V.LoadAccepted = "coal,woodchips"; }, true, ""},
         {"load not accepted", "coal", [](auto&) {}, false, "the load \"coal\" is not among"},
         {"empty load type", "", [](auto&) {}, true, ""},
         {"brake valve without brake system", "", [](auto& V) { V.BrakeType = 2; }, false,

@@ -54,34 +54,37 @@ TEST(ChkLint, EachKindOfWarningNamesItsLine)
     for (std::size_t At; (At = AllLf.find("\r\n")) != std::string::npos;) AllLf.erase(At, 1);
     const Case Cases[] = {
         {"lone LF line ends", AllLf, "lone-lf", 1, "", "CR LF"},
-        {"Mass= on the Param. line", Replaced(Clean, "M=20000", "M=20000 Mass=20000"), "unknown-key", 2,
-         "Mass=", "\"M=\""},
-        {"a key of another section", Replaced(Clean, "Vmax=100", "Vmax=100 Tw=1.435"), "unknown-key", 2,
-         "Tw=", "Wheels:"},
+        {"Mass= on the Param. line", Replaced(Clean, "M=20000", "M=20000 Mass=20000"),
+         "unknown-key", 2, "Mass=", "\"M=\""},
+        {"a key of another section", Replaced(Clean, "Vmax=100", "Vmax=100 Tw=1.435"),
+         "unknown-key", 2, "Tw=", "Wheels:"},
         {"BrakeType=Westinghouse", Replaced(Clean, "BrakeType=Knorr", "BrakeType=Westinghouse"),
          "unknown-name", 6, "BrakeType=", "Oerlikon, Knorr or WeLu"},
-        {"Axle=BoBo", Replaced(Clean, "Axle=2'2'", "Axle=BoBo"), "unknown-name", 4, "Axle=", "Bo'Bo'"},
-        {"a unit after a number", Replaced(Clean, "Vmax=100", "Vmax=100 HeatingP=40kW"), "bad-number", 2,
-         "HeatingP=", "without a unit"},
+        {"Axle=BoBo", Replaced(Clean, "Axle=2'2'", "Axle=BoBo"), "unknown-name", 4,
+         "Axle=", "Bo'Bo'"},
+        {"a unit after a number", Replaced(Clean, "Vmax=100", "Vmax=100 HeatingP=40kW"),
+         "bad-number", 2, "HeatingP=", "without a unit"},
         {"a negative length", Replaced(Clean, "L=14", "L=-14"), "non-physical", 3, "L=", "above 0"},
-        {"a wheel diameter of 0", Replaced(Clean, "D=0.9", "D=0"), "non-physical", 4, "D=", "above 0"},
+        {"a wheel diameter of 0", Replaced(Clean, "D=0.9", "D=0"), "non-physical", 4,
+         "D=", "above 0"},
         {"cylinders without a cylinder pressure",
-         Replaced(Clean, "MaxBP=0.4 BCN=2 BCR=0.1 BCD=0.2 BCM=3", "BCN=2"), "ignored-key", 6, "BCN=",
-         "MaxBP="},
+         Replaced(Clean, "MaxBP=0.4 BCN=2 BCR=0.1 BCD=0.2 BCM=3", "BCN=2"), "ignored-key", 6,
+         "BCN=", "MaxBP="},
         {"after a brake position table", Clean + "Engine: EngineType=Dumb Ftmax=100 nmax=2000\r\n",
          "ignored-key", 12, "nmax=", "remove it"},
-        {"power on a vehicle without an engine", Replaced(Clean, "Vmax=100", "Vmax=100 PWR=500"), "ignored-key",
-         2, "PWR=", "Engine:"},
+        {"power on a vehicle without an engine", Replaced(Clean, "Vmax=100", "Vmax=100 PWR=500"),
+         "ignored-key", 2, "PWR=", "Engine:"},
         {"series motors without power",
-         Clean + "Engine: EngineType=ElectricSeriesMotor Volt=3000 Trans=18:73 nmax=2000\r\n", "ignored-key", 12,
-         "PWR=", "PWR="},
-        {"Cape gauge wheel sets", Replaced(Clean, "Tw=1.435", "Tw=1.067"), "gauge", 4, "Tw=",
-         "track gauge 1.067"},
+         Clean + "Engine: EngineType=ElectricSeriesMotor Volt=3000 Trans=18:73 nmax=2000\r\n",
+         "ignored-key", 12, "PWR=", "PWR="},
+        {"Cape gauge wheel sets", Replaced(Clean, "Tw=1.435", "Tw=1.067"), "gauge", 4,
+         "Tw=", "track gauge 1.067"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
         const TChkReport Report = Lint(C.Text);
-        ASSERT_EQ(Report.Warnings.size(), 1u) << (Report.Warnings.empty() ? "" : Report.Warnings[0].Message);
+        ASSERT_EQ(Report.Warnings.size(), 1u)
+            << (Report.Warnings.empty() ? "" : Report.Warnings[0].Message);
         const TChkFinding& W = Report.Warnings[0];
         EXPECT_EQ(W.Kind, C.Kind);
         EXPECT_EQ(W.Line, C.Line);
@@ -102,8 +105,8 @@ TEST(ChkLint, CleanFilesHaveNoWarnings)
     }
     for (const char* Example : {"ElectricLoco", "ShuntingLoco", "Coach", "FreightWagon"}) {
         SCOPED_TRACE(Example);
-        const TChkReport Report = LintCharacteristicsFile(
-            std::string(TORMOLA_SOURCE_DIR) + "/examples/vehicles/" + Example + ".chk");
+        const TChkReport Report = LintCharacteristicsFile(std::string(TORMOLA_SOURCE_DIR) +
+                                                          "/examples/vehicles/" + Example + ".chk");
         EXPECT_TRUE(Report.Usable) << Report.Error;
         for (const TChkFinding& W : Report.Warnings) ADD_FAILURE() << W.Line << ": " << W.Message;
     }
@@ -152,7 +155,9 @@ TEST(ChkLint, WarningsFollowWhatTheReaderDoes)
 // the reader's lines end only at CR LF or CR and stop at byte 26.
 TEST(ChkLint, ReaderLinesAndEditorLines)
 {
-    const TChkText Text("a\r\nb\nc\rd\x1a" "e\r\n");
+    const TChkText Text(
+        "a\r\nb\nc\rd\x1a"
+        "e\r\n");
     ASSERT_EQ(Text.Lines().size(), 3u);
     EXPECT_EQ(Text.Lines()[0].Text, "a");
     EXPECT_EQ(Text.Lines()[1].Text, "b\nc");

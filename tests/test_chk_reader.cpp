@@ -59,8 +59,8 @@ std::string ScratchDir()
 {
     static const TScratchDir Scratch(TScratchDir::Stay);
     const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path Dir =
-        Scratch.Dir() / (std::string(Info->test_suite_name()) + "." + Info->name());
+    const fs::path Dir = Scratch.Dir() /
+                         (std::string(Info->test_suite_name()) + "." + Info->name());
     fs::create_directories(Dir);
     return Dir.string() + "/";
 }
@@ -158,8 +158,9 @@ TEST(ChkReader, TableNumberMessageNamesFileLineTableAndWord)
 {
     const Loaded Bad = LoadFrom(FixtureDir, "BadRListNumber");
     EXPECT_EQ(Bad.V->LoadDiagnostic.Message,
-              FixtureDir + "BadRListNumber.chk: after line 3, the resistor list (RList:) expected a "
-                           "number (resistance of row 1) but found \"abc\".");
+              FixtureDir +
+                  "BadRListNumber.chk: after line 3, the resistor list (RList:) expected a "
+                  "number (resistance of row 1) but found \"abc\".");
     const Loaded Short = LoadFrom(FixtureDir, "TruncatedRList");
     EXPECT_TRUE(Contains(Short.V->LoadDiagnostic.Message,
                          "expected a number (controller position of row 2) but the file ended."));
@@ -202,12 +203,14 @@ TEST(ChkReader, LineEndsAndEndOfFile)
     };
     const Case Cases[] = {
         {"CR LF", Base, true, 0, 2},
-        {"CR alone", "Param. Category=train M=20000 Vmax=100\rDimensions: L=10 H=4 W=3\r", true, 0, 2},
-        {"no line end at the end", "Param. Category=train M=20000 Vmax=100\r\nDimensions: L=10 H=4 W=3",
-         true, 0, 2},
+        {"CR alone", "Param. Category=train M=20000 Vmax=100\rDimensions: L=10 H=4 W=3\r", true, 0,
+         2},
+        {"no line end at the end",
+         "Param. Category=train M=20000 Vmax=100\r\nDimensions: L=10 H=4 W=3", true, 0, 2},
         // A lone LF is part of the line: the whole file is one line, and the
         // value of "Vmax=" runs on into the next "line" (bad at character 4).
-        {"lone LF", "Param. Category=train M=20000 Vmax=100\nDimensions: L=10 H=4 W=3", false, 4, 1},
+        {"lone LF", "Param. Category=train M=20000 Vmax=100\nDimensions: L=10 H=4 W=3", false, 4,
+         1},
         {"end-of-file mark", Base + "\x1a" + "Param. Category=ship\r\n", true, 0, 2},
         {"blank and free-text lines", "\r\n" + Base + "free text\r\n\r\n", true, 0, 5},
     };
@@ -222,8 +225,9 @@ TEST(ChkReader, LineEndsAndEndOfFile)
 
 TEST(ChkReader, SlashAnywhereMakesTheWholeLineAComment)
 {
-    const Loaded L = LoadText(Base + "Load: LoadAccepted=coal/wood MaxLoad=10\r\n"
-                                     "Dimensions: L=12 H=4 W=3 // longer\r\n");
+    const Loaded L = LoadText(Base +
+                              "Load: LoadAccepted=coal/wood MaxLoad=10\r\n"
+                              "Dimensions: L=12 H=4 W=3 // longer\r\n");
     ASSERT_TRUE(L.OK);
     EXPECT_EQ(L.V->LoadAccepted, "");
     EXPECT_EQ(L.V->MaxLoad, 0);
@@ -244,8 +248,10 @@ TEST(ChkReader, LineWithTwoMarkersIsReadByBothAndAKeyErrorDoesNotStopIt)
 
 TEST(ChkReader, FirstOccurrenceOfAKeyWinsEvenInsideALongerKey)
 {
-    const Loaded L = LoadText(Base + "Light: AlterLight=Accu Light=Generator LMaxVoltage=24 AlterLMaxVoltage=12\r\n"
-                                     "Load: LoadAccepted=coal MaxLoad=10 UnLoadSpeed=2 LoadSpeed=5\r\n");
+    const Loaded L = LoadText(
+        Base +
+        "Light: AlterLight=Accu Light=Generator LMaxVoltage=24 AlterLMaxVoltage=12\r\n"
+        "Load: LoadAccepted=coal MaxLoad=10 UnLoadSpeed=2 LoadSpeed=5\r\n");
     ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
     EXPECT_EQ(L.V->LightPowerSource.SourceType, Accumulator);
     EXPECT_EQ(L.V->LightPowerSource.MaxVoltage, 24.0);
@@ -287,7 +293,8 @@ TEST(ChkReader, DefaultsForZeroOrAbsentValues)
         double WindingRes;
     };
     const Case Cases[] = {
-        {"Dimensions: L=10 H=4 W=3 Cx=0\r\nWheels: D=1 Tw=1.435 AIM=-1 Axle=B Ad=0\r\n", 0.3, 1.0, 0.0},
+        {"Dimensions: L=10 H=4 W=3 Cx=0\r\nWheels: D=1 Tw=1.435 AIM=-1 Axle=B Ad=0\r\n", 0.3, 1.0,
+         0.0},
         {"Dimensions: L=10 H=4 W=3\r\nWheels: D=1 Tw=1.435 Axle=B Ad=0\r\n"
          "Engine: EngineType=ElectricSeriesMotor nmax=1000\r\n",
          0.3, 1.0, 0.01},
@@ -297,7 +304,8 @@ TEST(ChkReader, DefaultsForZeroOrAbsentValues)
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Lines);
-        const Loaded L = LoadText(std::string("Param. Category=train M=20000 Vmax=100\r\n") + C.Lines);
+        const Loaded L = LoadText(std::string("Param. Category=train M=20000 Vmax=100\r\n") +
+                                  C.Lines);
         EXPECT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
         if (!L.OK) continue;
         EXPECT_EQ(L.V->Cx, C.Cx);
@@ -343,8 +351,8 @@ TEST(ChkReader, GearRatio)
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Trans);
-        const Loaded L =
-            LoadText(Base + "Engine: EngineType=ElectricSeriesMotor nmax=1000" + C.Trans + "\r\n");
+        const Loaded L = LoadText(Base + "Engine: EngineType=ElectricSeriesMotor nmax=1000" +
+                                  C.Trans + "\r\n");
         EXPECT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
         if (!L.OK) continue;
         EXPECT_EQ(L.V->PinionTeeth, C.Pinion);
@@ -398,7 +406,8 @@ TEST(ChkReader, BrakeCylindersAreReadOnlyWithAMaximumPressure)
 TEST(ChkReader, CouplerSections)
 {
     const Loaded Both = LoadText(
-        Base + "BuffCoupl. CType=Screw kC=5000 DmaxC=0.1 FmaxC=850 kB=3000 DmaxB=0.12 FmaxB=1000 beta=0.2\r\n");
+        Base +
+        "BuffCoupl. CType=Screw kC=5000 DmaxC=0.1 FmaxC=850 kB=3000 DmaxB=0.12 FmaxB=1000 beta=0.2\r\n");
     ASSERT_TRUE(Both.OK);
     for (int n = 1; n <= 2; ++n) {
         SCOPED_TRACE(n);
@@ -414,7 +423,9 @@ TEST(ChkReader, CouplerSections)
     }
 
     // A bare coupler reads no stiffness; the other end is not touched.
-    const Loaded Bare = LoadText(Base + "BuffCoupl1. CType=Bare kC=5000 DmaxC=0.5 FmaxC=850 kB=3000 DmaxB=0.5 FmaxB=1000\r\n");
+    const Loaded Bare = LoadText(
+        Base +
+        "BuffCoupl1. CType=Bare kC=5000 DmaxC=0.5 FmaxC=850 kB=3000 DmaxB=0.5 FmaxB=1000\r\n");
     ASSERT_TRUE(Bare.OK);
     EXPECT_EQ(Bare.V->Couplers[1].CType, ctBare);
     EXPECT_EQ(Bare.V->Couplers[1].kC, 1.0);
@@ -422,8 +433,9 @@ TEST(ChkReader, CouplerSections)
     EXPECT_EQ(Bare.V->Couplers[2].CType, ctNone);
 
     const Loaded Apart = LoadText(
-        Base + "BuffCoupl1. CType=Screw kC=100 DmaxC=0.1 FmaxC=500 kB=200 DmaxB=0.1 FmaxB=500\r\n"
-               "BuffCoupl2. CType=Chain kC=300 DmaxC=0.2 FmaxC=400 kB=400 DmaxB=0.2 FmaxB=600\r\n");
+        Base +
+        "BuffCoupl1. CType=Screw kC=100 DmaxC=0.1 FmaxC=500 kB=200 DmaxB=0.1 FmaxB=500\r\n"
+        "BuffCoupl2. CType=Chain kC=300 DmaxC=0.2 FmaxC=400 kB=400 DmaxB=0.2 FmaxB=600\r\n");
     ASSERT_TRUE(Apart.OK);
     EXPECT_EQ(Apart.V->Couplers[1].CType, ctScrew);
     EXPECT_EQ(Apart.V->Couplers[1].kC, 100e3);
@@ -436,8 +448,9 @@ TEST(ChkReader, BothEndsLineCopiesTheFrontCouplerEvenWhenNothingWasRead)
     // The rear coupler, set up on its own first, is overwritten by the bare
     // front coupler of "BuffCoupl." with its defaults.
     const Loaded L = LoadText(
-        Base + "BuffCoupl2. CType=Screw kC=5000 DmaxC=0.2 FmaxC=850 kB=3000 DmaxB=0.12 FmaxB=1000 beta=0.3\r\n"
-               "BuffCoupl. CType=Bare kC=7000\r\n");
+        Base +
+        "BuffCoupl2. CType=Screw kC=5000 DmaxC=0.2 FmaxC=850 kB=3000 DmaxB=0.12 FmaxB=1000 beta=0.3\r\n"
+        "BuffCoupl. CType=Bare kC=7000\r\n");
     ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
     const TCoupler& Rear = L.V->Couplers[2];
     EXPECT_EQ(Rear.CType, ctBare);
@@ -461,9 +474,10 @@ TEST(ChkReader, BothEndsLineCopiesTheFrontCouplerEvenWhenNothingWasRead)
 TEST(ChkReader, PowerSections)
 {
     const Loaded L = LoadText(
-        Base + "Power: EnginePower=CurrentCollector CollectorsNo=2 MinH=0.5 MaxH=2.1 CSW=0.5 MaxVoltage=3000 MaxCurrent=1500\r\n"
-               "Clima: Heating=PowerCable HPowerTrans=SteamPower HSteamPress=0.6 HMaxVoltage=3000\r\n"
-               "Light: Light=Generator LGeneratorEngine=WheelsDriven LMaxVoltage=24\r\n");
+        Base +
+        "Power: EnginePower=CurrentCollector CollectorsNo=2 MinH=0.5 MaxH=2.1 CSW=0.5 MaxVoltage=3000 MaxCurrent=1500\r\n"
+        "Clima: Heating=PowerCable HPowerTrans=SteamPower HSteamPress=0.6 HMaxVoltage=3000\r\n"
+        "Light: Light=Generator LGeneratorEngine=WheelsDriven LMaxVoltage=24\r\n");
     ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
     const TMoverParameters& V = *L.V;
     EXPECT_EQ(V.EnginePowerSource.SourceType, CurrentCollector);
@@ -502,11 +516,11 @@ TEST(ChkReader, KeywordsOutsideTheirListKeepTheFieldOrFallBack)
     };
     const Case Cases[] = {
         {"Category= keeps its value",
-         "Param. Category=ship M=1 Vmax=1\r\nDimensions: L=10 H=4 W=3\r\nParam. Category=boat M=1 Vmax=1\r\n", -7, 3,
-         [](const auto& V) { return int(V.CategoryFlag); }, 4},
+         "Param. Category=ship M=1 Vmax=1\r\nDimensions: L=10 H=4 W=3\r\nParam. Category=boat M=1 Vmax=1\r\n",
+         -7, 3, [](const auto& V) { return int(V.CategoryFlag); }, 4},
         {"ASB= keeps its value",
-         Base + "Cntrl. BrakeSystem=Pneumatic BCPN=1 ASB=Automatic\r\n" + BrakeRows
-             + "Cntrl. BrakeSystem=Pneumatic BCPN=1 ASB=manual\r\n" + BrakeRows,
+         Base + "Cntrl. BrakeSystem=Pneumatic BCPN=1 ASB=Automatic\r\n" + BrakeRows +
+             "Cntrl. BrakeSystem=Pneumatic BCPN=1 ASB=manual\r\n" + BrakeRows,
          0, 4, [](const auto& V) { return int(V.ASB); }, 2},
         {"BearingType= falls back to 0",
          Base + "Wheels: D=1 Tw=1.435 Axle=B Ad=0 BearingType=Roll\r\n"
@@ -541,8 +555,8 @@ TEST(ChkReader, EngineKeysDependOnTheEngineType)
     const Case Cases[] = {
         {"EngineType=Dumb Ftmax=5000 Volt=3000 nmax=600", 0, Dumb, 5000.0, 0.0, 0.0},
         {"EngineType=Dumb Volt=3000", 1, Dumb, 0.0, 0.0, 0.0},
-        {"EngineType=ElectricSeriesMotor Ftmax=5000 Volt=3000 nmax=600", 0, ElectricSeriesMotor, 0.0, 3000.0,
-         10.0},
+        {"EngineType=ElectricSeriesMotor Ftmax=5000 Volt=3000 nmax=600", 0, ElectricSeriesMotor,
+         0.0, 3000.0, 10.0},
         {"EngineType=ElectricSeriesMotor Volt=3000", 1, ElectricSeriesMotor, 0.0, 3000.0, 0.0},
         {"EngineType=WheelsDriven Ftmax=5000 Volt=3000 nmax=600", -13, WheelsDriven, 0.0, 0.0, 0.0},
         {"EngineType=SteamEngine", -13, SteamEngine, 0.0, 0.0, 0.0},
@@ -577,19 +591,20 @@ TEST(ChkReader, VentilatorKeysAndResistorListSize)
     };
     const Case Cases[] = {
         {"no ventilators: their keys are not read",
-         "RList: RVent=No RVentnmax=abc RVentCutOff=2 Size=0\r\n0 1.5 1 4\r\n",
-         0, 4, 0.0, 0.0, 0, 1.5},
-        {"ventilators need their speed", "RList: RVent=Yes RVentCutOff=2 Size=0\r\n0 1.5 1 4\r\n", 1, 3, 0.0, 2.0,
-         0, 1.5},
+         "RList: RVent=No RVentnmax=abc RVentCutOff=2 Size=0\r\n0 1.5 1 4\r\n", 0, 4, 0.0, 0.0, 0,
+         1.5},
+        {"ventilators need their speed", "RList: RVent=Yes RVentCutOff=2 Size=0\r\n0 1.5 1 4\r\n",
+         1, 3, 0.0, 2.0, 0, 1.5},
         {"no Size= reads one row", "RList:\r\n0 1.5 1 4\r\n", 0, 4, 0.0, 0.0, 0, 1.5},
         {"Size= beyond a byte is an error, not its low 8 bits: no row is read",
          "RList: Size=300\r\n" + FortyFiveRows, peValueOutOfRange, 3, 0.0, 0.0, 44, 0.0},
-        {"Size=64 fills the whole list", "RList: Size=64\r\n" + [] {
-             std::string Rows;
-             for (int i = 0; i <= 64; ++i)
-                 Rows += "0 " + std::to_string(i) + " 1 4\r\n";
-             return Rows;
-         }(),
+        {"Size=64 fills the whole list",
+         "RList: Size=64\r\n" +
+             [] {
+                 std::string Rows;
+                 for (int i = 0; i <= 64; ++i) Rows += "0 " + std::to_string(i) + " 1 4\r\n";
+                 return Rows;
+             }(),
          0, 4, 0.0, 0.0, 64, 64.0},
     };
     for (const auto& C : Cases) {
@@ -625,8 +640,8 @@ TEST(ChkReader, ValuesBeyondTheirFieldAreErrorsNotWraps)
         {"Cntrl. BrakeSystem=Pneumatic BCPN=1 BDelay2=300\r\n-1 0 0 0\r\n0 0 0 0\r\n1 0 0 0\r\n",
          peValueOutOfRange, "BDelay2="},
         {"RList: Size=-1\r\n0 1 1 1\r\n", peValueOutOfRange, "Size="},
-        {Motor + "Engine: EngineType=ElectricSeriesMotor Trans=18:300 nmax=2000\r\n", peValueOutOfRange,
-         "Trans="},
+        {Motor + "Engine: EngineType=ElectricSeriesMotor Trans=18:300 nmax=2000\r\n",
+         peValueOutOfRange, "Trans="},
         {"Power: EnginePower=CurrentCollector CollectorsNo=256 MinH=1 MaxH=2 CSW=1 MaxVoltage=3000\r\n",
          peValueOutOfRange, "CollectorsNo="},
         // Malformed, not too large: the position of the bad character.
@@ -656,7 +671,8 @@ TEST(ChkReader, ValuesBeyondTheirFieldAreErrorsNotWraps)
 // runs away on it within a few hundred ticks.
 TEST(ChkReader, NegativeSpringsDampersRatingsAndTableValuesAreErrors)
 {
-    const std::string Coupler = "BuffCoupl. CType=Screw kC=5000 DmaxC=0.1 FmaxC=850 kB=3000 DmaxB=0.1 FmaxB=1000 beta=0.2";
+    const std::string Coupler =
+        "BuffCoupl. CType=Screw kC=5000 DmaxC=0.1 FmaxC=850 kB=3000 DmaxB=0.1 FmaxB=1000 beta=0.2";
     const auto With = [&](const std::string& From, const std::string& To) {
         std::string Line = Coupler;
         Line.replace(Line.find(From), From.size(), To);
@@ -704,7 +720,8 @@ TEST(ChkReader, OfSeveralBadKeysTheFirstInTheLineIsReported)
         // kB= is read after kC=, but stands first.
         {"BuffCoupl. CType=Screw kB=-3 DmaxC=0.1 FmaxC=850 kC=x DmaxB=0.1 FmaxB=1000\r\n",
          peNegativeValue, "kB="},
-        {"BuffCoupl. CType=Screw kC=x DmaxC=0.1 FmaxC=850 kB=-3 DmaxB=0.1 FmaxB=1000\r\n", 1, "kC="},
+        {"BuffCoupl. CType=Screw kC=x DmaxC=0.1 FmaxC=850 kB=-3 DmaxB=0.1 FmaxB=1000\r\n", 1,
+         "kC="},
         // Both are read in the order of the line: the first failure stays.
         {"Param. Category=train M=20b Vmax=1a\r\nDimensions: L=10 H=4 W=3\r\n", 3, "M="},
         // Both absent: the later failure, as before.
@@ -714,7 +731,8 @@ TEST(ChkReader, OfSeveralBadKeysTheFirstInTheLineIsReported)
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Line);
-        const std::string Text = std::string(C.Line).rfind("Param.", 0) == 0 ? C.Line : Base + C.Line;
+        const std::string Text = std::string(C.Line).rfind("Param.", 0) == 0 ? C.Line
+                                                                             : Base + C.Line;
         const Loaded L = LoadText(Text);
         EXPECT_EQ(L.Error, C.Error) << L.V->LoadDiagnostic.Message;
         EXPECT_EQ(L.V->LoadDiagnostic.Key, C.Key) << L.V->LoadDiagnostic.Message;
@@ -737,13 +755,16 @@ TEST(ChkReader, PowerSourceKeysByKind)
         {"Light: LMaxVoltage=abc AlterLMaxVoltage=abc", 0, ""},
         // ... but "Light=" is found inside "AlterLight=".
         {"Light: LMaxVoltage=abc AlterLight=Accu AlterLMaxVoltage=12", 1, "LMaxVoltage="},
-        {"Light: Light=Accu LMaxVoltage=24 AlterLight=Transducer AlterLMaxVoltage=12", 1, "AlterLTransducerInputV="},
+        {"Light: Light=Accu LMaxVoltage=24 AlterLight=Transducer AlterLMaxVoltage=12", 1,
+         "AlterLTransducerInputV="},
         // A current collector's own keys never take the prefix.
-        {"Light: Light=CurrentCollector CollectorsNo=1 MinH=1 MaxH=2 CSW=0.5 LMaxVoltage=24", 0, ""},
+        {"Light: Light=CurrentCollector CollectorsNo=1 MinH=1 MaxH=2 CSW=0.5 LMaxVoltage=24", 0,
+         ""},
         {"Clima: Heating=PowerCable HPowerTrans=ElectricPower", 1, "HMaxVoltage="},
         {"Clima: Heating=NoSuchKind HPowerType=ElectricPower", 1, "HMaxVoltage="},
         {"Power: EnginePower=Generator GeneratorEngine=Dumb MaxVoltage=600", 0, ""},
-        {"Power: EnginePower=Generator MaxVoltage=600 GeneratorEngine=WheelsDriven", -666, "GeneratorEngine="},
+        {"Power: EnginePower=Generator MaxVoltage=600 GeneratorEngine=WheelsDriven", -666,
+         "GeneratorEngine="},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Line);
@@ -756,8 +777,9 @@ TEST(ChkReader, PowerSourceKeysByKind)
 
 TEST(ChkReader, SystemPowerIsInternalOnlyBesideAnEnginePowerSource)
 {
-    const Loaded Own = LoadText(Base + "Power: EnginePower=NoSuchKind PowerType=BioPower MaxVoltage=1 "
-                                       "SystemPower=Accu Cap=5 MaxCurrent=40\r\n");
+    const Loaded Own = LoadText(Base +
+                                "Power: EnginePower=NoSuchKind PowerType=BioPower MaxVoltage=1 "
+                                "SystemPower=Accu Cap=5 MaxCurrent=40\r\n");
     ASSERT_TRUE(Own.OK) << Own.V->LoadDiagnostic.Message;
     EXPECT_EQ(Own.V->EnginePowerSource.SourceType, NotDefined);
     EXPECT_EQ(Own.V->EnginePowerSource.PowerType, BioPower);
@@ -776,13 +798,14 @@ TEST(ChkReader, SystemPowerIsInternalOnlyBesideAnEnginePowerSource)
 
 TEST(ChkReader, BrakeRowsAreStoredUnderThePositionTheyCarry)
 {
-    const Loaded L = LoadText(Base
-                              + "Cntrl. BrakeSystem=Pneumatic BCPN=2 BDelay1=5 BDelay2=3 BDelay3=20 BDelay4=15 ASB=Manual\r\n"
-                                "2 0.40 -1 1.0 Pneumatic trailing words\r\n"
-                                "1 0.45 -1 1.5 Pneumatic\r\n"
-                                "0 0.50 0.2 2.0 ElectroPneumatic\r\n"
-                                "-1 0.52 -1 5.0\r\n"
-                                "Circuit: IminLo=300 ImaxLo=600\r\n");
+    const Loaded L = LoadText(
+        Base +
+        "Cntrl. BrakeSystem=Pneumatic BCPN=2 BDelay1=5 BDelay2=3 BDelay3=20 BDelay4=15 ASB=Manual\r\n"
+        "2 0.40 -1 1.0 Pneumatic trailing words\r\n"
+        "1 0.45 -1 1.5 Pneumatic\r\n"
+        "0 0.50 0.2 2.0 ElectroPneumatic\r\n"
+        "-1 0.52 -1 5.0\r\n"
+        "Circuit: IminLo=300 ImaxLo=600\r\n");
     ASSERT_TRUE(L.OK) << L.V->LoadDiagnostic.Message;
     const TMoverParameters& V = *L.V;
     EXPECT_EQ(V.BrakePosTable[2].PipePressTarget, 0.40);
@@ -802,7 +825,8 @@ TEST(ChkReader, BrakeRowsAreStoredUnderThePositionTheyCarry)
 
 TEST(ChkReader, WithoutABrakeSystemNoBrakeRowsFollow)
 {
-    const Loaded L = LoadText(Base + "Cntrl. BCPN=2 MCPN=3 ASB=Manual\r\nCircuit: IminLo=300 ImaxLo=600\r\n");
+    const Loaded L = LoadText(
+        Base + "Cntrl. BCPN=2 MCPN=3 ASB=Manual\r\nCircuit: IminLo=300 ImaxLo=600\r\n");
     ASSERT_TRUE(L.OK);
     EXPECT_EQ(L.V->BCPN, 0);
     EXPECT_EQ(L.V->ASB, 0);
@@ -824,18 +848,18 @@ TEST(ChkReader, ResistorListOfSizeZeroReadsOneRow)
 TEST(ChkReader, MotorAndResistorRowsWithAndWithoutRelayColumn)
 {
     const std::string Engine = "Engine: EngineType=ElectricSeriesMotor nmax=1000\r\n";
-    const Loaded Manual = LoadText(Base + "Cntrl. SCPN=1\r\n" + Engine
-                                   + "MotorParamTable:\r\n0 10 200 60 200\r\n1 9 200 50 200\r\n"
-                                     "RList: Size=1\r\n0 0 0 0\r\n1 4.5 1 4\r\n");
+    const Loaded Manual = LoadText(Base + "Cntrl. SCPN=1\r\n" + Engine +
+                                   "MotorParamTable:\r\n0 10 200 60 200\r\n1 9 200 50 200\r\n"
+                                   "RList: Size=1\r\n0 0 0 0\r\n1 4.5 1 4\r\n");
     ASSERT_TRUE(Manual.OK) << Manual.V->LoadDiagnostic.Message;
     EXPECT_EQ(Manual.V->MotorParamTable[1].EmfFactor, 50.0);
     EXPECT_EQ(Manual.V->MotorParamTable[1].RelayByCurrent, 0);
     EXPECT_EQ(Manual.V->RList[1].Resistance, 4.5);
     EXPECT_EQ(Manual.V->RList[1].RelayByCurrent, 0);
 
-    const Loaded Relay = LoadText(Base + "Cntrl. SCPN=1 AutoRelay=Yes\r\n" + Engine
-                                  + "MotorParamTable:\r\n0 10 200 60 200 1\r\n1 9 200 50 200 1\r\n"
-                                    "RList: Size=1\r\n0 0 0 0 0\r\n1 4.5 1 4 1 words\r\n");
+    const Loaded Relay = LoadText(Base + "Cntrl. SCPN=1 AutoRelay=Yes\r\n" + Engine +
+                                  "MotorParamTable:\r\n0 10 200 60 200 1\r\n1 9 200 50 200 1\r\n"
+                                  "RList: Size=1\r\n0 0 0 0 0\r\n1 4.5 1 4 1 words\r\n");
     ASSERT_TRUE(Relay.OK) << Relay.V->LoadDiagnostic.Message;
     EXPECT_EQ(Relay.V->MotorParamTable[1].RelayByCurrent, 1);
     EXPECT_EQ(Relay.V->RList[1].RelayByCurrent, 1);
@@ -853,12 +877,16 @@ TEST(ChkReader, RemainderOfALastRowLineCountsAsALine)
     };
     const Case Cases[] = {
         {"resistor row without relay column", Base + "RList: Size=0\r\n0 1.5 1 4\r\n", 4},
-        {"resistor row with relay column", Base + "Cntrl. AutoRelay=Yes\r\nRList: Size=0\r\n0 1.5 1 4 1\r\n", 4},
+        {"resistor row with relay column",
+         Base + "Cntrl. AutoRelay=Yes\r\nRList: Size=0\r\n0 1.5 1 4 1\r\n", 4},
         {"motor row without relay column",
-         Base + "Engine: EngineType=ElectricSeriesMotor nmax=1000\r\nMotorParamTable:\r\n0 10 200 60 200\r\n", 5},
+         Base +
+             "Engine: EngineType=ElectricSeriesMotor nmax=1000\r\nMotorParamTable:\r\n0 10 200 60 200\r\n",
+         5},
         {"brake rows are always skipped to their line end",
-         Base + "Cntrl. BrakeSystem=Pneumatic BCPN=1\r\n-1 0.5 -1 1 Pneumatic\r\n0 0.5 -1 1 Pneumatic\r\n"
-                "1 0.45 -1 1 Pneumatic\r\n",
+         Base +
+             "Cntrl. BrakeSystem=Pneumatic BCPN=1\r\n-1 0.5 -1 1 Pneumatic\r\n0 0.5 -1 1 Pneumatic\r\n"
+             "1 0.45 -1 1 Pneumatic\r\n",
          3},
     };
     for (const auto& C : Cases) {
@@ -897,8 +925,9 @@ TEST(ChkReader, NoBrakeRowIsStoredOnceAnErrorIsPending)
     EXPECT_EQ(Bad.V->BrakePosTable[1].PipePressTarget, 0.0);
 
     // An error earlier on the line: the rows are read but none is stored.
-    const Loaded Earlier = LoadText("Param. Category=tram M=1 Vmax=1 Cntrl. BrakeSystem=Pneumatic BCPN=1\r\n"
-                                    "-1 0.5 -1 1\r\n0 0.5 -1 1\r\n1 0.45 -1 1\r\n");
+    const Loaded Earlier = LoadText(
+        "Param. Category=tram M=1 Vmax=1 Cntrl. BrakeSystem=Pneumatic BCPN=1\r\n"
+        "-1 0.5 -1 1\r\n0 0.5 -1 1\r\n1 0.45 -1 1\r\n");
     EXPECT_EQ(Earlier.Error, -7);
     EXPECT_EQ(Earlier.Lines, 1);
     EXPECT_EQ(Earlier.V->BCPN, 1);
@@ -910,8 +939,9 @@ TEST(ChkReader, AnUnreadableTableNumberStopsTheLineAtOnce)
 {
     // The markers after "Cntrl." on the same line are not processed once the
     // brake table could not be read: the read position is lost in the table.
-    const Loaded L = LoadText(Base + "Cntrl. BrakeSystem=Pneumatic BCPN=1 Circuit: IminLo=5 ImaxLo=7\r\n"
-                                     "-1 0.5 -1 1\r\n0 half -1 1\r\n1 0.45 -1 1\r\n");
+    const Loaded L = LoadText(Base +
+                              "Cntrl. BrakeSystem=Pneumatic BCPN=1 Circuit: IminLo=5 ImaxLo=7\r\n"
+                              "-1 0.5 -1 1\r\n0 half -1 1\r\n1 0.45 -1 1\r\n");
     EXPECT_FALSE(L.OK);
     EXPECT_EQ(L.Error, peBadTableNumber);
     EXPECT_EQ(L.Lines, 3);
@@ -976,7 +1006,8 @@ TEST(ChkReader, TabsSeparateTableNumbers)
     EXPECT_EQ(V.RList[1].RelayByCurrent, 1);
 
     // In a key line a tab belongs to the word: the value of "M=" runs on.
-    const Loaded Word = LoadText("Param. Category=train M=20000\tVmax=100\r\nDimensions: L=10 H=4 W=3\r\n");
+    const Loaded Word = LoadText(
+        "Param. Category=train M=20000\tVmax=100\r\nDimensions: L=10 H=4 W=3\r\n");
     EXPECT_EQ(Word.Error, 6);
     EXPECT_EQ(Word.Lines, 1);
     EXPECT_EQ(Word.V->Mass, 0.0);
@@ -1022,8 +1053,9 @@ TEST(ChkReader, KeysCountOnlyWithinTheFirst255Characters)
     for (const Case& C : {Case{8, 0}, Case{255, 0}, Case{256, 1}, Case{400, 1}}) {
         SCOPED_TRACE(C.Column);
         std::string Param = "Param. Category=train Vmax=100 ";
-        Param.insert(C.Column - 1 < Param.size() ? C.Column - 1 : Param.size(),
-                     std::string(C.Column - 1 > Param.size() ? C.Column - 1 - Param.size() : 0, ' '));
+        Param.insert(
+            C.Column - 1 < Param.size() ? C.Column - 1 : Param.size(),
+            std::string(C.Column - 1 > Param.size() ? C.Column - 1 - Param.size() : 0, ' '));
         Param.insert(C.Column - 1, "M=20000 ");
         ASSERT_EQ(Param.find("M="), C.Column - 1);
         const Loaded L = LoadText(Param + "\r\nDimensions: L=10 H=4 W=3\r\n");
@@ -1045,9 +1077,11 @@ TEST(ChkReader, HugeLinesAreReadWhole)
     };
     const Case Cases[] = {
         {"free text", Base + Huge + "\r\nWheels: D=1 Tw=1.435 Axle=B Ad=0\r\n", 0, 4, 10.0},
-        {"a slash at its very end", Base + "Dimensions: L=12 H=4 W=3" + Blanks + "/\r\n", 0, 3, 10.0},
+        {"a slash at its very end", Base + "Dimensions: L=12 H=4 W=3" + Blanks + "/\r\n", 0, 3,
+         10.0},
         {"a marker far out", Base + Blanks + "Dimensions: L=12 H=4 W=3\r\n", 1, 3, 0.0},
-        {"a key far out", "Param. Category=train M=20000 Vmax=100\r\nDimensions: H=4 W=3" + Blanks + "L=12\r\n", 1,
+        {"a key far out",
+         "Param. Category=train M=20000 Vmax=100\r\nDimensions: H=4 W=3" + Blanks + "L=12\r\n", 1,
          2, 0.0},
     };
     for (const auto& C : Cases) {
@@ -1066,8 +1100,7 @@ std::vector<std::string> ExampleStems()
 {
     std::vector<std::string> Stems;
     for (const auto& Entry : fs::directory_iterator(ExampleDir))
-        if (Entry.path().extension() == ".chk")
-            Stems.push_back(Entry.path().stem().string());
+        if (Entry.path().extension() == ".chk") Stems.push_back(Entry.path().stem().string());
     std::sort(Stems.begin(), Stems.end());
     return Stems;
 }
@@ -1075,8 +1108,8 @@ std::vector<std::string> ExampleStems()
 TEST(ExampleVehicles, EveryExampleLoadsPassesTheCheckAndLintsOk)
 {
     const std::vector<std::string> Stems = ExampleStems();
-    for (const char* Expected : {"Coach", "ElectricLoco", "FreightLoco", "FreightWagon", "OpenWagon",
-                                 "OpenWagonLoaded", "ShuntingLoco"})
+    for (const char* Expected : {"Coach", "ElectricLoco", "FreightLoco", "FreightWagon",
+                                 "OpenWagon", "OpenWagonLoaded", "ShuntingLoco"})
         EXPECT_NE(std::find(Stems.begin(), Stems.end(), Expected), Stems.end()) << Expected;
     for (const auto& Stem : Stems) {
         SCOPED_TRACE(Stem);
@@ -1091,7 +1124,8 @@ TEST(ExampleVehicles, EveryExampleLoadsPassesTheCheckAndLintsOk)
         EXPECT_EQ(Report, "ok");
         // No warning either.
         const TChkReport Lint = LintCharacteristicsFile(ExampleDir + Stem + ".chk");
-        EXPECT_TRUE(Lint.Warnings.empty()) << Lint.Warnings.front().Kind << ": " << Lint.Warnings.front().Message;
+        EXPECT_TRUE(Lint.Warnings.empty())
+            << Lint.Warnings.front().Kind << ": " << Lint.Warnings.front().Message;
     }
 }
 
@@ -1107,7 +1141,8 @@ TEST(ExampleVehicles, TheTextAndTheFileReadAlike)
         SCOPED_TRACE(Stem);
         const Loaded FromFile = LoadFrom(Dir, Stem);
         std::ifstream In(Dir + Stem + ".chk", std::ios::binary);
-        const std::string Text{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+        const std::string Text{std::istreambuf_iterator<char>(In),
+                               std::istreambuf_iterator<char>()};
         const auto V = NewVehicle(Stem);
         const bool OK = V->LoadCharacteristicsText(Text, Dir + Stem + ".chk");
         EXPECT_EQ(OK, FromFile.OK);
@@ -1136,7 +1171,8 @@ TEST(ExampleVehicles, EveryPairCouplesWithBrakePipeAndControlLine)
                 EXPECT_TRUE(A.V->CoupleTo(2, *B.V, Flags));
                 EXPECT_TRUE(B.V->CoupleTo(1, *A.V, Flags));
                 // Well inside the range the 20 ms step can follow.
-                const auto Unstable = CouplingStabilityFindings({*A.V, Front}, {*B.V, Rear}, true, BenchStep);
+                const auto Unstable = CouplingStabilityFindings({*A.V, Front}, {*B.V, Rear}, true,
+                                                                BenchStep);
                 EXPECT_TRUE(Unstable.empty()) << Unstable.front();
             }
         }
@@ -1157,8 +1193,7 @@ TEST(ExampleVehicles, ElectricLocoStartsGentlyAndStaysWithinAdhesion)
     V.Mains = true;
     V.MainCtrlActualPos = 1;
     double I = 0.0;
-    for (int i = 0; i < 50; ++i)
-        I = V.CalcMotorCurrent(0.0, 3000.0 - I);
+    for (int i = 0; i < 50; ++i) I = V.CalcMotorCurrent(0.0, 3000.0 - I);
     EXPECT_GT(I, 250.0);
     EXPECT_LT(I, 450.0);
     const auto Tractive = [&](double Current) {
@@ -1182,7 +1217,9 @@ TEST(Linter, ReportsOkOrTheCodeLineAndProblem)
         {FixtureDir + "NoAxle.chk", 1,
          "error -1 at line 3: \"Axle=\" gives no axle at all: \"xyz\" has no capital letter (powered "
          "axles) and no digit 1-9 (unpowered axles)."},
-        {FixtureDir + "Gone.chk", 1, "error -8 at line 0: \"" + FixtureDir + "Gone.chk\" cannot be opened: there is no such file."},
+        {FixtureDir + "Gone.chk", 1,
+         "error -8 at line 0: \"" + FixtureDir +
+             "Gone.chk\" cannot be opened: there is no such file."},
         {FixtureDir + "BadMotorCount.chk", 1,
          "error 0 at line 7: the parameter check refuses the vehicle: the first resistor step (RList "
          "row 1) connects 2 motors (1 branch of 2 in series), but the axle arrangement Bo'Bo' has 4 "
@@ -1213,7 +1250,7 @@ TEST(Linter, ChecksExactlyTheFileItIsGivenAndSaysWhichFileLoadWouldOpen)
         {Dir + "Wagon.chk", true, ""},
         {Dir + "Wagon.chk.bak.chk", false, Dir + "Wagon.chk"},  // not the good Wagon.chk
         {Dir + "README", true, Dir + ".chk"},
-        {Dir + "Wagon.chk.chk", false, Dir + "Wagon.chk"},      // does not exist
+        {Dir + "Wagon.chk.chk", false, Dir + "Wagon.chk"},  // does not exist
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Path);

@@ -40,8 +40,7 @@ protected:
     bool AllSlotsEmpty() const
     {
         for (const TMoverParameters& Vehicle : V) {
-            if (!Vehicle.PendingCommand.Command.empty())
-                return false;
+            if (!Vehicle.PendingCommand.Command.empty()) return false;
         }
         return true;
     }
@@ -54,7 +53,7 @@ TEST_F(TrainTest, MainControllerFollowsAlongTheControlCouplings)
     struct Case {
         const char* what;
         std::uint8_t first, second;
-        int driven;       // vehicle whose control is used
+        int driven;  // vehicle whose control is used
         std::int32_t cab;
         std::array<int, 3> positions;
     };
@@ -85,18 +84,16 @@ TEST_F(TrainTest, InterpreterTakesPositionsWithinEachReceiversRange)
         double value;
         std::uint8_t middleRange;  // MCPN, SCPN or BCPN of the middle vehicle
         bool result;
-        int middle, last;          // positions afterwards
+        int middle, last;  // positions afterwards
         bool middleKeepsCommand;
     };
     const Case cases[] = {
-        {"MainCtrl", 4, 2, true, 0, 4, false},       // above the middle's MCPN: still passed on
-        {"MainCtrl", 2.9, 5, true, 2, 2, false},     // whole part
-        {"MainCtrl", -1, 5, true, 0, 0, false},
-        {"ScndCtrl", 2, 1, true, 0, 2, false},
-        {"BrakeCtrl", 4, 3, false, 0, 0, true},      // refused: stops there, stays pending
-        {"BrakeCtrl", 3, 3, true, 3, 3, false},
-        {"BrakeCtrl", -0.5, 3, true, 0, 0, false},
-        {"BrakeCtrl", -5, 3, true, -5, -5, false},   // only the top of the handle is checked
+        {"MainCtrl", 4, 2, true, 0, 4, false},    // above the middle's MCPN: still passed on
+        {"MainCtrl", 2.9, 5, true, 2, 2, false},  // whole part
+        {"MainCtrl", -1, 5, true, 0, 0, false},    {"ScndCtrl", 2, 1, true, 0, 2, false},
+        {"BrakeCtrl", 4, 3, false, 0, 0, true},  // refused: stops there, stays pending
+        {"BrakeCtrl", 3, 3, true, 3, 3, false},    {"BrakeCtrl", -0.5, 3, true, 0, 0, false},
+        {"BrakeCtrl", -5, 3, true, -5, -5, false},  // only the top of the handle is checked
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.value));
@@ -105,10 +102,8 @@ TEST_F(TrainTest, InterpreterTakesPositionsWithinEachReceiversRange)
         EXPECT_EQ(V[0].PassCommandOn(c.command, c.value, 1), c.result);
         const std::string Name = c.command;
         auto Position = [&](const TMoverParameters& T) {
-            if (Name == "MainCtrl")
-                return static_cast<int>(T.MainCtrlPos);
-            if (Name == "ScndCtrl")
-                return static_cast<int>(T.ScndCtrlPos);
+            if (Name == "MainCtrl") return static_cast<int>(T.MainCtrlPos);
+            if (Name == "ScndCtrl") return static_cast<int>(T.ScndCtrlPos);
             return static_cast<int>(T.BrakeCtrlPos);
         };
         EXPECT_EQ(Position(V[1]), c.middle);
@@ -237,17 +232,17 @@ TEST(Commands, CommandsThatAreNotPassedOn)
     };
     const Step steps[] = {
         {"SetDamage", 8, 1, true, 8, false},
-        {"SetDamage", 8, 1, false, 8, false},      // already set: stays pending
-        {"SetDamage", 8.6, 0, false, 8, false},    // no direction of change
+        {"SetDamage", 8, 1, false, 8, false},    // already set: stays pending
+        {"SetDamage", 8.6, 0, false, 8, false},  // no direction of change
         {"SetDamage", 8, -1, true, 0, false},
         {"SetDamage", 8, -1, false, 0, false},
         {"Emergency_brake", 0, 0, true, 0, true},
         {"Emergency_brake", 0, 0, false, 0, true},
-        {"setdamage", 8, 1, false, 0, true},       // names are exact
+        {"setdamage", 8, 1, false, 0, true},  // names are exact
         {"MainCtrl ", 1, 1, false, 0, true},
-        {"MainCtr", 1, 1, false, 0, true},          // a name's beginning is not the name
+        {"MainCtr", 1, 1, false, 0, true},  // a name's beginning is not the name
         {"SetDamage8", 8, 1, false, 0, true},
-        {"Load", 1, 0, false, 0, true},             // a prefix command needs all of its prefix
+        {"Load", 1, 0, false, 0, true},  // a prefix command needs all of its prefix
     };
     TMoverParameters V = TestVehicle();
     for (const Step& s : steps) {
@@ -268,8 +263,7 @@ TEST(Commands, SlotIsEmptiedOnlyByAFinishedCommand)
 
     const TLocation Signal{100, 2, 0};
     V.PostCommand("SetVelocity", 40, 0, Signal);
-    for (int Step = 0; Step < 3; ++Step)
-        EXPECT_FALSE(V.RunPendingCommand());
+    for (int Step = 0; Step < 3; ++Step) EXPECT_FALSE(V.RunPendingCommand());
     EXPECT_EQ(V.PendingCommand.Command, "SetVelocity");
     EXPECT_EQ(V.PendingCommand.Value1, 40);
     EXPECT_EQ(V.PendingCommand.Location.X, 100);
@@ -365,15 +359,15 @@ TEST_F(LoadingTest, LoadChanges)
         {"slower speed asked", "Load=Coal", 0, "", 0, 50, 4, 1, false, 4, "Coal", 46, 1},
         {"whole part of the change", "Load=Coal", 0, "", 0, 50, 100, 0.35, false, 3, "Coal", 47, 1},
         {"less than one unit waits", "Load=Coal", 0, "", 0, 50, 100, 0.05, false, 0, "", 50, 0},
-        {"full with the overload share", "Load=Coal", 115, "Coal", 0.2, 50, 100, 1, true, 120, "Coal",
-         0, 0},
+        {"full with the overload share", "Load=Coal", 115, "Coal", 0.2, 50, 100, 1, true, 120,
+         "Coal", 0, 0},
         {"overloaded loads at half rate", "Load=Coal", 101, "Coal", 0.5, 50, 100, 1, false, 106,
          "Coal", 45, 1},
         {"unloading", "UnLoad=Coal", 50, "Coal", 0, 100, 100, 1, false, 30, "Coal", 80, -1},
         {"unloaded to empty", "UnLoad=Coal", 15, "Coal", 0, 100, 100, 1, true, 0, "", 0, 0},
         {"unloading by amount", "UnLoad=Coal", 50, "Coal", 0, 19, 100, 1, true, 30, "Coal", 0, 0},
-        {"overloaded unloads at half rate", "UnLoad=Coal", 110, "Coal", 0.5, 100, 100, 1, false, 100,
-         "Coal", 90, -1},
+        {"overloaded unloads at half rate", "UnLoad=Coal", 110, "Coal", 0.5, 100, 100, 1, false,
+         100, "Coal", 90, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

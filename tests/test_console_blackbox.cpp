@@ -144,10 +144,7 @@ struct TFieldsCase {
 class ConsoleBlackBox : public ConsoleTest {
 protected:
     // Runs the script, with "@/" standing for the fixtures.
-    TRun Run(const std::string& Script) override
-    {
-        return ConsoleTest::Run(WithFixtures(Script));
-    }
+    TRun Run(const std::string& Script) override { return ConsoleTest::Run(WithFixtures(Script)); }
 
     // A copy of a fixture under another name (and directory) in the run's directory.
     void Place(const std::string& Fixture, const std::string& As)
@@ -161,8 +158,8 @@ protected:
 
     // Runs a script that traces into t.csv: it must end with status 0 and the
     // trace hold Ticks rows. Result and T are the run and its trace.
-    ::testing::AssertionResult RunTraced(const std::string& Script, std::size_t Ticks,
-                                         TRun& Result, TTrace& T)
+    ::testing::AssertionResult RunTraced(const std::string& Script, std::size_t Ticks, TRun& Result,
+                                         TTrace& T)
     {
         Result = Run(Script);
         if (Result.Status != 0)
@@ -190,35 +187,64 @@ TEST_F(ConsoleBlackBox, StartUpShowsTheFormsCaptionsAndEmptyLog)
     const TRun Result = Run("show\n");
     ASSERT_EQ(Result.Status, 0) << Result.Err;
     const TFieldTexts Expected = {
-        {"Label1", "TypeName"},          {"Label2", "Current"},
-        {"Label3", "Traction"},          {"Label4", "Lokacja x"},
-        {"Label5", "predkosc"},          {"Label6", "przyspieszenie"},
-        {"Label9", "sila hamowania"},    {"Label10", "zasilanie"},
-        {"Label11", "rura"},             {"Label12", "cylindry"},
-        {"Label13", "MCP"},              {"Label14", "BCP"},
-        {"Label15", "LBP"},              {"Label16", "Amperomierz1"},
-        {"Label17", "Amperomierz2"},     {"Label18", "SCP"},
-        {"Label19", "Poslizg"},          {"Label20", "MCAP"},
-        {"Label21", "SCAP"},             {"Label22", "Lokacja2 x"},
-        {"Label23", "predkosc2"},        {"Label24", "Odleglosc"},
-        {"Label25", "obroty"},           {"Label28", "Lokacja3 x"},
-        {"Label29", "predkosc3"},        {"Label30", "dpLocalValve"},
-        {"Label31", "dpBrake"},          {"Label32", "dpMainValve"},
-        {"Label33", "dpPipe"},           {"Label34", "rura-ost"},
-        {"Label35", "lokacja4 x"},       {"Label36", "predkosc-ost"},
-        {"Label37", "Sila na haku I"},   {"Label38", "cylindry-ost"},
-        {"Label39", "moc silnikow"},     {"Label40", "Energia"},
-        {"Label42", "AccDesired"},       {"Label43", "VelDesired"},
-        {"Label44", "lokacja-ost"},      {"Label45", "dir"},
-        {"Label46", "rozkaz"},           {"Label47", "nr"},
-        {"Label48", "mains"},            {"Label49", "ilosc pojazdow"},
-        {"Label50", "Ostatni wagon:"},   {"Label51", "komenda"},
-        {"Label52", "wartosc"},          {"lczas", "Czas"},
-        {"Edit1.Text", "3"},             {"Label41.Visible", "1"},
-        {"Button1.Enabled", "1"},        {"BStart.Enabled", "0"},
-        {"Button14.Enabled", "0"},       {"Button15.Enabled", "0"},
-        {"Edit1.Enabled", "1"},          {"CheckBox1.Enabled", "0"},
-        {"CheckBox1.Checked", "0"},      {"Timer1.Enabled", "0"},
+        {"Label1", "TypeName"},
+        {"Label2", "Current"},
+        {"Label3", "Traction"},
+        {"Label4", "Lokacja x"},
+        {"Label5", "predkosc"},
+        {"Label6", "przyspieszenie"},
+        {"Label9", "sila hamowania"},
+        {"Label10", "zasilanie"},
+        {"Label11", "rura"},
+        {"Label12", "cylindry"},
+        {"Label13", "MCP"},
+        {"Label14", "BCP"},
+        {"Label15", "LBP"},
+        {"Label16", "Amperomierz1"},
+        {"Label17", "Amperomierz2"},
+        {"Label18", "SCP"},
+        {"Label19", "Poslizg"},
+        {"Label20", "MCAP"},
+        {"Label21", "SCAP"},
+        {"Label22", "Lokacja2 x"},
+        {"Label23", "predkosc2"},
+        {"Label24", "Odleglosc"},
+        {"Label25", "obroty"},
+        {"Label28", "Lokacja3 x"},
+        {"Label29", "predkosc3"},
+        {"Label30", "dpLocalValve"},
+        {"Label31", "dpBrake"},
+        {"Label32", "dpMainValve"},
+        {"Label33", "dpPipe"},
+        {"Label34", "rura-ost"},
+        {"Label35", "lokacja4 x"},
+        {"Label36", "predkosc-ost"},
+        {"Label37", "Sila na haku I"},
+        {"Label38", "cylindry-ost"},
+        {"Label39", "moc silnikow"},
+        {"Label40", "Energia"},
+        {"Label42", "AccDesired"},
+        {"Label43", "VelDesired"},
+        {"Label44", "lokacja-ost"},
+        {"Label45", "dir"},
+        {"Label46", "rozkaz"},
+        {"Label47", "nr"},
+        {"Label48", "mains"},
+        {"Label49", "ilosc pojazdow"},
+        {"Label50", "Ostatni wagon:"},
+        {"Label51", "komenda"},
+        {"Label52", "wartosc"},
+        {"lczas", "Czas"},
+        {"Edit1.Text", "3"},
+        {"Label41.Visible", "1"},
+        {"Button1.Enabled", "1"},
+        {"BStart.Enabled", "0"},
+        {"Button14.Enabled", "0"},
+        {"Button15.Enabled", "0"},
+        {"Edit1.Enabled", "1"},
+        {"CheckBox1.Enabled", "0"},
+        {"CheckBox1.Checked", "0"},
+        {"Timer1.Enabled", "0"},
     };
     ExpectFields(Result, Expected);
     EXPECT_EQ(Result.Shown.size(), Expected.size());
@@ -241,7 +267,9 @@ TEST_F(ConsoleBlackBox, StartAndCloseStates)
         {"Start before any Load does nothing",
          "start\nshow BStart.Enabled Timer1.Enabled Button1.Enabled Button15.Enabled\n",
          0,
-         {{"BStart.Enabled", "0"}, {"Timer1.Enabled", "0"}, {"Button1.Enabled", "1"},
+         {{"BStart.Enabled", "0"},
+          {"Timer1.Enabled", "0"},
+          {"Button1.Enabled", "1"},
           {"Button15.Enabled", "0"}},
          {"line 1: Start is disabled"},
          0},
@@ -261,8 +289,12 @@ TEST_F(ConsoleBlackBox, StartAndCloseStates)
          "load @/DumbLoco.chk\nstart\nshow Button1.Enabled Edit1.Enabled BStart.Enabled "
          "Button14.Enabled Button15.Enabled Timer1.Enabled CheckBox1.Enabled\n",
          0,
-         {{"Button1.Enabled", "0"}, {"Edit1.Enabled", "0"}, {"BStart.Enabled", "0"},
-          {"Button14.Enabled", "1"}, {"Button15.Enabled", "1"}, {"Timer1.Enabled", "1"},
+         {{"Button1.Enabled", "0"},
+          {"Edit1.Enabled", "0"},
+          {"BStart.Enabled", "0"},
+          {"Button14.Enabled", "1"},
+          {"Button15.Enabled", "1"},
+          {"Timer1.Enabled", "1"},
           {"CheckBox1.Enabled", "0"}},
          {},
          0},
@@ -270,7 +302,9 @@ TEST_F(ConsoleBlackBox, StartAndCloseStates)
          "load @/DumbLoco.chk\nstart\nstart\nload @/Wagon.chk\nedit1 7\ntick\n"
          "show Label1 Label49 Edit1.Text Label44\n",
          0,
-         {{"Label1", "DumbLoco"}, {"Label49", "ilosc pojazdow 1"}, {"Edit1.Text", "3"},
+         {{"Label1", "DumbLoco"},
+          {"Label49", "ilosc pojazdow 1"},
+          {"Edit1.Text", "3"},
           {"Label44", "lokacja-ost"}},
          {"line 3: Start is disabled", "line 4: Load is disabled", "line 5: "},
          1},
@@ -278,17 +312,27 @@ TEST_F(ConsoleBlackBox, StartAndCloseStates)
          "load @/DumbLoco.chk\nload @/Missing.chk\nstart\ntick 2\nshow Label1 Label49 lczas "
          "Timer1.Enabled\n",
          0,
-         {{"Label1", "-8 0"}, {"Label49", "ilosc pojazdow 1"}, {"lczas", "  0.0400 s"},
+         {{"Label1", "-8 0"},
+          {"Label49", "ilosc pojazdow 1"},
+          {"lczas", "  0.0400 s"},
           {"Timer1.Enabled", "1"}},
          {"line 2: load "},
          2},
         {"Close right after start-up", "close\n", 0, {}, {}, 0},
         {"Close before Start leaves the log empty", "load @/DumbLoco.chk\nclose\n", 0, {}, {}, 0},
         // Found before start-up: the script touches no file.
-        {"nothing runs after Close", "load @/DumbLoco.chk\nstart\ntick 3\nclose\ntick\n", 2, {},
-         {"line 5: "}, 0},
+        {"nothing runs after Close",
+         "load @/DumbLoco.chk\nstart\ntick 3\nclose\ntick\n",
+         2,
+         {},
+         {"line 5: "},
+         0},
         {"the end of the script closes the run and its log",
-         "load @/DumbLoco.chk\nstart\ntick 25\n", 0, {}, {}, 25},
+         "load @/DumbLoco.chk\nstart\ntick 25\n",
+         0,
+         {},
+         {},
+         25},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -331,12 +375,19 @@ TEST_F(ConsoleBlackBox, LoadShowsTypeNamesCountOrErrorCode)
     const TCase Cases[] = {
         {"first Load fills the locomotive",
          "load @/DumbLoco.chk\n",
-         {{"Label1", "DumbLoco"}, {"Label49", "ilosc pojazdow 1"}, {"BStart.Enabled", "1"},
-          {"Button1.Enabled", "1"}, {"CheckBox1.Enabled", "0"}, {"CheckBox1.Checked", "0"}}},
+         {{"Label1", "DumbLoco"},
+          {"Label49", "ilosc pojazdow 1"},
+          {"BStart.Enabled", "1"},
+          {"Button1.Enabled", "1"},
+          {"CheckBox1.Enabled", "0"},
+          {"CheckBox1.Checked", "0"}}},
         {"second Load appends a wagon behind it",
          "load @/DumbLoco.chk\nload @/Wagon.chk\nstart\ntick\n",
-         {{"Label1", "DumbLoco Wagon"}, {"Label49", "ilosc pojazdow 2"},
-          {"Label22", "  -15.00 m"}, {"Label44", "  -15.00 m"}, {"Label24", " 0.0E+0000 m"},
+         {{"Label1", "DumbLoco Wagon"},
+          {"Label49", "ilosc pojazdow 2"},
+          {"Label22", "  -15.00 m"},
+          {"Label44", "  -15.00 m"},
+          {"Label24", " 0.0E+0000 m"},
           {"Label28", " 0.0E+0000 m"}}},
         {"a file that is not there", "load @/Missing.chk\n", NothingLoaded},
         {"a.chk.chk is read as a.chk",
@@ -376,7 +427,9 @@ TEST_F(ConsoleBlackBox, LoadShowsTypeNamesCountOrErrorCode)
          {{"Label1", "DumbLoco ChainWagon"}, {"Label49", "ilosc pojazdow 2"}}},
         {"Edit1 259 behaves as 3: chain and screw couplers do not couple",
          "edit1 259\nload @/DumbLoco.chk\nload @/ChainWagon.chk\n",
-         {{"Label1", "0 5"}, {"Label49", "ilosc pojazdow 1"}, {"Button1.Enabled", "0"},
+         {{"Label1", "0 5"},
+          {"Label49", "ilosc pojazdow 1"},
+          {"Button1.Enabled", "0"},
           {"BStart.Enabled", "1"}}},
         {"Edit1 3 with a chain-coupled wagon",
          "load @/DumbLoco.chk\nload @/ChainWagon.chk\n",
@@ -399,7 +452,9 @@ TEST_F(ConsoleBlackBox, LoadShowsTypeNamesCountOrErrorCode)
          {{"Label1", "DumbLoco BareEndsWagon"}, {"Label49", "ilosc pojazdow 2"}}},
         {"a wagon the parameter check refuses",
          "load @/DumbLoco.chk\nload @/ValveOnlyWagon.chk\n",
-         {{"Label1", "0 6"}, {"Label49", "ilosc pojazdow 1"}, {"Button1.Enabled", "0"},
+         {{"Label1", "0 6"},
+          {"Label49", "ilosc pojazdow 1"},
+          {"Button1.Enabled", "0"},
           {"BStart.Enabled", "1"}}},
         {"no Load after a failed Load", "load @/Missing.chk\nload @/DumbLoco.chk\n", NothingLoaded},
         {"a relay that is always automatic checks the box",
@@ -410,7 +465,8 @@ TEST_F(ConsoleBlackBox, LoadShowsTypeNamesCountOrErrorCode)
          {{"CheckBox1.Checked", "0"}, {"CheckBox1.Enabled", "1"}}},
         {"a wagon's relay leaves the box alone",
          "load @/DumbLoco.chk\nload @/RelayYesLoco.chk\n",
-         {{"Label1", "DumbLoco RelayYesLoco"}, {"CheckBox1.Checked", "0"},
+         {{"Label1", "DumbLoco RelayYesLoco"},
+          {"CheckBox1.Checked", "0"},
           {"CheckBox1.Enabled", "0"}}},
     };
     for (const TCase& C : Cases) {
@@ -438,8 +494,9 @@ TEST_F(ConsoleBlackBox, ThirtyFirstVehicleDisablesLoad)
         Script += "load @/Wagon.chk\n";
         Names += " Wagon";
     }
-    Script += "show Label49 Button1.Enabled\nload\nshow Label49 Button1.Enabled Label1\nload\n"
-              "start\ntick\nshow Label44 Label35\n";
+    Script +=
+        "show Label49 Button1.Enabled\nload\nshow Label49 Button1.Enabled Label1\nload\n"
+        "start\ntick\nshow Label44 Label35\n";
     const TRun Result = Run(Script);
     ASSERT_EQ(Result.Status, 0) << Result.Err;
     EXPECT_EQ(Result.History("Label49"),
@@ -587,8 +644,12 @@ TEST_F(ConsoleBlackBox, TractionGroupShowsTheHighestPoweredVehicle)
          "edit1 7\nload @/CabCar.chk\nload @/Wagon.chk\nload @/DeafPoweredWagon.chk\n"
          "load @/Wagon.chk\nload @/Wagon.chk\nload @/PoweredWagon.chk\nload @/Wagon.chk\n"
          "start\npress N+\ntick\n",
-         {{"Label2", "I5= 0.0E+0000 A"}, {"Label3", " 0.0E+0000 kN"}, {"Label13", "1"},
-          {"Label18", "0"}, {"Label49", "ilosc pojazdow 7"}, {"Label35", "  -30.00 m"},
+         {{"Label2", "I5= 0.0E+0000 A"},
+          {"Label3", " 0.0E+0000 kN"},
+          {"Label13", "1"},
+          {"Label18", "0"},
+          {"Label49", "ilosc pojazdow 7"},
+          {"Label35", "  -30.00 m"},
           {"Label44", "   -60.0 m"}}},
         {"a powered locomotive is shown itself, whatever follows",
          "edit1 7\nload @/DumbLoco.chk\nload @/PoweredWagon.chk\nstart\ntick\n",
@@ -631,9 +692,9 @@ TEST_F(ConsoleBlackBox, CabActivationIsNotSentWhenTheSlotHoldsItsValue)
 {
     // The broadcast is refused when the locomotive's own slot already holds the
     // value 2 (whatever its command), so the powered wagon keeps cab 0.
-    const TRun Result =
-        Run("edit1 7\nload @/DumbLoco.chk\nload @/PoweredWagon.chk\npost 0 Foo 2\n"
-            "trace t.csv 1.ActiveCab\nstart\ntick\n");
+    const TRun Result = Run(
+        "edit1 7\nload @/DumbLoco.chk\nload @/PoweredWagon.chk\npost 0 Foo 2\n"
+        "trace t.csv 1.ActiveCab\nstart\ntick\n");
     ASSERT_EQ(Result.Status, 0) << Result.Err;
     EXPECT_EQ(Trace("t.csv").At(1, "1.ActiveCab"), 0);
 }
@@ -665,7 +726,9 @@ TEST_F(ConsoleBlackBox, ReverserInNeutralKeepsTheLastTractionAndPower)
     ExpectRunShows(
         "load @/DumbLoco.chk\nstart\ntick\npress Mains\npress A+\npress N+\ntick 10\npress N-\n"
         "press A-\ntick 10\nshow Label3 Label39 Label13 Label45\n",
-        {{"Label3", "    49.5 kN"}, {"Label39", "   495.0 kW"}, {"Label13", "0"},
+        {{"Label3", "    49.5 kN"},
+         {"Label39", "   495.0 kW"},
+         {"Label13", "0"},
          {"Label45", "0"}});
 }
 
@@ -673,9 +736,9 @@ TEST_F(ConsoleBlackBox, SlipShowsPoslizg)
 {
     // 100 kN / 1.01 against 0.3 * 10 t * 9.81: the wheels slip in the first
     // tick with traction, and the force used is 0.3 * 10000 * 9.81 / 2.
-    const TRun Result =
-        Run("load @/SlipLoco.chk\nstart\ntick\npress Mains\npress A+\npress N+\nshow Label19\n"
-            "tick\nshow Label19 Label3 Label6\n");
+    const TRun Result = Run(
+        "load @/SlipLoco.chk\nstart\ntick\npress Mains\npress A+\npress N+\nshow Label19\n"
+        "tick\nshow Label19 Label3 Label6\n");
     ASSERT_EQ(Result.Status, 0) << Result.Err;
     EXPECT_EQ(Result.History("Label19"), (std::vector<std::string>{" ", "Poslizg!"}));
     EXPECT_EQ(Result.Field("Label3"), "    99.0 kN");
@@ -693,10 +756,15 @@ TEST_F(ConsoleBlackBox, BrakeRatesArePerSecond)
     ASSERT_NO_FATAL_FAILURE(ExpectRunShows(
         "load @/OerlikonLoco.chk\nload @/BrakedWagon.chk\nstart\ntick\npress B+\ntick\n"
         "show Label30 Label31 Label32 Label33 Label11 Label12 Label34 Label38 Label9 Label10\n",
-        {{"Label30", " 0.0E+0000 MPa/s"}, {"Label31", "0.0002500 MPa/s"},
-         {"Label32", " -0.0990 MPa/s"}, {"Label33", "0.001960 MPa/s"},
-         {"Label11", "   0.496 MPa"}, {"Label12", " 5.0E-0006 MPa"}, {"Label34", "   0.498 MPa"},
-         {"Label38", " 0.0E+0000 MPa"}, {"Label9", " 0.0E+0000 kN"},
+        {{"Label30", " 0.0E+0000 MPa/s"},
+         {"Label31", "0.0002500 MPa/s"},
+         {"Label32", " -0.0990 MPa/s"},
+         {"Label33", "0.001960 MPa/s"},
+         {"Label11", "   0.496 MPa"},
+         {"Label12", " 5.0E-0006 MPa"},
+         {"Label34", "   0.498 MPa"},
+         {"Label38", " 0.0E+0000 MPa"},
+         {"Label9", " 0.0E+0000 kN"},
          {"Label10", "   0.588 MPa"}}));
     const std::vector<std::string> Lines = CrLfLinesOf(File("log.dat"));
     ASSERT_EQ(Lines.size(), 2u);
@@ -786,11 +854,11 @@ TEST_F(ConsoleBlackBox, TestTrackRadiusAndSpeedCommands)
 TEST_F(ConsoleBlackBox, RadiusStaysWhenRunningBackBelow200Metres)
 {
     // Forward beyond 200 m, hand brake to a stop, then backwards to about 150 m.
-    const TRun Result =
-        Run("load @/DumbLoco.chk\ntrace t.csv 0.X 0.Velocity Radius\nstart\ntick\npress Mains\n"
-            "press A+\npress N+\ntick 1800\npress N-\n" +
-            Presses("BA+", 10) + "tick 2500\n" + Presses("BA-", 10) +
-            "press A-\npress A-\npress N+\ntick 2200\n");
+    const TRun Result = Run(
+        "load @/DumbLoco.chk\ntrace t.csv 0.X 0.Velocity Radius\nstart\ntick\npress Mains\n"
+        "press A+\npress N+\ntick 1800\npress N-\n" +
+        Presses("BA+", 10) + "tick 2500\n" + Presses("BA-", 10) +
+        "press A-\npress A-\npress N+\ntick 2200\n");
     ASSERT_EQ(Result.Status, 0) << Result.Err;
     const TTrace T = Trace("t.csv");
     const int Ticks = static_cast<int>(T.Ticks());
@@ -814,52 +882,62 @@ TEST_F(ConsoleBlackBox, ButtonsActOnTheLocomotive)
     struct TCase {
         const char* Name;
         const char* Locomotive;
-        const char* Script;  // after Start and one tick
+        const char* Script;   // after Start and one tick
         THistories Expected;  // every text each field showed, in order
     };
     const TCase Cases[] = {
-        {"B- on an Oerlikon valve reaches -1 and no further", "OerlikonLoco",
+        {"B- on an Oerlikon valve reaches -1 and no further",
+         "OerlikonLoco",
          "press B-\ntick\nshow Label14\npress B-\ntick\nshow Label14\n",
          {{"Label14", {"-1", "-1"}}}},
-        {"B+ stops at the last brake position", "OerlikonLoco",
+        {"B+ stops at the last brake position",
+         "OerlikonLoco",
          "press B+\npress B+\npress B+\npress B+\ntick\nshow Label14\npress B-\ntick\n"
          "show Label14\n",
          {{"Label14", {"2", "1"}}}},
-        {"B- on a Knorr valve stops at 0", "KnorrLoco",
+        {"B- on a Knorr valve stops at 0",
+         "KnorrLoco",
          "press B-\ntick\nshow Label14\npress B+\npress B+\npress B+\npress B-\ntick\n"
          "show Label14\n",
          {{"Label14", {"0", "1"}}}},
-        {"A+ twice from -1", "DumbLoco",
+        {"A+ twice from -1",
+         "DumbLoco",
          "press A-\ntick\nshow Label45\npress A+\npress A+\ntick\nshow Label45\npress A+\n"
          "tick\nshow Label45\n",
          {{"Label45", {"-1", "1", "1"}}}},
-        {"A+ a tick apart from -1", "DumbLoco",
+        {"A+ a tick apart from -1",
+         "DumbLoco",
          "press A-\ntick\nshow Label45\npress A+\ntick\nshow Label45\npress A+\ntick\n"
          "show Label45\n",
          {{"Label45", {"-1", "0", "1"}}}},
-        {"the reverser moves only with the main controller at 0", "DumbLoco",
+        {"the reverser moves only with the main controller at 0",
+         "DumbLoco",
          "press A+\npress N+\npress A-\npress A-\ntick\nshow Label45 Label13\n",
          {{"Label45", {"1"}}, {"Label13", {"1"}}}},
-        {"N+ at the top position and N-", "DumbLoco",
+        {"N+ at the top position and N-",
+         "DumbLoco",
          "press N+\npress N+\ntick\nshow Label13\npress N-\npress N-\ntick\nshow Label13\n",
          {{"Label13", {"1", "0"}}}},
-        {"BA+ up to 10, BA- one down", "DumbLoco",
+        {"BA+ up to 10, BA- one down",
+         "DumbLoco",
          "press BA+\npress BA+\npress BA+\npress BA+\npress BA+\npress BA+\npress BA+\n"
          "press BA+\npress BA+\npress BA+\npress BA+\ntick\nshow Label15 Label9\npress BA-\n"
          "tick\nshow Label15\n",
          // Four blocks of 100 kN * 0.3867 at standstill.
          {{"Label15", {"10", "9"}}, {"Label9", {"   154.7 kN"}}}},
-        {"a vehicle without a main controller refuses reverser, mains and controller", "Wagon",
+        {"a vehicle without a main controller refuses reverser, mains and controller",
+         "Wagon",
          "press A+\npress Mains\npress N+\ntick\nshow Label45 Label48 Label13\n",
          {{"Label45", {"0"}}, {"Label48", {"0"}}, {"Label13", {"MCP"}}}},
-        {"without an occupied cab the controller is refused, the reverser is not", "DumbLoco",
+        {"without an occupied cab the controller is refused, the reverser is not",
+         "DumbLoco",
          "post 0 CabActivisation 0\ntick\npress N+\npress A+\ntick\nshow Label13 Label45\n",
          {{"Label13", {"0"}}, {"Label45", {"1"}}}},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        const TRun Result =
-            Run(std::string("load @/") + C.Locomotive + ".chk\nstart\ntick\n" + C.Script);
+        const TRun Result = Run(std::string("load @/") + C.Locomotive + ".chk\nstart\ntick\n" +
+                                C.Script);
         EXPECT_EQ(Result.Status, 0) << Result.Err;
         for (const auto& [Field, Texts] : C.Expected) {
             EXPECT_EQ(Result.History(Field), Texts) << Field;
@@ -920,11 +998,11 @@ TEST_F(ConsoleBlackBox, AutorelayCheckBox)
         SCOPED_TRACE(C.Name);
         TRun Result;
         TTrace T;
-        const ::testing::AssertionResult Ran =
-            RunTraced(std::string("load @/") + C.Locomotive +
-                      ".chk\ntrace t.csv 0.AutoRelayFlag\nstart\nautorelay\ntick\n"
-                      "autorelay\ntick\n",
-                      2u, Result, T);
+        const ::testing::AssertionResult Ran = RunTraced(
+            std::string("load @/") + C.Locomotive +
+                ".chk\ntrace t.csv 0.AutoRelayFlag\nstart\nautorelay\ntick\n"
+                "autorelay\ntick\n",
+            2u, Result, T);
         EXPECT_TRUE(Ran);
         if (!Ran) continue;
         EXPECT_EQ((std::vector<double>{T.At(1, "0.AutoRelayFlag"), T.At(2, "0.AutoRelayFlag")}),
@@ -940,7 +1018,11 @@ TEST_F(ConsoleBlackBox, PressesBeforeTheFirstLoadDoNotSurviveIt)
         "press A+\npress N+\npress B+\npress BA+\npress Sand\npress Mains\nautorelay\n"
         "load @/DumbLoco.chk\nstart\ntick\nshow Label13 Label14 Label15 Label45 Label48 "
         "Label41.Visible\n",
-        {{"Label13", "0"}, {"Label14", "0"}, {"Label15", "0"}, {"Label45", "0"}, {"Label48", "0"},
+        {{"Label13", "0"},
+         {"Label14", "0"},
+         {"Label15", "0"},
+         {"Label45", "0"},
+         {"Label48", "0"},
          {"Label41.Visible", "0"}});
 }
 
@@ -962,10 +1044,10 @@ TEST_F(ConsoleBlackBox, MainsNeverOpensAndARefusedPressKeepsItsTimer)
 
 TEST_F(ConsoleBlackBox, SandTogglesOnEachPressAndRunsOut)
 {
-    const TRun Toggle =
-        Run("load @/DumbLoco.chk\nstart\ntick\nshow Label41.Visible\npress Sand\n"
-            "show Label41.Visible\ntick\nshow Label41.Visible\npress Sand\ntick\n"
-            "show Label41.Visible\npress Sand\ntick\nshow Label41.Visible\n");
+    const TRun Toggle = Run(
+        "load @/DumbLoco.chk\nstart\ntick\nshow Label41.Visible\npress Sand\n"
+        "show Label41.Visible\ntick\nshow Label41.Visible\npress Sand\ntick\n"
+        "show Label41.Visible\npress Sand\ntick\nshow Label41.Visible\n");
     ASSERT_EQ(Toggle.Status, 0) << Toggle.Err;
     // The display follows the flag only at the tick.
     EXPECT_EQ(Toggle.History("Label41.Visible"),
@@ -1121,20 +1203,30 @@ TEST_F(ConsoleBlackBox, AmmetersOfASeriesMotorLocomotive)
     // with R = 2 * 0.1 + 10 + 0.5, s = 100 and U = 3000: I = 6000 / 21.4.
     // Each case's script loads the train.
     const TFieldsCase Cases[] = {
-        {"the locomotive itself", "load @/SeriesMotorLoco.chk\n",
-         {{"Label2", "I0=   280.4 A"}, {"Label3", "    53.6 kN"}, {"Label16", "280"},
-          {"Label17", "280"}, {"Label20", "1"}, {"Label21", "0"}, {"Label13", "1"}}},
+        {"the locomotive itself",
+         "load @/SeriesMotorLoco.chk\n",
+         {{"Label2", "I0=   280.4 A"},
+          {"Label3", "    53.6 kN"},
+          {"Label16", "280"},
+          {"Label17", "280"},
+          {"Label20", "1"},
+          {"Label21", "0"},
+          {"Label13", "1"}}},
         {"an unpowered cab car shows the motor vehicle behind it",
          "edit1 7\nload @/CabCar.chk\nload @/SeriesMotorLoco.chk\n",
-         {{"Label2", "I1=   280.4 A"}, {"Label16", "280"}, {"Label17", "280"},
-          {"Label20", "1"}, {"Label39", " 0.0E+0000 kW"}, {"Label48", "1"}}},
+         {{"Label2", "I1=   280.4 A"},
+          {"Label16", "280"},
+          {"Label17", "280"},
+          {"Label20", "1"},
+          {"Label39", " 0.0E+0000 kW"},
+          {"Label48", "1"}}},
     };
     for (const TFieldsCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        EXPECT_NO_FATAL_FAILURE(ExpectRunShows(
-            std::string(C.Script) +
-                "start\ntick\npress Mains\npress A+\ntick\npress N+\ntick 3\nshow\n",
-            C.Expected));
+        EXPECT_NO_FATAL_FAILURE(
+            ExpectRunShows(std::string(C.Script) +
+                               "start\ntick\npress Mains\npress A+\ntick\npress N+\ntick 3\nshow\n",
+                           C.Expected));
     }
 }
 
@@ -1152,8 +1244,8 @@ TEST_F(ConsoleBlackBox, AiAndSpeedLimitButtons)
     const TCase Cases[] = {
         {"AI once with the main switch open", "press AI\n", 1, 60, 120, 1, "1"},
         {"AI twice between two ticks", "press AI\npress AI\n", 0, 60, 120, 1, "1"},
-        {"AI with the main switch closed only toggles",
-         "tick\npress Mains\ntick\npress AI\n", 1, 0, 120, 0, "0"},
+        {"AI with the main switch closed only toggles", "tick\npress Mains\ntick\npress AI\n", 1, 0,
+         120, 0, "0"},
         {"V=30", "press V=30\n", 0, 30, 120, 0, "0"},
     };
     for (const TCase& C : Cases) {
@@ -1162,8 +1254,8 @@ TEST_F(ConsoleBlackBox, AiAndSpeedLimitButtons)
         TTrace T;
         const ::testing::AssertionResult Ran = RunTraced(
             std::string("load @/DumbLoco.chk\nstart\n") + C.Presses +
-            "trace t.csv driver.AutoDriveOn driver.VelActual driver.VelNext driver.CurrentOrder "
-            "driver.OrderIndex\ntick\nshow Label46 Label47 Label42 Label43\n",
+                "trace t.csv driver.AutoDriveOn driver.VelActual driver.VelNext driver.CurrentOrder "
+                "driver.OrderIndex\ntick\nshow Label46 Label47 Label42 Label43\n",
             1u, Result, T);
         EXPECT_TRUE(Ran);
         if (!Ran) continue;
@@ -1303,9 +1395,9 @@ TEST_F(ConsoleBlackBox, DriverLogOfAStandingLocomotive)
 
 TEST_F(ConsoleBlackBox, DriverLogWhileDriving)
 {
-    const TRun Result =
-        Run("load @/DumbLoco.chk\ndriverlog on\ntrace t.csv 0.Velocity 0.Acceleration\nstart\n"
-            "press AI\ntick 700\n");
+    const TRun Result = Run(
+        "load @/DumbLoco.chk\ndriverlog on\ntrace t.csv 0.Velocity 0.Acceleration\nstart\n"
+        "press AI\ntick 700\n");
     ASSERT_EQ(Result.Status, 0) << Result.Err;
     const TTrace T = Trace("t.csv");
     const std::vector<std::string> Lines = CrLfLinesOf(File("lokomotywa.dat"));
@@ -1366,9 +1458,9 @@ TEST_F(ConsoleBlackBox, EachChecksDrawFillsTheMainReservoir)
 {
     // Vv 1 and MinCP 0.6 on both: (r + 9.8) * 1 * 0.6 in the reservoir, read
     // back as pressure by the first motion step; the compressor stays off.
-    const TRun Result =
-        Run("load @/OerlikonLoco.chk\nload @/KnorrLoco.chk\ntrace t.csv 0.Compressor "
-            "1.Compressor\nstart\ntick\nshow Label10\n");
+    const TRun Result = Run(
+        "load @/OerlikonLoco.chk\nload @/KnorrLoco.chk\ntrace t.csv 0.Compressor "
+        "1.Compressor\nstart\ntick\nshow Label10\n");
     ASSERT_EQ(Result.Status, 0) << Result.Err;
     const TTrace T = Trace("t.csv");
     // The first two draws from seed 0 are 2^-32 and 0.0313801: 9.8 and
@@ -1411,16 +1503,28 @@ TEST_F(ConsoleBlackBox, DerailmentTickFollowsTheRandomSequence)
     };
     const TCase Cases[] = {
         {"alone", "load @/NarrowWagon.chk\n", {DerailTick(1), 0}, 1},
-        {"with a second vehicle", "load @/NarrowWagon.chk\nload @/Wagon.chk\n", {DerailTick(2), 0}, 2},
-        {"after a file that cannot be read", "load @/NarrowWagon.chk\nload @/Missing.chk\n",
-         {DerailTick(1), 0}, 1},
+        {"with a second vehicle",
+         "load @/NarrowWagon.chk\nload @/Wagon.chk\n",
+         {DerailTick(2), 0},
+         2},
+        {"after a file that cannot be read",
+         "load @/NarrowWagon.chk\nload @/Missing.chk\n",
+         {DerailTick(1), 0},
+         1},
         {"after a vehicle the check refuses",
-         "load @/NarrowWagon.chk\nload @/ValveOnlyWagon.chk\n", {DerailTick(2), 0}, 1},
-        {"behind a locomotive", "load @/Wagon.chk\nload @/NarrowWagon.chk\n", {0, DerailTick(2)}, 2},
+         "load @/NarrowWagon.chk\nload @/ValveOnlyWagon.chk\n",
+         {DerailTick(2), 0},
+         1},
+        {"behind a locomotive",
+         "load @/Wagon.chk\nload @/NarrowWagon.chk\n",
+         {0, DerailTick(2)},
+         2},
         {"two of them", "load @/NarrowWagon.chk\nload @/NarrowWagon.chk\n", {Two[0], Two[1]}, 2},
         {"failures off", "failures off\nload @/NarrowWagon.chk\n", {0, 0}, 1},
-        {"failures off and on again", "failures off\nload @/NarrowWagon.chk\nfailures on\n",
-         {DerailTick(1), 0}, 1},
+        {"failures off and on again",
+         "failures off\nload @/NarrowWagon.chk\nfailures on\n",
+         {DerailTick(1), 0},
+         1},
     };
     constexpr int Ticks = 60;
     for (const TCase& C : Cases) {
@@ -1429,10 +1533,10 @@ TEST_F(ConsoleBlackBox, DerailmentTickFollowsTheRandomSequence)
         const std::string Traced = C.Vehicles == 1
                                        ? "0.DamageFlag 0.AlarmFlag"
                                        : "0.DamageFlag 1.DamageFlag 0.AlarmFlag 1.AlarmFlag";
-        const ::testing::AssertionResult Ran =
-            RunTraced(std::string(C.Before) + "trace t.csv " + Traced + "\nstart\ntick " +
-                          std::to_string(Ticks) + "\n",
-                      Ticks, T);
+        const ::testing::AssertionResult Ran = RunTraced(std::string(C.Before) + "trace t.csv " +
+                                                             Traced + "\nstart\ntick " +
+                                                             std::to_string(Ticks) + "\n",
+                                                         Ticks, T);
         EXPECT_TRUE(Ran);
         if (!Ran) continue;
         for (int Vehicle = 0; Vehicle < C.Vehicles; ++Vehicle) {
@@ -1479,9 +1583,9 @@ TEST_F(ConsoleBlackBox, PostedDamageAndEmergencyBrake)
     // The pipe charges the auxiliary reservoir to 0.499 MPa in the first tick;
     // then the valve adds (0.5 - 0.499) * 0.02 and the vent takes ten times
     // the pipe pressure per second.
-    const TRun Emergency =
-        Run("load @/OerlikonLoco.chk\nstart\ntick\npost 0 Emergency_brake\ntick\n"
-            "show Label32 Label11\n");
+    const TRun Emergency = Run(
+        "load @/OerlikonLoco.chk\nstart\ntick\npost 0 Emergency_brake\ntick\n"
+        "show Label32 Label11\n");
     ASSERT_EQ(Emergency.Status, 0) << Emergency.Err;
     EXPECT_EQ(Emergency.Field("Label32"), "   -4.99 MPa/s");
     EXPECT_EQ(Emergency.Field("Label11"), "   0.399 MPa");

@@ -27,17 +27,20 @@ std::map<std::string, std::string> ParseJsonObject(const std::string& Line)
     std::map<std::string, std::string> Members;
     std::size_t I = 0;
     const auto Expect = [&](char C) {
-        if (I >= Line.size() || Line[I] != C) throw std::runtime_error("expected " + std::string(1, C));
+        if (I >= Line.size() || Line[I] != C)
+            throw std::runtime_error("expected " + std::string(1, C));
         ++I;
     };
     const auto String = [&] {
         Expect('"');
         std::string Text;
         while (I < Line.size() && Line[I] != '"') {
-            if (static_cast<unsigned char>(Line[I]) < 0x20) throw std::runtime_error("raw control character");
+            if (static_cast<unsigned char>(Line[I]) < 0x20)
+                throw std::runtime_error("raw control character");
             if (Line[I] == '\\') {
                 ++I;
-                if (I >= Line.size() || std::string("\"\\/bfnrtu").find(Line[I]) == std::string::npos)
+                if (I >= Line.size() ||
+                    std::string("\"\\/bfnrtu").find(Line[I]) == std::string::npos)
                     throw std::runtime_error("bad escape");
                 if (Line[I] == 'u') I += 4;
             }
@@ -80,7 +83,8 @@ TEST_F(ConsoleCheck, WarningsNameTheLineAndDoNotFailTheFile)
     const std::vector<std::string> Lines = LinesOf(Run.Out);
     ASSERT_EQ(Lines.size(), 3u) << Run.Out;
     EXPECT_EQ(Lines[0], "Warned.chk: ok");
-    EXPECT_EQ(Lines[1].rfind("Warned.chk:2: warning (unknown-key): \"Axle=\" is not a key of", 0), 0u)
+    EXPECT_EQ(Lines[1].rfind("Warned.chk:2: warning (unknown-key): \"Axle=\" is not a key of", 0),
+              0u)
         << Lines[1];
     EXPECT_NE(Lines[1].find("Fix: move it to the \"Wheels:\" line"), std::string::npos) << Lines[1];
     EXPECT_EQ(Lines[2].rfind("Warned.chk:4: warning (gauge): ", 0), 0u) << Lines[2];

@@ -31,9 +31,11 @@ class ConsoleDirectives : public ConsoleTest {};
 
 TEST_F(ConsoleDirectives, ShowAndEchoNameQuantitiesWithTheirUnits)
 {
-    const TRun Run = this->Run("load " + DumbLoco + "\nstart\ntick\npress Mains\npress A+\npress N+\ntick 49\n"
-                               "show 0.X 0.SpeedKmh SimTime 0.Mains driver.VelDesired 3.Velocity Label5\n"
-                               "echo t={SimTime:1}  v={0.SpeedKmh:2}  {Label5}  {0.Mains} {unclosed\n");
+    const TRun Run = this->Run(
+        "load " + DumbLoco +
+        "\nstart\ntick\npress Mains\npress A+\npress N+\ntick 49\n"
+        "show 0.X 0.SpeedKmh SimTime 0.Mains driver.VelDesired 3.Velocity Label5\n"
+        "echo t={SimTime:1}  v={0.SpeedKmh:2}  {Label5}  {0.Mains} {unclosed\n");
     ASSERT_EQ(Run.Status, 0) << Run.Err;
     ExpectFields(Run, {{"0.X", "0.233297 m"},
                        {"0.SpeedKmh", "1.627 km/h"},
@@ -42,7 +44,8 @@ TEST_F(ConsoleDirectives, ShowAndEchoNameQuantitiesWithTheirUnits)
                        {"driver.VelDesired", "0 km/h"},
                        {"3.Velocity", "none (no such vehicle)"},
                        {"Label5", "   1.627 km/h"}});
-    EXPECT_NE(Run.Out.find("\nt=1.0 s  v=1.63 km/h  1.627 km/h  1 {unclosed\n"), std::string::npos) << Run.Out;
+    EXPECT_NE(Run.Out.find("\nt=1.0 s  v=1.63 km/h  1.627 km/h  1 {unclosed\n"), std::string::npos)
+        << Run.Out;
 }
 
 TEST_F(ConsoleDirectives, NamesThatAreNeitherFieldNorQuantityAreScriptErrors)
@@ -75,7 +78,8 @@ TEST_F(ConsoleDirectives, QuantitiesListsNamesUnitsAndMeanings)
     const std::vector<std::string> Lines = LinesOf(All.Out);
     EXPECT_GT(Lines.size(), 80u);
     // Every quantity has a unit and a meaning.
-    for (const std::string& Line : Lines) EXPECT_TRUE(std::regex_match(Line, std::regex("[^\t]+\t[^\t]+\t[^\t]+"))) << Line;
+    for (const std::string& Line : Lines)
+        EXPECT_TRUE(std::regex_match(Line, std::regex("[^\t]+\t[^\t]+\t[^\t]+"))) << Line;
     EXPECT_NE(All.Out.find("N.SpeedKmh\tkm/h\tspeed, always positive\n"), std::string::npos);
     EXPECT_NE(All.Out.find("driver.VelDesired\tkm/h\t"), std::string::npos);
 
@@ -93,7 +97,8 @@ TEST_F(ConsoleDirectives, QuantitiesListsNamesUnitsAndMeanings)
         SCOPED_TRACE(C.Pattern);
         const TRun Run = this->Run(std::string("quantities ") + C.Pattern + "\n");
         std::vector<std::string> Names;
-        for (const std::string& Line : LinesOf(Run.Out)) Names.push_back(Line.substr(0, Line.find('\t')));
+        for (const std::string& Line : LinesOf(Run.Out))
+            Names.push_back(Line.substr(0, Line.find('\t')));
         EXPECT_EQ(Names, C.Names);
     }
     const TRun None = this->Run("quantities Nothing*\n");
@@ -115,14 +120,16 @@ TEST_F(ConsoleDirectives, HelpListsEveryDirective)
         std::smatch Match;
         if (!InTable || !std::regex_match(Line, Match, Row)) continue;
         ++Listed;
-        EXPECT_NE(Run.Out.find("\n  " + Match[1].str() + " "), std::string::npos) << Match[1] << " is missing from help";
+        EXPECT_NE(Run.Out.find("\n  " + Match[1].str() + " "), std::string::npos)
+            << Match[1] << " is missing from help";
     }
     EXPECT_GE(Listed, 16u);
 }
 
 TEST_F(ConsoleDirectives, TraceEveryTenthTickWithExactTimes)
 {
-    const TRun Run = this->Run("load " + TinyLoco + "\nstart\ntick 3\ntrace t.csv every 10 SimTime\n"
+    const TRun Run = this->Run("load " + TinyLoco +
+                               "\nstart\ntick 3\ntrace t.csv every 10 SimTime\n"
                                "trace all.csv SimTime\ntick 200\n");
     ASSERT_EQ(Run.Status, 0) << Run.Err;
     const std::vector<std::string> Rows = LinesOf(File("t.csv"));
@@ -145,9 +152,11 @@ TEST_F(ConsoleDirectives, TraceEveryTenthTickWithExactTimes)
 
 TEST_F(ConsoleDirectives, AFailedLoadSaysWhy)
 {
-    WriteFile(Dir / "Mass.chk", "Param. Category=train Mass=80000 Vmax=100\r\nDimensions: L=10 H=4 W=3\r\n");
-    WriteFile(Dir / "Chain.chk", "Param. Category=train M=8000 Vmax=100\r\nDimensions: L=10 H=4 W=3\r\n"
-                                 "BuffCoupl. CType=Chain kC=1 DmaxC=1 FmaxC=1 kB=1 DmaxB=1 FmaxB=1\r\n");
+    WriteFile(Dir / "Mass.chk",
+              "Param. Category=train Mass=80000 Vmax=100\r\nDimensions: L=10 H=4 W=3\r\n");
+    WriteFile(Dir / "Chain.chk",
+              "Param. Category=train M=8000 Vmax=100\r\nDimensions: L=10 H=4 W=3\r\n"
+              "BuffCoupl. CType=Chain kC=1 DmaxC=1 FmaxC=1 kB=1 DmaxB=1 FmaxB=1\r\n");
     struct Case {
         std::string Script;
         int Line;
@@ -156,7 +165,9 @@ TEST_F(ConsoleDirectives, AFailedLoadSaysWhy)
     };
     const Case Cases[] = {
         {"load Mass.chk\n", 1, "load Mass.chk failed: \"M=\" (mass in kg) is missing.", "1 1"},
-        {"load Missing.chk\n", 1, "load Missing.chk failed: \"Missing.chk\" cannot be opened: there is no such file.", "-8 0"},
+        {"load Missing.chk\n", 1,
+         "load Missing.chk failed: \"Missing.chk\" cannot be opened: there is no such file.",
+         "-8 0"},
         {"load " + Loco + "\nload Chain.chk\n", 2,
          "load Chain.chk failed: it cannot be coupled mechanically to vehicle 0: the coupler types are Screw "
          "and Chain; a mechanical coupling (bit 1 of edit1) needs the same CType= at both ends",
@@ -183,10 +194,13 @@ TEST_F(ConsoleDirectives, PhysicalEventsAreNotedWithTimeVehicleAndCause)
         {"a wrong gauge derails at once", "track gauge 1.0\nload " + DumbLoco + "\nstart\ntick 5\n",
          "line 4: t=0.02 s: vehicle 0 (DumbLoco): derailed: wrong gauge: wheel sets of 1.435 m on a track of 1 m\n"},
         {"a coupling breaks under overload",
-         "load " + DumbLoco + "\nload " + Events + "WeakWagon.chk\nstart\ntick\npress Mains\npress A+\npress N+\n"
+         "load " + DumbLoco + "\nload " + Events +
+             "WeakWagon.chk\nstart\ntick\npress Mains\npress A+\npress N+\n"
              "tick 500\n",
          "line 8: t=5.44 s: vehicle 1 (WeakWagon): coupling broken: to vehicle 0, at a force of"},
-        {"the fuse trips", "load " + Events + "FuseLoco.chk\nstart\ntick\npress Mains\npress A+\npress N+\ntick 100\n",
+        {"the fuse trips",
+         "load " + Events +
+             "FuseLoco.chk\nstart\ntick\npress Mains\npress A+\npress N+\ntick 100\n",
          "line 7: t=0.06 s: vehicle 0 (FuseLoco): fuse tripped: motor current 280 A above the overcurrent "
          "limit of 100 A"},
     };
@@ -200,10 +214,13 @@ TEST_F(ConsoleDirectives, PhysicalEventsAreNotedWithTimeVehicleAndCause)
 
 TEST_F(ConsoleDirectives, DriverLogOnAfterStartIsRefused)
 {
-    const TRun Run = this->Run("load " + TinyLoco + "\nstart\ndriverlog on\npress AI\ntick 100\ndriverlog off\n");
+    const TRun Run = this->Run("load " + TinyLoco +
+                               "\nstart\ndriverlog on\npress AI\ntick 100\ndriverlog off\n");
     EXPECT_EQ(Run.Status, 0);
-    EXPECT_EQ(Run.Err, Note(3, "driverlog on must come before start: the driver's log is created at Start; it "
-                               "stays off"));
+    EXPECT_EQ(Run.Err,
+              Note(3,
+                   "driverlog on must come before start: the driver's log is created at Start; it "
+                   "stays off"));
     EXPECT_FALSE(std::filesystem::exists(Dir / "lokomotywa.dat"));
 }
 
@@ -220,8 +237,11 @@ TEST_F(ConsoleDirectives, TrackSettingsBeforeStart)
         {"track friction 0.08", 0, ""},
         {"track speedlimit 80", 0, ""},
         {"track gauge 1.067", 0, ""},
-        {"track width 1", 2, Note(1, "unknown track setting \"width\": voltage, gradient, gauge, friction or speedlimit")},
-        {"track voltage", 2, Note(1, "track takes SETTING VALUE: voltage, gradient, gauge, friction or speedlimit")},
+        {"track width 1", 2,
+         Note(1,
+              "unknown track setting \"width\": voltage, gradient, gauge, friction or speedlimit")},
+        {"track voltage", 2,
+         Note(1, "track takes SETTING VALUE: voltage, gradient, gauge, friction or speedlimit")},
         {"track voltage 3kV", 2, Note(1, "malformed number \"3kV\"")},
         {"track friction 2", 2, Note(1, "track friction 2 is outside 0 to 1")},
     };
@@ -231,9 +251,11 @@ TEST_F(ConsoleDirectives, TrackSettingsBeforeStart)
         EXPECT_EQ(Run.Status, C.Status);
         EXPECT_EQ(Run.Err, C.Err);
     }
-    const TRun Late = this->Run("load " + TinyLoco + "\nstart\ntrack voltage 1500\ntick\nshow 0.LineVoltage\n");
+    const TRun Late = this->Run("load " + TinyLoco +
+                                "\nstart\ntrack voltage 1500\ntick\nshow 0.LineVoltage\n");
     EXPECT_EQ(Late.Status, 0);
-    EXPECT_EQ(Late.Err, Note(3, "track settings must come before start; track voltage is unchanged"));
+    EXPECT_EQ(Late.Err,
+              Note(3, "track settings must come before start; track voltage is unchanged"));
     EXPECT_EQ(Late.Field("0.LineVoltage"), "3000 V");
 }
 

@@ -23,8 +23,14 @@ using namespace console_test;
 
 const std::string SourceDir = TORMOLA_SOURCE_DIR;
 
-std::string Example(const std::string& Name) { return SourceDir + "/examples/vehicles/" + Name; }
-std::string Fixture(const std::string& Name) { return SourceDir + "/tests/e2e/" + Name; }
+std::string Example(const std::string& Name)
+{
+    return SourceDir + "/examples/vehicles/" + Name;
+}
+std::string Fixture(const std::string& Name)
+{
+    return SourceDir + "/tests/e2e/" + Name;
+}
 
 const std::string TinyLoco = Fixture("TinyLoco.chk");
 const std::string TinyWagon = Fixture("TinyWagon.chk");
@@ -35,7 +41,10 @@ protected:
 };
 
 // The text the display gives a real, as the bench writes it.
-std::string R(double Value) { return RealToStr(Value, 0); }
+std::string R(double Value)
+{
+    return RealToStr(Value, 0);
+}
 
 std::string Note(int Line, const std::string& Text)
 {
@@ -52,12 +61,18 @@ TEST_F(ConsoleE2E, StartUpShowsTheFormAndCreatesAnEmptyLog)
         "CheckBox1.Checked Button1.Enabled Edit1.Enabled Edit1.Text Timer1.Enabled lczas\n");
     EXPECT_EQ(Run.Status, 0) << Run.Err;
     ExpectFields(Run, {
-                          {"Label1", "TypeName"},     {"Label49", "ilosc pojazdow"},
-                          {"BStart.Enabled", "0"},    {"Button14.Enabled", "0"},
-                          {"Button15.Enabled", "0"},  {"CheckBox1.Enabled", "0"},
-                          {"CheckBox1.Checked", "0"}, {"Button1.Enabled", "1"},
-                          {"Edit1.Enabled", "1"},     {"Edit1.Text", "3"},
-                          {"Timer1.Enabled", "0"},    {"lczas", "Czas"},
+                          {"Label1", "TypeName"},
+                          {"Label49", "ilosc pojazdow"},
+                          {"BStart.Enabled", "0"},
+                          {"Button14.Enabled", "0"},
+                          {"Button15.Enabled", "0"},
+                          {"CheckBox1.Enabled", "0"},
+                          {"CheckBox1.Checked", "0"},
+                          {"Button1.Enabled", "1"},
+                          {"Edit1.Enabled", "1"},
+                          {"Edit1.Text", "3"},
+                          {"Timer1.Enabled", "0"},
+                          {"lczas", "Czas"},
                       });
     ASSERT_TRUE(fs::exists(Dir / "log.dat"));
     EXPECT_EQ(fs::file_size(Dir / "log.dat"), 0u);
@@ -170,8 +185,12 @@ TEST_F(ConsoleE2E, Edit1TakesTheRestOfTheLineVerbatim)
         const char* Text;
     };
     const EditCase Cases[] = {
-        {"edit1 7", "7"},         {"edit1", ""},           {"edit1 ", ""},
-        {"edit1  7", " 7"},       {"edit1 7  # x ", "7  # x "}, {"edit1\t12", "12"},
+        {"edit1 7", "7"},
+        {"edit1", ""},
+        {"edit1 ", ""},
+        {"edit1  7", " 7"},
+        {"edit1 7  # x ", "7  # x "},
+        {"edit1\t12", "12"},
         {"  edit1 abc", "abc"},
     };
     for (const EditCase& C : Cases) {
@@ -198,12 +217,12 @@ TEST_F(ConsoleE2E, ControlsThatAreDisabledDoNothingAndAreNoted)
         {"start before a load", "start\n", 1, "Start is disabled", "BStart.Enabled", "0"},
         {"AI before start", "press AI\n", 1, "AI is disabled", "Label46", "rozkaz"},
         {"V=30 before start", "press V=30\n", 1, "V=30 is disabled", "Label43", "VelDesired"},
-        {"autorelay while disabled", "autorelay\n", 1, "Autorelay is disabled",
-         "CheckBox1.Checked", "0"},
+        {"autorelay while disabled", "autorelay\n", 1, "Autorelay is disabled", "CheckBox1.Checked",
+         "0"},
         {"tick before start", "tick 5\n", 1, "Timer1 is disabled", "lczas", "Czas"},
         {"start twice", Started + "start\n", 3, "Start is disabled", "BStart.Enabled", "0"},
-        {"load after start", Started + "load " + TinyWagon + "\n", 3, "Load is disabled",
-         "Label49", "ilosc pojazdow 1"},
+        {"load after start", Started + "load " + TinyWagon + "\n", 3, "Load is disabled", "Label49",
+         "ilosc pojazdow 1"},
         {"edit1 after start", Started + "edit1 7\n", 3, "Edit1 is disabled", "Edit1.Text", "3"},
         {"load after a failed load", "load nothere/X.chk\nload " + TinyLoco + "\n", 2,
          "Load is disabled", "Label1", "-8 0"},
@@ -213,9 +232,12 @@ TEST_F(ConsoleE2E, ControlsThatAreDisabledDoNothingAndAreNoted)
         const TRun Run = this->Run(C.Script + "show " + C.Field + "\n");
         EXPECT_EQ(Run.Status, 0);
         // A failed Load is noted too, as the line before the disabled one.
-        const std::string Failed = C.Line > 1 && C.Script.rfind("load nothere", 0) == 0
-            ? Note(1, "load nothere/X.chk failed: \"nothere/X.chk\" cannot be opened: there is no such file.")
-            : "";
+        const std::string Failed =
+            C.Line > 1 && C.Script.rfind("load nothere", 0) == 0
+                ? Note(
+                      1,
+                      "load nothere/X.chk failed: \"nothere/X.chk\" cannot be opened: there is no such file.")
+                : "";
         EXPECT_EQ(Run.Err, Failed + Note(C.Line, C.Note));
         EXPECT_EQ(Run.Field(C.Field), C.Text);
     }
@@ -247,8 +269,8 @@ TEST_F(ConsoleE2E, LoadBuildsTheTrainAndShowsItsTypes)
         {"a broken file names its error and line", "load " + Fixture("Broken.chk") + "\n", "1 2",
          "ilosc pojazdow", "0", "0"},
         {"a failed wagon leaves the train ready to start",
-         "load " + TinyLoco + "\nload " + Fixture("Broken.chk") + "\n", "1 2",
-         "ilosc pojazdow 1", "1", "0"},
+         "load " + TinyLoco + "\nload " + Fixture("Broken.chk") + "\n", "1 2", "ilosc pojazdow 1",
+         "1", "0"},
         {"a path with blanks", "load " + Fixture("dir with blanks/Blank Loco.chk") + "\n",
          "Blank Loco", "ilosc pojazdow 1", "1", "1"},
         {"a refused load opens no dialog, so cancelling later keeps the earlier file",
@@ -257,8 +279,8 @@ TEST_F(ConsoleE2E, LoadBuildsTheTrainAndShowsItsTypes)
     };
     for (const LoadCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        const TRun Run =
-            this->Run(C.Script + "show Label1 Label49 BStart.Enabled Button1.Enabled\n");
+        const TRun Run = this->Run(C.Script +
+                                   "show Label1 Label49 BStart.Enabled Button1.Enabled\n");
         EXPECT_EQ(Run.Status, 0) << Run.Err;
         EXPECT_EQ(Run.Field("Label1"), C.Label1);
         EXPECT_EQ(Run.Field("Label49"), C.Label49);
@@ -435,8 +457,8 @@ TEST_F(ConsoleE2E, ATraceThatCannotBeWrittenIsReportedOnceAndTheRunGoesOn)
 
 TEST_F(ConsoleE2E, FiftyTicksMakeOneSecond)
 {
-    const TRun Run =
-        this->Run("load " + TinyLoco + "\nstart\ntick 50\nshow lczas Timer1.Enabled\n");
+    const TRun Run = this->Run("load " + TinyLoco +
+                               "\nstart\ntick 50\nshow lczas Timer1.Enabled\n");
     ASSERT_EQ(Run.Status, 0) << Run.Err;
     double SimTime = 0.0;
     for (int I = 0; I < 50; ++I) SimTime += 0.02;
@@ -459,7 +481,8 @@ TEST_F(ConsoleE2E, EveryTickWritesOneLogLine)
         const std::string Line = Log.substr(static_cast<std::size_t>(N) * 123, 123);
         EXPECT_EQ(Line.substr(0, 24), RealToExp23(SimTime) + " ");
         for (int V = 0; V < 5; ++V)
-            EXPECT_TRUE(std::regex_match(Line.substr(static_cast<std::size_t>(V) * 24, 24), Value)) << Line;
+            EXPECT_TRUE(std::regex_match(Line.substr(static_cast<std::size_t>(V) * 24, 24), Value))
+                << Line;
         // A single vehicle has no neighbour on its rear coupler.
         EXPECT_EQ(Line.substr(96, 24), " 0.00000000000000E+0000 ");
         EXPECT_EQ(Line.substr(120), " \r\n");
@@ -467,8 +490,7 @@ TEST_F(ConsoleE2E, EveryTickWritesOneLogLine)
     // TinyLoco has neither brakes nor an engine and stands still: every value
     // but the time is zero.
     const std::string Zero = " 0.00000000000000E+0000 ";
-    EXPECT_EQ(Log.substr(0, 123),
-              " 2.00000000000000E-0002 " + Zero + Zero + Zero + Zero + " \r\n");
+    EXPECT_EQ(Log.substr(0, 123), " 2.00000000000000E-0002 " + Zero + Zero + Zero + Zero + " \r\n");
 }
 
 TEST_F(ConsoleE2E, TheLogIsCompleteHoweverTheRunEnds)
@@ -504,12 +526,16 @@ TEST_F(ConsoleE2E, CloseBeforeStartLeavesTheLogEmpty)
 
 TEST_F(ConsoleE2E, StartFixesTheTrainAndHandsOverToTheDriverButtons)
 {
-    ExpectRunShows("load " + TinyLoco + "\nstart\nshow Button1.Enabled Edit1.Enabled "
-                   "BStart.Enabled Button14.Enabled Button15.Enabled Timer1.Enabled\n",
+    ExpectRunShows("load " + TinyLoco +
+                       "\nstart\nshow Button1.Enabled Edit1.Enabled "
+                       "BStart.Enabled Button14.Enabled Button15.Enabled Timer1.Enabled\n",
                    {
-                       {"Button1.Enabled", "0"},  {"Edit1.Enabled", "0"},
-                       {"BStart.Enabled", "0"},   {"Button14.Enabled", "1"},
-                       {"Button15.Enabled", "1"}, {"Timer1.Enabled", "1"},
+                       {"Button1.Enabled", "0"},
+                       {"Edit1.Enabled", "0"},
+                       {"BStart.Enabled", "0"},
+                       {"Button14.Enabled", "1"},
+                       {"Button15.Enabled", "1"},
+                       {"Timer1.Enabled", "1"},
                    });
 }
 
@@ -519,16 +545,18 @@ TEST_F(ConsoleE2E, ButtonsOfTheElectricLocomotive)
     {
         SCOPED_TRACE("Mains only ever closes the main switch");
         // The main switch may close once it has been open for 2.5 s.
-        const TRun Run = this->Run(Loco + "tick 130\nshow Label48\npress Mains\ntick 10\n"
-                                          "show Label48\npress Mains\ntick 10\nshow Label48\n");
+        const TRun Run = this->Run(Loco +
+                                   "tick 130\nshow Label48\npress Mains\ntick 10\n"
+                                   "show Label48\npress Mains\ntick 10\nshow Label48\n");
         ASSERT_EQ(Run.Status, 0) << Run.Err;
         EXPECT_EQ(Run.History("Label48"), (std::vector<std::string>{"0", "1", "1"}));
     }
     {
         SCOPED_TRACE("Sand toggles sanding on each press");
-        const TRun Run = this->Run(Loco + "tick\nshow Label41.Visible\npress Sand\ntick\n"
-                                          "show Label41.Visible\npress Sand\ntick\n"
-                                          "show Label41.Visible\n");
+        const TRun Run = this->Run(Loco +
+                                   "tick\nshow Label41.Visible\npress Sand\ntick\n"
+                                   "show Label41.Visible\npress Sand\ntick\n"
+                                   "show Label41.Visible\n");
         ASSERT_EQ(Run.Status, 0) << Run.Err;
         EXPECT_EQ(Run.History("Label41.Visible"), (std::vector<std::string>{"0", "1", "0"}));
     }
@@ -548,8 +576,9 @@ TEST_F(ConsoleE2E, TheDriverButtonsAfterStart)
         SCOPED_TRACE("V=30 puts a limit of 30 km/h in force");
         // Pressed once the train has left the 60 km/h post behind and before
         // the limit is lifted at 500 m.
-        const TRun Run = this->Run(Train + "press AI\ntick 2000\nshow Label4 Label43\npress V=30\n"
-                                           "tick 250\nshow Label4 Label43\n");
+        const TRun Run = this->Run(Train +
+                                   "press AI\ntick 2000\nshow Label4 Label43\npress V=30\n"
+                                   "tick 250\nshow Label4 Label43\n");
         ASSERT_EQ(Run.Status, 0) << Run.Err;
         EXPECT_EQ(Run.Err, "");
         EXPECT_EQ(Run.History("Label43"),
@@ -561,8 +590,9 @@ TEST_F(ConsoleE2E, TheDriverButtonsAfterStart)
     }
     {
         SCOPED_TRACE("AI loads the order list and prepares the engine");
-        const TRun Run = this->Run(Train + "press AI\ntick\nshow Label46 Label47\ntick 500\n"
-                                           "show Label48\n");
+        const TRun Run = this->Run(Train +
+                                   "press AI\ntick\nshow Label46 Label47\ntick 500\n"
+                                   "show Label48\n");
         ASSERT_EQ(Run.Status, 0) << Run.Err;
         EXPECT_EQ(Run.Err, "");
         EXPECT_EQ(Run.History("Label46").front(), "1");
@@ -602,10 +632,9 @@ TEST_F(ConsoleE2E, PostedLoadingFillsTheWagonAtItsPlace)
     };
     for (const LoadingCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        const TRun Run = this->Run("load " + Example("ElectricLoco.chk") + "\nload " +
-                                   Example("FreightWagon.chk") +
-                                   "\nstart\ntrace load.csv 1.Load 0.Load\n" + C.Post +
-                                   "\ntick 1000\n");
+        const TRun Run = this->Run(
+            "load " + Example("ElectricLoco.chk") + "\nload " + Example("FreightWagon.chk") +
+            "\nstart\ntrace load.csv 1.Load 0.Load\n" + C.Post + "\ntick 1000\n");
         EXPECT_EQ(Run.Status, 0) << Run.Err;
         if (Run.Status != 0) continue;
         const std::vector<std::string> Rows = LinesOf(File("load.csv"));
@@ -622,8 +651,8 @@ TEST_F(ConsoleE2E, PostedLoadingFillsTheWagonAtItsPlace)
 
 TEST_F(ConsoleE2E, DriverLogIsWrittenOnlyWhenSwitchedOn)
 {
-    const std::string Train =
-        "load " + Example("ElectricLoco.chk") + "\nstart\npress AI\ntick 100\n";
+    const std::string Train = "load " + Example("ElectricLoco.chk") +
+                              "\nstart\npress AI\ntick 100\n";
     struct LogCase {
         const char* Switch;
         bool Written;

@@ -26,9 +26,15 @@ namespace fs = std::filesystem;
 
 const std::string Examples = std::string(TORMOLA_SOURCE_DIR) + "/examples/vehicles/";
 
-std::string R(double Value) { return RealToStr(Value, 0); }
+std::string R(double Value)
+{
+    return RealToStr(Value, 0);
+}
 
-std::string Example(const std::string& Type) { return bench_test::ReadWholeFile(Examples + Type + ".chk"); }
+std::string Example(const std::string& Type)
+{
+    return bench_test::ReadWholeFile(Examples + Type + ".chk");
+}
 
 // An example vehicle with one text of its file replaced.
 std::string Changed(const std::string& Type, const std::string& From, const std::string& To)
@@ -85,32 +91,41 @@ TEST_F(ConsoleHardening, ADivergingModelStopsTheRunWithOneMessage)
     struct TCase {
         const char* Name;
         std::vector<std::pair<std::string, std::string>> Train;  // file name, text
-        const char* Cause;  // a part of the likely cause
+        const char* Cause;                                       // a part of the likely cause
     };
     const TCase Cases[] = {
         {"a 2 t wagon between a locomotive and a coach",
-         {{"ElectricLoco", Example("ElectricLoco")}, {"Light", Changed("FreightWagon", "M=25000", "M=2000")},
+         {{"ElectricLoco", Example("ElectricLoco")},
+          {"Light", Changed("FreightWagon", "M=25000", "M=2000")},
           {"Coach", Example("Coach")}},
          "the coupling of vehicle 0 (ElectricLoco) and vehicle 1 (Light)"},
         {"beta=3 on the coaches",
-         {{"ElectricLoco", Example("ElectricLoco")}, {"Coach3", Changed("Coach", "beta=0.2", "beta=3")},
+         {{"ElectricLoco", Example("ElectricLoco")},
+          {"Coach3", Changed("Coach", "beta=0.2", "beta=3")},
           {"Coach3", ""}},
          "\"beta=\""},
         {"beta=2 on the freight wagons",
-         {{"ElectricLoco", Example("ElectricLoco")}, {"Freight2", Changed("FreightWagon", "beta=0.2", "beta=2")},
-          {"Freight2", ""}, {"Freight2", ""}},
+         {{"ElectricLoco", Example("ElectricLoco")},
+          {"Freight2", Changed("FreightWagon", "beta=0.2", "beta=2")},
+          {"Freight2", ""},
+          {"Freight2", ""}},
          "\"beta=\""},
         {"kC a hundred times the examples'",
-         {{"ElectricLoco", Example("ElectricLoco")}, {"Stiff", Changed("Coach", "kC=5000", "kC=500000")},
+         {{"ElectricLoco", Example("ElectricLoco")},
+          {"Stiff", Changed("Coach", "kC=5000", "kC=500000")},
           {"Stiff", ""}},
          "\"kC=\""},
         {"FmaxC a hundred times the examples'",
-         {{"ElectricLoco", Example("ElectricLoco")}, {"Strong", Changed("Coach", "FmaxC=850", "FmaxC=85000")}},
+         {{"ElectricLoco", Example("ElectricLoco")},
+          {"Strong", Changed("Coach", "FmaxC=850", "FmaxC=85000")}},
          "\"beta=\""},
         {"FmaxB a hundred times the examples'",
-         {{"ElectricLoco", Example("ElectricLoco")}, {"Buffers", Changed("Coach", "FmaxB=1000", "FmaxB=100000")}},
+         {{"ElectricLoco", Example("ElectricLoco")},
+          {"Buffers", Changed("Coach", "FmaxB=1000", "FmaxB=100000")}},
          "\"beta=\""},
-        {"M=1e308", {{"ElectricLoco", Example("ElectricLoco")}, {"Heavy", Changed("Coach", "M=42000", "M=1e308")}},
+        {"M=1e308",
+         {{"ElectricLoco", Example("ElectricLoco")},
+          {"Heavy", Changed("Coach", "M=42000", "M=1e308")}},
          "\"M=\""},
     };
     for (const TCase& C : Cases) {
@@ -120,7 +135,8 @@ TEST_F(ConsoleHardening, ADivergingModelStopsTheRunWithOneMessage)
             if (!Text.empty()) WriteFile(Dir / (Type + ".chk"), Text);
             Script += "load " + Type + ".chk\n";
         }
-        Script += "start\ntrace t.csv 0.Velocity last.Velocity\npress AI\ntick 6000\nshow lczas Timer1.Enabled\ntick\n";
+        Script +=
+            "start\ntrace t.csv 0.Velocity last.Velocity\npress AI\ntick 6000\nshow lczas Timer1.Enabled\ntick\n";
         const TRun Result = Run(Script);
         EXPECT_EQ(Result.Status, 3) << Result.Err;
         std::vector<std::string> Reports;
@@ -135,7 +151,8 @@ TEST_F(ConsoleHardening, ADivergingModelStopsTheRunWithOneMessage)
         EXPECT_EQ(Result.Field("Timer1.Enabled"), "0");
         EXPECT_NE(Result.Err.find("Timer1 is disabled"), std::string::npos);
         // The logs end with the last finite tick, the one before the report's.
-        const double Time = std::stod(Report.substr(std::string("message: the model diverged at ").size()));
+        const double Time = std::stod(
+            Report.substr(std::string("message: the model diverged at ").size()));
         const std::size_t Ticks = static_cast<std::size_t>(std::lround(Time / 0.02)) - 1;
         ExpectWholeFiniteLog(File("log.dat"), Ticks);
         const std::vector<std::string> Rows = LinesOf(File("t.csv"));
@@ -226,7 +243,8 @@ TEST_F(ConsoleHardening, AMalformedLineAnywhereTouchesNoFile)
 TEST_F(ConsoleHardening, TraceAndForcesRefuseTheBenchsLogs)
 {
     const std::string Loco = "load " + Examples + "ShuntingLoco.chk\nstart\ntick 3\n";
-    for (const std::string Line : {"forces log.dat", "trace log.dat 0.Velocity", "forces lokomotywa.dat"}) {
+    for (const std::string Line :
+         {"forces log.dat", "trace log.dat 0.Velocity", "forces lokomotywa.dat"}) {
         SCOPED_TRACE(Line);
         const TRun Result = RunFromStdin(Loco + Line + "\n");
         EXPECT_EQ(Result.Status, 2);
@@ -242,8 +260,9 @@ TEST_F(ConsoleHardening, ATraceOfAVehicleBeyondTheTrainFailsAtStart)
     const std::string Loco = "load " + Examples + "ShuntingLoco.chk\n";
     const TRun Result = Run(Loco + "trace t.csv 0.Velocity 3.Velocity\nstart\ntick 3\n");
     EXPECT_EQ(Result.Status, 2);
-    EXPECT_EQ(Result.Err,
-              "tormola-console: line 3: trace \"t.csv\" names 3.Velocity, but the train has 1 vehicle\n");
+    EXPECT_EQ(
+        Result.Err,
+        "tormola-console: line 3: trace \"t.csv\" names 3.Velocity, but the train has 1 vehicle\n");
     // "last" always names a vehicle of the train.
     EXPECT_EQ(Run(Loco + "trace t.csv last.Velocity\nstart\ntick 3\n").Status, 0);
 }
@@ -284,15 +303,17 @@ TEST_F(ConsoleHardening, CharacteristicsFilesThatAreNoRegularFileAreRefused)
     // A device is refused at once, not read for ever.
     const TRun Zero = RunConsole("--check /dev/zero");
     EXPECT_EQ(Zero.Status, 1);
-    EXPECT_EQ(Zero.Out, "/dev/zero: error -8 at line 0: \"/dev/zero\" cannot be opened: it is not a regular "
-                        "file (a directory, a FIFO or a device).\n");
+    EXPECT_EQ(Zero.Out,
+              "/dev/zero: error -8 at line 0: \"/dev/zero\" cannot be opened: it is not a regular "
+              "file (a directory, a FIFO or a device).\n");
 }
 
 // A link or a FIFO planted where a log goes is neither followed nor
 // waited for: the log is reported and the run goes on without it.
 TEST_F(ConsoleHardening, LogsAreNotWrittenThroughLinksOrIntoFifos)
 {
-    const std::string Script = "driverlog on\nload " + Examples + "ShuntingLoco.chk\nstart\ntick 100\n"
+    const std::string Script = "driverlog on\nload " + Examples +
+                               "ShuntingLoco.chk\nstart\ntick 100\n"
                                "trace t.csv 0.Velocity\nforces f.csv\ntick 5\n";
     struct TCase {
         const char* Name;
@@ -303,13 +324,15 @@ TEST_F(ConsoleHardening, LogsAreNotWrittenThroughLinksOrIntoFifos)
     const TCase Cases[] = {
         {"log.dat linked", "log.dat", false, "message: I/O error: cannot create log.dat"},
         {"log.dat a FIFO", "log.dat", true, "message: I/O error: cannot create log.dat"},
-        {"driver log linked", "lokomotywa.dat", false, "message: I/O error: cannot create lokomotywa.dat"},
+        {"driver log linked", "lokomotywa.dat", false,
+         "message: I/O error: cannot create lokomotywa.dat"},
         {"trace linked", "t.csv", false, "cannot create trace file \"t.csv\""},
         {"report linked", "f.csv", false, "cannot write \"f.csv\""},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        for (const char* Name : {"log.dat", "lokomotywa.dat", "t.csv", "f.csv", "target.txt"}) fs::remove(Dir / Name);
+        for (const char* Name : {"log.dat", "lokomotywa.dat", "t.csv", "f.csv", "target.txt"})
+            fs::remove(Dir / Name);
         WriteFile(Dir / "target.txt", "precious\n");
         if (C.Fifo)
             ASSERT_EQ(::mkfifo((Dir / C.Planted).c_str(), 0600), 0);
@@ -376,8 +399,8 @@ int ExitStatusOf(pid_t Child)
 // logs are complete, and the console exits with 128 + the signal.
 TEST_F(ConsoleHardening, ASignalPressesCloseThenEndsTheRun)
 {
-    WriteFile(Dir / "script.txt",
-              "driverlog on\nload " + Examples + "ShuntingLoco.chk\nstart\npress AI\ntick 100000000\n");
+    WriteFile(Dir / "script.txt", "driverlog on\nload " + Examples +
+                                      "ShuntingLoco.chk\nstart\npress AI\ntick 100000000\n");
     for (const int Signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(Signal);
         fs::remove(Dir / "log.dat");
@@ -386,7 +409,9 @@ TEST_F(ConsoleHardening, ASignalPressesCloseThenEndsTheRun)
         // Some hundred lines into the run.
         for (int Wait = 0; Wait < 2000; ++Wait) {
             std::error_code Ec;
-            if (fs::exists(Dir / "log.dat") && fs::file_size(Dir / "log.dat", Ec) > std::uintmax_t{200} * 123) break;
+            if (fs::exists(Dir / "log.dat") &&
+                fs::file_size(Dir / "log.dat", Ec) > std::uintmax_t{200} * 123)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ASSERT_EQ(::kill(Child, Signal), 0);
@@ -408,8 +433,9 @@ TEST_F(ConsoleHardening, ASignalPressesCloseThenEndsTheRun)
 // stops there, Close is pressed, and the status is not 0.
 TEST_F(ConsoleHardening, AClosedOrFullStandardOutputIsAFailedWrite)
 {
-    WriteFile(Dir / "script.txt", "load " + Examples + "ShuntingLoco.chk\nstart\n"
-                                  "tick 10\nshow\ntick 10\nshow\ntick 10\nshow\n");
+    WriteFile(Dir / "script.txt", "load " + Examples +
+                                      "ShuntingLoco.chk\nstart\n"
+                                      "tick 10\nshow\ntick 10\nshow\ntick 10\nshow\n");
     const pid_t Child = StartConsole(Dir, true);
     ASSERT_GT(Child, 0);
     EXPECT_EQ(ExitStatusOf(Child), 4);
@@ -439,8 +465,12 @@ TEST_F(ConsoleHardening, ExitStatuses)
         {"a complete run", Loco + "start\ntick 5\n", 0},
         {"the script cannot be read", "", 1},
         {"a script error", Loco + "start\npress Q\n", 2},
-        {"the model diverged", "edit1 7\nload " + Examples + "ElectricLoco.chk\nload Heavy.chk\nstart\npress AI\ntick 100\n", 3},
-        {"a report that cannot be created is a script error", Loco + "start\ntick 5\nforces no-such-dir/f.csv\n", 2},
+        {"the model diverged",
+         "edit1 7\nload " + Examples +
+             "ElectricLoco.chk\nload Heavy.chk\nstart\npress AI\ntick 100\n",
+         3},
+        {"a report that cannot be created is a script error",
+         Loco + "start\ntick 5\nforces no-such-dir/f.csv\n", 2},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

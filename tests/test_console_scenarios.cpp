@@ -95,7 +95,8 @@ int CheckLogLines(const std::string& Bytes, std::size_t Length)
 
 TEST(Scenarios, EveryScenarioRunsCleanWithWellFormedLogs)
 {
-    for (const char* Scenario : {"manual", "freight_loading", "automatic", "demo", "freight_start"}) {
+    for (const char* Scenario :
+         {"manual", "freight_loading", "automatic", "demo", "freight_start"}) {
         SCOPED_TRACE(Scenario);
         const TScenarioRun Run(Scenario, "driverlog on\n");
         EXPECT_EQ(Run.Status, 0) << Run.Err;
@@ -169,10 +170,12 @@ TEST(Scenarios, TheDemoTellsItsRun)
     const std::vector<std::string> Lines = console_test::LinesOf(Run.Out);
     ASSERT_GT(Lines.size(), 12u);
     EXPECT_EQ(Lines[0].rfind("Tormola demo", 0), 0u);
-    EXPECT_NE(Lines[1].find("train   ElectricLoco Coach Coach Coach"), std::string::npos) << Lines[1];
+    EXPECT_NE(Lines[1].find("train   ElectricLoco Coach Coach Coach"), std::string::npos)
+        << Lines[1];
     EXPECT_NE(Lines[2].find("driver"), std::string::npos);
     EXPECT_NE(Lines[3].find("track"), std::string::npos);
-    const std::regex Moment("[a-z ]+ t=[0-9]+\\.[0-9] s  x=[0-9]+\\.[0-9] m  v=[0-9]+\\.[0-9] km/h.*");
+    const std::regex Moment(
+        "[a-z ]+ t=[0-9]+\\.[0-9] s  x=[0-9]+\\.[0-9] m  v=[0-9]+\\.[0-9] km/h.*");
     std::size_t Moments = 0;
     for (const std::string& Line : Lines) Moments += std::regex_match(Line, Moment) ? 1 : 0;
     EXPECT_GE(Moments, 7u) << Run.Out;

@@ -46,8 +46,7 @@ void RunCases(const std::vector<ControlCase>& Cases)
     for (const ControlCase& c : Cases) {
         SCOPED_TRACE(c.what);
         TMoverParameters V = Locomotive();
-        if (c.setUp)
-            c.setUp(V);
+        if (c.setUp) c.setUp(V);
         EXPECT_EQ(c.control(V), c.result);
         c.check(V);
     }
@@ -56,8 +55,9 @@ void RunCases(const std::vector<ControlCase>& Cases)
 TEST(Controls, ControllersAndReverser)
 {
     RunCases({
-        {"no occupied cab", [](auto& V) { V.ActiveCab = 0; }, [](auto& V) { return V.MainCtrlUp(1); },
-         false, [](const auto& V) { EXPECT_EQ(V.MainCtrlPos, 0); }},
+        {"no occupied cab", [](auto& V) { V.ActiveCab = 0; },
+         [](auto& V) { return V.MainCtrlUp(1); }, false,
+         [](const auto& V) { EXPECT_EQ(V.MainCtrlPos, 0); }},
         {"no controller positions", [](auto& V) { V.MCPN = 0; },
          [](auto& V) { return V.MainCtrlUp(1); }, false,
          [](const auto& V) { EXPECT_EQ(V.MainCtrlPos, 0); }},
@@ -68,7 +68,8 @@ TEST(Controls, ControllersAndReverser)
         {"at the top, secondary not coupled", [](auto& V) { V.MainCtrlPos = 5; },
          [](auto& V) { return V.MainCtrlUp(1); }, false,
          [](const auto& V) { EXPECT_EQ(V.ScndCtrlPos, 0); }},
-        {"at the top, coupled secondary takes one step", [](auto& V) {
+        {"at the top, coupled secondary takes one step",
+         [](auto& V) {
              V.MainCtrlPos = 5;
              V.CoupledCtrl = 1;
          },
@@ -77,13 +78,15 @@ TEST(Controls, ControllersAndReverser)
              EXPECT_EQ(V.MainCtrlPos, 5);
              EXPECT_EQ(V.ScndCtrlPos, 1);
          }},
-        {"at the top, coupled secondary at its top", [](auto& V) {
+        {"at the top, coupled secondary at its top",
+         [](auto& V) {
              V.MainCtrlPos = 5;
              V.ScndCtrlPos = 2;
              V.CoupledCtrl = 1;
          },
          [](auto& V) { return V.MainCtrlUp(1); }, false, [](const auto&) {}},
-        {"down runs the coupled secondary down first", [](auto& V) {
+        {"down runs the coupled secondary down first",
+         [](auto& V) {
              V.MainCtrlPos = 5;
              V.ScndCtrlPos = 2;
              V.CoupledCtrl = 1;
@@ -95,7 +98,8 @@ TEST(Controls, ControllersAndReverser)
          }},
         {"down at 0", nullptr, [](auto& V) { return V.MainCtrlDown(1); }, false,
          [](const auto& V) { EXPECT_EQ(V.MainCtrlPos, 0); }},
-        {"down to 0 drops the engaged resistor row", [](auto& V) {
+        {"down to 0 drops the engaged resistor row",
+         [](auto& V) {
              V.MainCtrlPos = 1;
              V.MainCtrlActualPos = 1;
          },
@@ -166,7 +170,8 @@ TEST(Controls, MainSwitch)
         {"on without controller positions", [](auto& V) { V.MCPN = 0; },
          [](auto& V) { return V.SwitchMains(true); }, false,
          [](const auto& V) { EXPECT_FALSE(V.Mains); }},
-        {"off at any time", [](auto& V) {
+        {"off at any time",
+         [](auto& V) {
              V.Mains = true;
              V.MainsTimer = 0;
              V.MainCtrlPos = 3;
@@ -197,13 +202,15 @@ TEST(Controls, TrainBrakeHandle)
         {"up with a blocked brake leaves the status", [](auto& V) { V.BrakeStatus = b_dmg; },
          [](auto& V) { return V.BrakeLevelUp(); }, true,
          [](const auto& V) { EXPECT_EQ(V.BrakeStatus, b_dmg); }},
-        {"electro-pneumatic position", [](auto& V) {
+        {"electro-pneumatic position",
+         [](auto& V) {
              V.BrakeStatus = b_dmg | b_release;
              V.BrakePosTable[1].Mode = 2;
          },
          [](auto& V) { return V.BrakeLevelUp(); }, true,
          [](const auto& V) { EXPECT_EQ(V.BrakeStatus, b_on); }},
-        {"down releases", [](auto& V) {
+        {"down releases",
+         [](auto& V) {
              V.BrakeCtrlPos = 2;
              V.BrakeStatus = b_on;
          },
@@ -212,7 +219,8 @@ TEST(Controls, TrainBrakeHandle)
              EXPECT_EQ(V.BrakeCtrlPos, 1);
              EXPECT_EQ(V.BrakeStatus, 0);
          }},
-        {"down at 0 with an Oerlikon valve", [](auto& V) {
+        {"down at 0 with an Oerlikon valve",
+         [](auto& V) {
              V.BrakeType = 3;
              V.EmergencyBrakeFlag = true;
          },
@@ -221,7 +229,8 @@ TEST(Controls, TrainBrakeHandle)
              EXPECT_EQ(V.BrakeCtrlPos, -1);
              EXPECT_FALSE(V.EmergencyBrakeFlag);
          }},
-        {"down at -1 with an Oerlikon valve", [](auto& V) {
+        {"down at -1 with an Oerlikon valve",
+         [](auto& V) {
              V.BrakeType = 3;
              V.BrakeCtrlPos = -1;
          },
@@ -233,7 +242,8 @@ TEST(Controls, TrainBrakeHandle)
              EXPECT_EQ(V.BrakeCtrlPos, 0);
              EXPECT_TRUE(V.EmergencyBrakeFlag);
          }},
-        {"no handle positions", [](auto& V) {
+        {"no handle positions",
+         [](auto& V) {
              V.BCPN = 0;
              V.BrakeType = 3;
          },
@@ -288,7 +298,8 @@ TEST(Controls, LocalBrakeSandAndAntiSlip)
          [](const auto& V) { EXPECT_FALSE(V.SandFlag); }},
         {"no sand left", nullptr, [](auto& V) { return V.SandOn(); }, true,
          [](const auto& V) { EXPECT_FALSE(V.SandFlag); }},
-        {"no sander", [](auto& V) {
+        {"no sander",
+         [](auto& V) {
              V.SandCap = 0;
              V.Sand = 5;
          },
@@ -303,7 +314,8 @@ TEST(Controls, LocalBrakeSandAndAntiSlip)
         {"automatic anti-slip has no button", [](auto& V) { V.ASB = 2; },
          [](auto& V) { return V.AntiSlipBrake(); }, false,
          [](const auto& V) { EXPECT_EQ(V.BrakePress, 0); }},
-        {"anti-slip button, sander only", [](auto& V) {
+        {"anti-slip button, sander only",
+         [](auto& V) {
              V.ASB = 0;
              V.Sand = 5;
          },
@@ -321,7 +333,8 @@ TEST(Controls, LocalBrakeSandAndAntiSlip)
              EXPECT_TRUE(V.SandFlag);
              EXPECT_DOUBLE_EQ(V.BrakePress, 0.04);
          }},
-        {"anti-slip button, neither", [](auto& V) {
+        {"anti-slip button, neither",
+         [](auto& V) {
              V.SandCap = 0;
              V.ASB = 0;
          },
@@ -341,25 +354,29 @@ TEST(Controls, FuseAndAutomaticRelay)
              EXPECT_FALSE(V.FuseFlag);
              EXPECT_EQ(V.SoundFlags, s_relay | s_alarm);
          }},
-        {"fuse reset with one sound bit already set", [&](auto& V) {
+        {"fuse reset with one sound bit already set",
+         [&](auto& V) {
              Tripped(V);
              V.SoundFlags = s_relay;
          },
          [](auto& V) { return V.ResetFuse(); }, true,
          [](const auto& V) { EXPECT_EQ(V.SoundFlags, s_relay | s_alarm); }},
-        {"fuse reset with the relay engaged", [&](auto& V) {
+        {"fuse reset with the relay engaged",
+         [&](auto& V) {
              Tripped(V);
              V.MainCtrlActualPos = 1;
          },
          [](auto& V) { return V.ResetFuse(); }, false,
          [](const auto& V) { EXPECT_TRUE(V.FuseFlag); }},
-        {"fuse reset with the main switch open", [&](auto& V) {
+        {"fuse reset with the main switch open",
+         [&](auto& V) {
              Tripped(V);
              V.Mains = false;
          },
          [](auto& V) { return V.ResetFuse(); }, false,
          [](const auto& V) { EXPECT_TRUE(V.FuseFlag); }},
-        {"fuse reset on another engine", [&](auto& V) {
+        {"fuse reset on another engine",
+         [&](auto& V) {
              Tripped(V);
              V.EngineType = DieselEngine;
          },
@@ -369,7 +386,8 @@ TEST(Controls, FuseAndAutomaticRelay)
          false, [](const auto& V) { EXPECT_EQ(V.SoundFlags, 0); }},
         {"optional relay switched", nullptr, [](auto& V) { return V.ToggleAutoRelay(); }, true,
          [](const auto& V) { EXPECT_TRUE(V.AutoRelayFlag); }},
-        {"relay that is always automatic", [](auto& V) {
+        {"relay that is always automatic",
+         [](auto& V) {
              V.AutoRelay = 1;
              V.AutoRelayFlag = true;
          },
@@ -382,8 +400,7 @@ TEST(Controls, FuseAndAutomaticRelay)
 void FitResistorList(TMoverParameters& V)
 {
     V.MCPN = 7;
-    for (int Position : {1, 2, 3, 5, 6})
-        V.RList[Position].Resistance = 2.5;
+    for (int Position : {1, 2, 3, 5, 6}) V.RList[Position].Resistance = 2.5;
 }
 
 TEST(Controls, QuickControllerModes)
@@ -406,7 +423,8 @@ TEST(Controls, QuickControllerModes)
         {"series motor up to the top", ElectricSeriesMotor, true, 5, 2, true, 7},
         {"series motor up from a resistance-free position", ElectricSeriesMotor, true, 4, 2, true,
          4},
-        {"series motor leaves a free position downwards", ElectricSeriesMotor, false, 7, 2, true, 4},
+        {"series motor leaves a free position downwards", ElectricSeriesMotor, false, 7, 2, true,
+         4},
         {"series motor down to 0", ElectricSeriesMotor, false, 4, 2, true, 0},
         {"series motor down from a resistance position", ElectricSeriesMotor, false, 6, 2, true, 4},
         {"diesel has no quick mode up", DieselEngine, true, 1, 2, false, 1},

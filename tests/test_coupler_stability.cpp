@@ -75,22 +75,41 @@ TEST(CouplerStability, FindingsNameBothVehiclesAndTheValueToChange)
         {"the examples' locomotive and coach", Vehicle(80000), Vehicle(42000), true, {}},
         {"two freight wagons", Vehicle(25000), Vehicle(25000), true, {}},
         {"buffers only, not coupled", Vehicle(80000), Vehicle(42000), false, {}},
-        {"beta=3 on the coach: a collision loses more than its energy", Vehicle(80000),
-         Vehicle(42000, 3.0), true, {"lose more than all the energy", "\"beta=\" of B between", "(now 3)"}},
-        {"no damping: the spring grows", Vehicle(80000, 0.0), Vehicle(42000, 0.0), true,
+        {"beta=3 on the coach: a collision loses more than its energy",
+         Vehicle(80000),
+         Vehicle(42000, 3.0),
+         true,
+         {"lose more than all the energy", "\"beta=\" of B between", "(now 3)"}},
+        {"no damping: the spring grows",
+         Vehicle(80000, 0.0),
+         Vehicle(42000, 0.0),
+         true,
          {"unstable with the 20 ms step", "\"beta=\" of B between"}},
-        {"a 2 t wagon behind the locomotive", Vehicle(80000), Vehicle(2000), true,
+        {"a 2 t wagon behind the locomotive",
+         Vehicle(80000),
+         Vehicle(2000),
+         true,
          {"compressed", "\"beta=\" of B between 0 and 0.18"}},
-        {"a 2 t wagon with a hundredfold kC: no beta helps", Vehicle(80000), Vehicle(2000, 0.2, 500000e3),
-         true, {"\"kC=\" of B to at most", "\"M=\""}},
-        {"kC a hundred times the examples'", Vehicle(80000), Vehicle(42000, 0.2, 500000e3), true,
+        {"a 2 t wagon with a hundredfold kC: no beta helps",
+         Vehicle(80000),
+         Vehicle(2000, 0.2, 500000e3),
+         true,
+         {"\"kC=\" of B to at most", "\"M=\""}},
+        {"kC a hundred times the examples'",
+         Vehicle(80000),
+         Vehicle(42000, 0.2, 500000e3),
+         true,
          {"stretched", "\"kC=\" of B to at most"}},
-        {"FmaxB a hundred times the examples'", Vehicle(80000), Vehicle(42000, 0.2, 5000e3, 100000e3),
-         true, {"unstable", "\"beta=\" of both between"}},
+        {"FmaxB a hundred times the examples'",
+         Vehicle(80000),
+         Vehicle(42000, 0.2, 5000e3, 100000e3),
+         true,
+         {"unstable", "\"beta=\" of both between"}},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        const auto Findings = CouplingStabilityFindings({C.Front, "A"}, {C.Rear, "B"}, C.Coupled, BenchStep);
+        const auto Findings = CouplingStabilityFindings({C.Front, "A"}, {C.Rear, "B"}, C.Coupled,
+                                                        BenchStep);
         if (C.Mentions.empty()) {
             EXPECT_TRUE(Findings.empty()) << Findings.front();
             continue;
@@ -109,7 +128,8 @@ TEST(CouplerStability, TheSuggestedRangeIsStable)
     for (const auto& [LocoBeta, Beta] : {std::pair{0.0, 0.0}, std::pair{0.2, 3.0}}) {
         SCOPED_TRACE(Beta);
         const TMoverParameters Loco = Vehicle(80000, LocoBeta);
-        const auto Findings = CouplingStabilityFindings({Loco, "A"}, {Vehicle(42000, Beta), "B"}, true, BenchStep);
+        const auto Findings = CouplingStabilityFindings({Loco, "A"}, {Vehicle(42000, Beta), "B"},
+                                                        true, BenchStep);
         ASSERT_EQ(Findings.size(), 1u);
         const std::size_t At = Findings[0].find("between ");
         ASSERT_NE(At, std::string::npos);
@@ -117,8 +137,9 @@ TEST(CouplerStability, TheSuggestedRangeIsStable)
         const double High = std::stod(Findings[0].substr(Findings[0].find(" and ", At) + 5));
         ASSERT_LT(Low, High);
         for (const double Suggested : {Low, (Low + High) / 2, High})
-            EXPECT_TRUE(
-                CouplingStabilityFindings({Loco, "A"}, {Vehicle(42000, Suggested), "B"}, true, BenchStep).empty())
+            EXPECT_TRUE(CouplingStabilityFindings({Loco, "A"}, {Vehicle(42000, Suggested), "B"},
+                                                  true, BenchStep)
+                            .empty())
                 << Suggested;
     }
 }
@@ -127,7 +148,8 @@ TEST(CouplerStability, RigidJointsCarryNoForceAndAreNotChecked)
 {
     TMoverParameters Rear = Vehicle(2000, 0.0);
     Rear.Couplers[1].CType = ctBare;
-    EXPECT_TRUE(CouplingStabilityFindings({Vehicle(80000), "A"}, {Rear, "B"}, true, BenchStep).empty());
+    EXPECT_TRUE(
+        CouplingStabilityFindings({Vehicle(80000), "A"}, {Rear, "B"}, true, BenchStep).empty());
 }
 
 }  // namespace

@@ -17,8 +17,7 @@ void MakeVehicle(TMoverParameters& V, double X, double Length, std::uint8_t CTyp
     V = TestVehicle(X, 0);
     V.Dim.Length = Length;
     V.Mass = 1000;
-    for (int b = 1; b <= 2; ++b)
-        V.Couplers[b].CType = CType;
+    for (int b = 1; b <= 2; ++b) V.Couplers[b].CType = CType;
 }
 
 // Places Rear behind Front (towards smaller X) with the given gap.
@@ -132,8 +131,8 @@ TEST_F(CouplerTest, ForceLawOfAJoint)
         double gap;
         double frontSpeed, rearSpeed;
         double beta;
-        double force;       // on Front through its coupler 2
-        double mirrored;    // written into Rear's coupler 1
+        double force;     // on Front through its coupler 2
+        double mirrored;  // written into Rear's coupler 1
         bool pending;
     };
     // kB = kC = 1e6 N/m on both sides, FmaxB = FmaxC = 1000 N, DmaxB = DmaxC = 0.1 m.
@@ -173,8 +172,7 @@ TEST_F(CouplerTest, ForceLawOfAJoint)
 TEST_F(CouplerTest, EachCoupledJointIsComputedOncePerTickFromEitherSide)
 {
     for (TMoverParameters* V : {&Front, &Rear}) {
-        for (int b = 1; b <= 2; ++b)
-            V->Couplers[b].kC = 1e6;
+        for (int b = 1; b <= 2; ++b) V->Couplers[b].kC = 1e6;
     }
     Join(Front, Rear, 3);
     PlaceBehind(Front, Rear, 0.01);

@@ -13,7 +13,10 @@ namespace {
 
 const std::string SourceDir = TORMOLA_SOURCE_DIR;
 
-std::string Page(const char* Name) { return bench_test::ReadWholeFile(SourceDir + "/docs/" + Name); }
+std::string Page(const char* Name)
+{
+    return bench_test::ReadWholeFile(SourceDir + "/docs/" + Name);
+}
 
 bool Mentions(const std::string& Text, const std::string& Name)
 {
@@ -34,14 +37,16 @@ TEST(Docs, VehicleFilesDescribesEveryMarkerAndKey)
         }
     }
     EXPECT_GT(Keys, 100u);
-    for (const char* Prefix : {"L", "AlterL", "H", "AlterH"}) EXPECT_TRUE(Mentions(Text, Prefix)) << Prefix;
+    for (const char* Prefix : {"L", "AlterL", "H", "AlterH"})
+        EXPECT_TRUE(Mentions(Text, Prefix)) << Prefix;
 }
 
 TEST(Docs, BenchDescribesEveryDisplayField)
 {
     const std::string Text = Page("bench.md");
     ASSERT_FALSE(Text.empty());
-    for (const std::string& Field : TForm1::FieldNames()) EXPECT_TRUE(Mentions(Text, Field)) << Field;
+    for (const std::string& Field : TForm1::FieldNames())
+        EXPECT_TRUE(Mentions(Text, Field)) << Field;
 }
 
 TEST(Docs, TheReadmeLinksBothPages)

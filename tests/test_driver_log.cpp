@@ -178,20 +178,17 @@ TEST_F(DriverLog, LinesComeALittleMoreThanOnePeriodApart)
 {
     struct Case {
         const char* What;
-        double Velocity;   // m/s
+        double Velocity;  // m/s
         int Ticks;
         std::size_t Lines;
-        double Period;     // s between the times of two lines
+        double Period;  // s between the times of two lines
     };
     // Standing: 50 time steps fill the 1.0 s period, the 51st tick writes.
     // Moving: the first line still comes after 1.0 s, then 11 steps fill 0.2 s.
     const Case Cases[] = {
-        {"standing", 0.0, 254, 4, 1.0},
-        {"standing", 0.0, 255, 5, 1.0},
-        {"creeping", 0.1, 255, 5, 1.0},
-        {"moving", 1.0, 110, 5, 0.22},
-        {"moving", 1.0, 111, 6, 0.22},
-        {"moving back", -1.0, 111, 6, 0.22},
+        {"standing", 0.0, 254, 4, 1.0}, {"standing", 0.0, 255, 5, 1.0},
+        {"creeping", 0.1, 255, 5, 1.0}, {"moving", 1.0, 110, 5, 0.22},
+        {"moving", 1.0, 111, 6, 0.22},  {"moving back", -1.0, 111, 6, 0.22},
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(testing::Message() << c.What << ", " << c.Ticks << " ticks");
@@ -252,14 +249,13 @@ TEST_F(DriverLog, LineHoldsTheVehicleStateAndThePendingCommand)
         const std::vector<std::string> L = Lines(ReadWholeFile("lokomotywa.dat"));
         EXPECT_EQ(L.size(), 2u);
         if (L.size() != 2u) continue;
-        EXPECT_EQ(L[1],
-                  std::string(" 1.00000000000000E+0000  0.00000000000000E+0000 "
-                              "-2.50000000000000E-0001  1.50000000000000E+0000 "
-                              " 2.50000000000000E-0001  1.20000000000000E+0001 "
-                              " 3.50000000000000E-0001  5.00000000000000E-0001 "
-                              "-1.20000000000000E+0002 "
-                              "3   1   -1   10    136    ") +
-                      c.Tail);
+        EXPECT_EQ(L[1], std::string(" 1.00000000000000E+0000  0.00000000000000E+0000 "
+                                    "-2.50000000000000E-0001  1.50000000000000E+0000 "
+                                    " 2.50000000000000E-0001  1.20000000000000E+0001 "
+                                    " 3.50000000000000E-0001  5.00000000000000E-0001 "
+                                    "-1.20000000000000E+0002 "
+                                    "3   1   -1   10    136    ") +
+                            c.Tail);
     }
 }
 

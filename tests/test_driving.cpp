@@ -118,7 +118,7 @@ TEST(DriveStep, RunsThePendingCommandAndTakesWhatTheVehicleLeaves)
         std::uint8_t OrderAfter;
     };
     const Case Cases[] = {
-        {"Emergency_brake", 0, 0, "", Wait_for_orders},  // finished by the vehicle
+        {"Emergency_brake", 0, 0, "", Wait_for_orders},     // finished by the vehicle
         {"SetDamage", 8, 0, "SetDamage", Wait_for_orders},  // refused by both
         {"Obey_train", 0, 0, "", Obey_train},
         {"SetVelocity", 60, -1, "", Wait_for_orders},
@@ -161,9 +161,9 @@ TEST(SetReverser, MovesOneStepTowardsTheDirection)
         std::int32_t ReverserAfter;
     };
     const Case Cases[] = {
-        {1, 0, 0, 1, 1},     {1, -1, 0, 1, 0},   {1, 1, 0, 0, 1},   {-1, 0, 0, -1, -1},
-        {-1, 1, 0, -1, 0},   {-1, -1, 0, 0, -1}, {1, 0, 2, 0, 0},   // controller off zero
-        {0, 1, 0, 0, 1},     {5, 0, 0, 5, 0},                       // not a direction
+        {1, 0, 0, 1, 1},   {1, -1, 0, 1, 0},   {1, 1, 0, 0, 1}, {-1, 0, 0, -1, -1},
+        {-1, 1, 0, -1, 0}, {-1, -1, 0, 0, -1}, {1, 0, 2, 0, 0},  // controller off zero
+        {0, 1, 0, 0, 1},   {5, 0, 0, 5, 0},                      // not a direction
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(testing::Message() << c.Direction << " from " << c.Reverser);
@@ -250,14 +250,11 @@ TEST(PrepareEngine, WantsToDriveAwayFromTheCoupledTrain)
     };
     const Case Cases[] = {
         {0, 0, -1, 1},  // free coupler 1 wins
-        {3, 0, 1, -1},
-        {0, 3, -1, 1},
-        {3, 3, -1, -1},
-        {3, 3, 1, 1},
+        {3, 0, 1, -1}, {0, 3, -1, 1}, {3, 3, -1, -1}, {3, 3, 1, 1},
     };
     for (const Case& c : Cases) {
-        SCOPED_TRACE(testing::Message() << "couplers " << int(c.Coupler1Flag) << " "
-                                        << int(c.Coupler2Flag));
+        SCOPED_TRACE(testing::Message()
+                     << "couplers " << int(c.Coupler1Flag) << " " << int(c.Coupler2Flag));
         DrivingBench B;
         B.Vehicle.Couplers[1].CouplerFlag = c.Coupler1Flag;
         B.Vehicle.Couplers[2].CouplerFlag = c.Coupler2Flag;
@@ -292,11 +289,11 @@ TEST(ReleaseEngine, BrakesThenControllersThenReverserThenMainSwitch)
         std::uint8_t OrderIndex;
     };
     const Step Steps[] = {
-        {0, 9, 1, 1, true, 0},   // train brake released
-        {0, 10, 1, 1, true, 0},  // local brake applied
-        {0, 10, 0, 1, true, 0},  // main controller to 0
-        {0, 10, 0, 0, true, 0},  // reverser to neutral
-        {0, 10, 0, 0, false, 1}, // main switch off, standing: done
+        {0, 9, 1, 1, true, 0},    // train brake released
+        {0, 10, 1, 1, true, 0},   // local brake applied
+        {0, 10, 0, 1, true, 0},   // main controller to 0
+        {0, 10, 0, 0, true, 0},   // reverser to neutral
+        {0, 10, 0, 0, false, 1},  // main switch off, standing: done
     };
     int Reaction = 0;
     for (const Step& s : Steps) {
@@ -322,12 +319,12 @@ TEST(ReleaseEngine, DoneOnlyWhenShutDownAndStanding)
         std::int32_t ReverserAfter;
     };
     const Case Cases[] = {
-        {0, true, 0.0, true, 0},  {0, false, 0.0, true, 0},   {0, false, 5.0, false, 0},
+        {0, true, 0.0, true, 0},   {0, false, 0.0, true, 0},   {0, false, 5.0, false, 0},
         {1, false, 0.0, false, 0}, {-1, false, 0.0, false, 0},
     };
     for (const Case& c : Cases) {
-        SCOPED_TRACE(testing::Message() << "reverser " << c.Reverser << " mains " << c.Mains
-                                        << " at " << c.SpeedKmh);
+        SCOPED_TRACE(testing::Message()
+                     << "reverser " << c.Reverser << " mains " << c.Mains << " at " << c.SpeedKmh);
         DrivingBench B;
         B.Vehicle.Reverser = c.Reverser;
         B.Vehicle.Mains = c.Mains;
@@ -503,8 +500,8 @@ TEST(Approach, DesiredSpeedObeysVehicleTrackAndTrain)
         double VelDesired;
     };
     const Case Cases[] = {
-        {60, 120, 100, 100, 60},  {-1, 120, 200, 150, 120}, {-1, 120, 80, 100, 80},
-        {-1, 120, -1, 100, 100},  {90, 120, 100, 70, 70},   {50, 40, 100, 100, 40},
+        {60, 120, 100, 100, 60}, {-1, 120, 200, 150, 120}, {-1, 120, 80, 100, 80},
+        {-1, 120, -1, 100, 100}, {90, 120, 100, 70, 70},   {50, 40, 100, 100, 40},
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(testing::Message() << c.VelActual << " " << c.VmaxKmh << " " << c.TrackLimit
@@ -619,9 +616,9 @@ TEST(DrivingControls, LongerBrakeDelayReleasesTheBrakeSooner)
         std::int32_t BrakeCtrlPosAfter;
     };
     const Case Cases[] = {
-        {0.0, 20.0, 0, 2},   // -0.1 is not below -0.208
-        {20.0, 0.0, 0, 1},   // -0.1 is below -0.069: release one position
-        {0.0, 20.0, 1, 1},   // the second pair
+        {0.0, 20.0, 0, 2},  // -0.1 is not below -0.208
+        {20.0, 0.0, 0, 1},  // -0.1 is below -0.069: release one position
+        {0.0, 20.0, 1, 1},  // the second pair
         {20.0, 0.0, 1, 2},
     };
     for (const Case& c : Cases) {
@@ -659,9 +656,9 @@ TEST(DrivingBrakePipe, FillingPositionIsTakenByChanceOnlyWhenThePipeRunsShort)
         const char* What;
         std::uint8_t BrakeSystem;
         std::uint8_t BrakeType;
-        double PipePress;   // MPa; HiPP is 0.5
+        double PipePress;  // MPa; HiPP is 0.5
         std::int32_t BrakeCtrlPos;
-        bool Braking;       // wanting to slow down (AccDesired < 0)
+        bool Braking;  // wanting to slow down (AccDesired < 0)
         std::uint32_t Seed;
         std::int32_t BrakeCtrlPosAfter;
         int Draws;
@@ -669,8 +666,8 @@ TEST(DrivingBrakePipe, FillingPositionIsTakenByChanceOnlyWhenThePipeRunsShort)
     const Case Cases[] = {
         {"pipe full", 1, 3, 0.5, 0, false, 0, 0, 0},
         {"short by less than the threshold", 1, 3, 0.495, 0, false, 0, 0, 0},
-        {"short, the draw hits", 1, 3, 0.3, 0, false, 0, -1, 1},      // 2.3e-10 < 0.05
-        {"short, the draw misses", 1, 3, 0.0, 0, false, 1, 0, 1},     // 0.031 >= 0.02
+        {"short, the draw hits", 1, 3, 0.3, 0, false, 0, -1, 1},   // 2.3e-10 < 0.05
+        {"short, the draw misses", 1, 3, 0.0, 0, false, 1, 0, 1},  // 0.031 >= 0.02
         {"back from filling, then filling again", 1, 3, 0.3, -1, false, 0, -1, 1},
         {"back from filling, pipe full", 1, 3, 0.5, -1, false, 0, 0, 0},
         {"handle applied: no draw before it is released", 1, 3, 0.3, 1, false, 0, 0, 0},
@@ -791,8 +788,8 @@ TEST(Standing, HeldOnTheLocalBrakeWithTheTrainBrakeReleased)
         {1, 2, 0, 1, 0}, {1, 0, 4, 0, 5}, {1, 0, 10, 0, 10}, {0, 2, 0, 1, 0}, {0, 0, 0, 0, 1},
     };
     for (const Case& c : Cases) {
-        SCOPED_TRACE(testing::Message() << "reverser " << c.Reverser << " brake "
-                                        << c.BrakeCtrlPos << " local " << int(c.LocalBrakePos));
+        SCOPED_TRACE(testing::Message() << "reverser " << c.Reverser << " brake " << c.BrakeCtrlPos
+                                        << " local " << int(c.LocalBrakePos));
         DrivingBench B;
         B.Vehicle.Reverser = c.Reverser;
         B.Vehicle.BrakeCtrlPos = c.BrakeCtrlPos;

@@ -46,9 +46,18 @@ protected:
 
 using TChange = std::function<void(TForm1&)>;
 
-TMoverParameters& Loco(TForm1& B) { return *B.Vehicles[0]; }
-TMoverParameters& Wagon(TForm1& B) { return *B.Vehicles[1]; }
-void Derail(TMoverParameters& V) { V.DamageFlag |= dtrain_out; }
+TMoverParameters& Loco(TForm1& B)
+{
+    return *B.Vehicles[0];
+}
+TMoverParameters& Wagon(TForm1& B)
+{
+    return *B.Vehicles[1];
+}
+void Derail(TMoverParameters& V)
+{
+    V.DamageFlag |= dtrain_out;
+}
 
 TEST_F(EventWatchTest, EachChangeIsOneEventWithItsCause)
 {
@@ -66,16 +75,16 @@ TEST_F(EventWatchTest, EachChangeIsOneEventWithItsCause)
          [](TForm1& B) { Derail(Loco(B)); }, TBenchEventKind::Derailed, 0,
          "wrong gauge: wheel sets of 1.435 m on a track of 1.067 m"},
         {"overturning in a curve", [](TForm1& B) { Wagon(B).LateralAcc = 4.0; },
-         [](TForm1& B) { Derail(Wagon(B)); }, TBenchEventKind::Derailed, 1, "overturned in a curve"},
+         [](TForm1& B) { Derail(Wagon(B)); }, TBenchEventKind::Derailed, 1,
+         "overturned in a curve"},
         {"track category", [](TForm1& B) { Wagon(B).CategoryFlag = 4; },
          [](TForm1& B) { Derail(Wagon(B)); }, TBenchEventKind::Derailed, 1,
          "track category: the track carries categories 3, the vehicle is of category 4"},
         {"a damaged track", [](TForm1& B) { Loco(B).TrackCondition.Damage = dtrain_out; },
          [](TForm1& B) { Derail(Loco(B)); }, TBenchEventKind::Derailed, 0, "the track is damaged"},
-        {"a posted SetDamage", Nothing, [](TForm1& B) { Derail(Loco(B)); }, TBenchEventKind::Derailed, 0,
-         "damage set by a command"},
-        {"a coupling that breaks",
-         Nothing,
+        {"a posted SetDamage", Nothing, [](TForm1& B) { Derail(Loco(B)); },
+         TBenchEventKind::Derailed, 0, "damage set by a command"},
+        {"a coupling that breaks", Nothing,
          [](TForm1& B) {
              Loco(B).Couplers[2].CouplerFlag = 0;
              Wagon(B).Couplers[1].CouplerFlag = 0;
@@ -97,7 +106,8 @@ TEST_F(EventWatchTest, EachChangeIsOneEventWithItsCause)
              Loco(B).FuseFlag = true;
              Loco(B).MotorCurrent = -912.4;
          },
-         TBenchEventKind::FuseTripped, 0, "motor current 912 A above the overcurrent limit of 800 A"},
+         TBenchEventKind::FuseTripped, 0,
+         "motor current 912 A above the overcurrent limit of 800 A"},
         {"the main switch opened by the voltage protection",
          [](TForm1& B) {
              Loco(B).Mains = true;
@@ -108,11 +118,13 @@ TEST_F(EventWatchTest, EachChangeIsOneEventWithItsCause)
              Loco(B).Mains = false;
              Loco(B).MotorVoltage = 3100;
          },
-         TBenchEventKind::MainsOpened, 0, "voltage protection: 3100 V at the motors, outside 750 to 3000 V"},
+         TBenchEventKind::MainsOpened, 0,
+         "voltage protection: 3100 V at the motors, outside 750 to 3000 V"},
         {"slip starting on the locomotive", Nothing, [](TForm1& B) { Loco(B).SlipFlag = true; },
          TBenchEventKind::SlipStarted, 0, "wheels spinning"},
         {"slip ending on the locomotive", [](TForm1& B) { Loco(B).SlipFlag = true; },
-         [](TForm1& B) { Loco(B).SlipFlag = false; }, TBenchEventKind::SlipEnded, 0, "the wheels caught the rail"},
+         [](TForm1& B) { Loco(B).SlipFlag = false; }, TBenchEventKind::SlipEnded, 0,
+         "the wheels caught the rail"},
         {"sand running out",
          [](TForm1& B) {
              Loco(B).SandFlag = true;
@@ -135,7 +147,8 @@ TEST_F(EventWatchTest, EachChangeIsOneEventWithItsCause)
         EXPECT_EQ(E.Vehicle, C.Vehicle);
         EXPECT_EQ(E.Tick, 169);
         EXPECT_NE(E.Cause.find(C.Cause), std::string::npos) << E.Cause;
-        EXPECT_EQ(E.Text().rfind("t=3.38 s: vehicle " + std::to_string(C.Vehicle) + " (", 0), 0u) << E.Text();
+        EXPECT_EQ(E.Text().rfind("t=3.38 s: vehicle " + std::to_string(C.Vehicle) + " (", 0), 0u)
+            << E.Text();
     }
 }
 
@@ -149,8 +162,8 @@ TEST_F(EventWatchTest, WhatIsNoEvent)
     };
     const Case Cases[] = {
         {"a tick that changes nothing", [](TForm1&) {}, [](TForm1&) {}, 0},
-        {"a vehicle that stays derailed", [](TForm1& B) { Derail(Loco(B)); }, [](TForm1& B) { Derail(Loco(B)); },
-         0},
+        {"a vehicle that stays derailed", [](TForm1& B) { Derail(Loco(B)); },
+         [](TForm1& B) { Derail(Loco(B)); }, 0},
         {"the main switch of a derailing vehicle: the derailment says it",
          [](TForm1& B) { Loco(B).Mains = true; },
          [](TForm1& B) {
@@ -172,7 +185,8 @@ TEST_F(EventWatchTest, WhatIsNoEvent)
         C.Setup(Bench);
         const std::vector<TBenchEvent> Events = Tick(C.Change);
         EXPECT_EQ(Events.size(), C.Derailments);
-        for (const TBenchEvent& E : Events) EXPECT_EQ(E.Kind, TBenchEventKind::Derailed) << E.Text();
+        for (const TBenchEvent& E : Events)
+            EXPECT_EQ(E.Kind, TBenchEventKind::Derailed) << E.Text();
     }
 }
 

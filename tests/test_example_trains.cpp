@@ -53,17 +53,24 @@ TEST(ExampleTrains, PerformWithinTheBandsTheirFilesState)
     // The bands as the files' comments state them.
     const TExampleTrain Trains[] = {
         {"ElectricLoco.chk", "Coach.chk", 5, 100.0, {179, 241}, {30, 40}, {60, 80}, {510, 690}},
-        {"FreightLoco.chk", "OpenWagonLoaded.chk", 10, 100.0, {264, 356}, {102, 138}, {306, 414},
+        {"FreightLoco.chk",
+         "OpenWagonLoaded.chk",
+         10,
+         100.0,
+         {264, 356},
+         {102, 138},
+         {306, 414},
          {1020, 1380}},
         {"ShuntingLoco.chk", "OpenWagon.chk", 5, 60.0, {110, 150}, {60, 80}, Unchecked, {340, 460}},
     };
     for (const TExampleTrain& T : Trains) {
         SCOPED_TRACE(T.Locomotive);
         const TProbeFigures F = Probe(TrainOf(T), T.BrakingKmh);
-        std::printf("%s with %d x %s: peak %.0f kN, 0-60 km/h %.1f s, 0-100 km/h %.1f s, "
-                    "stop from %.0f km/h %.0f m, slipping %d ticks\n",
-                    T.Locomotive, T.Wagons, T.Wagon, F.PeakTractionKN, F.To60s, F.To100s,
-                    T.BrakingKmh, F.StopM, F.SlipTicks);
+        std::printf(
+            "%s with %d x %s: peak %.0f kN, 0-60 km/h %.1f s, 0-100 km/h %.1f s, "
+            "stop from %.0f km/h %.0f m, slipping %d ticks\n",
+            T.Locomotive, T.Wagons, T.Wagon, F.PeakTractionKN, F.To60s, F.To100s, T.BrakingKmh,
+            F.StopM, F.SlipTicks);
         ExpectWithin("peak tractive effort [kN]", F.PeakTractionKN, T.PeakTractionKN);
         ExpectWithin("0-60 km/h [s]", F.To60s, T.To60s);
         ExpectWithin("0-100 km/h [s]", F.To100s, T.To100s);

@@ -21,7 +21,7 @@ namespace {
 
 // One tick as the force pass leaves it for a train of three vehicles.
 struct TTickCase {
-    double SimTime;  // s, a whole number of 20 ms ticks
+    double SimTime;         // s, a whole number of 20 ms ticks
     double Force1, Force2;  // N on the front couplers of vehicles 1 and 2
     double Gap1, Gap2;      // m, gaps measured by the rear couplers of vehicles 0 and 1
 };
@@ -60,11 +60,9 @@ protected:
 TEST_F(InTrainForcesTest, KeepsPeaksWithTheTimeTheyWereFirstReached)
 {
     const TTickCase Ticks[] = {
-        {0.02, 1000.0, 500.0, 0.001, 0.0005},
-        {0.04, 3000.0, -200.0, 0.003, -0.0002},
+        {0.02, 1000.0, 500.0, 0.001, 0.0005},   {0.04, 3000.0, -200.0, 0.003, -0.0002},
         {0.06, 3000.0, -800.0, 0.002, -0.0010},  // equal tension: its time stays
-        {0.08, -4000.0, 100.0, -0.004, 0.0001},
-        {0.10, 2000.0, -700.0, 0.001, -0.0008},
+        {0.08, -4000.0, 100.0, -0.004, 0.0001}, {0.10, 2000.0, -700.0, 0.001, -0.0008},
     };
     for (const TTickCase& T : Ticks) Tick(T);
 
@@ -160,7 +158,10 @@ public:
         console_test::WriteFile(Dir / "run.txt", Script);
         return console_test::RunConsole("run.txt", "/dev/null", Dir).Status;
     }
-    std::string Text(const std::string& Name) const { return bench_test::ReadWholeFile(Dir / Name); }
+    std::string Text(const std::string& Name) const
+    {
+        return bench_test::ReadWholeFile(Dir / Name);
+    }
 
     TScratchDir Scratch{TScratchDir::Stay};
     const std::filesystem::path Dir = Scratch.Dir();
@@ -205,11 +206,11 @@ TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesWhileBrakingForThe
     }
     // The driver takes the stop announced for 3600 m, then applies the train
     // brake; the train comes to stand at the stop.
-    const auto Announced = std::find_if(Run.begin(), Run.end(),
-                                        [&](const std::vector<double>& R) { return R[VelNext] == 0.0; });
+    const auto Announced = std::find_if(
+        Run.begin(), Run.end(), [&](const std::vector<double>& R) { return R[VelNext] == 0.0; });
     ASSERT_NE(Announced, Run.end()) << "the stop was never announced";
-    const auto Braking = std::find_if(Announced, Run.end(),
-                                      [&](const std::vector<double>& R) { return R[BrakeHandle] > 0.0; });
+    const auto Braking = std::find_if(
+        Announced, Run.end(), [&](const std::vector<double>& R) { return R[BrakeHandle] > 0.0; });
     ASSERT_NE(Braking, Run.end()) << "the train brake was never applied for the stop";
     EXPECT_EQ(Run.back()[Velocity], 0.0);
     EXPECT_NEAR(Run.back()[X], 3600.0, 20.0);

@@ -280,7 +280,8 @@ TEST(RealsAndFlags, HasFlags)
         bool Result;
     };
     const Case Cases[] = {
-        {6, 2, true}, {6, 3, false}, {6, 6, true}, {0, 0, true}, {6, 0, true}, {0, 1, false}, {-1, 0x40000000, true},
+        {6, 2, true}, {6, 3, false}, {6, 6, true},           {0, 0, true},
+        {6, 0, true}, {0, 1, false}, {-1, 0x40000000, true},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(::testing::Message() << c.Flags << " mask " << c.Mask);
@@ -297,20 +298,13 @@ TEST(RealsAndFlags, ChangeFlag)
         bool Changed;
     };
     const Case Cases[] = {
-        {0, 4, 4, true},
-        {4, 4, 4, false},
-        {4, -4, 0, true},
-        {0, -4, 0, false},
-        {1, 3, 1, false},
-        {8, 3, 11, true},
-        {6, -6, 0, true},
-        {6, -3, 6, false},
-        {7, -3, 4, true},
-        {5, 0, 5, false},
-        {255, 128, 255, false},
-        {127, 128, 255, true},
-        {255, -255, 0, true},
-        {255, std::numeric_limits<std::int32_t>::min(), 255, false},
+        {0, 4, 4, true},        {4, 4, 4, false},
+        {4, -4, 0, true},       {0, -4, 0, false},
+        {1, 3, 1, false},       {8, 3, 11, true},
+        {6, -6, 0, true},       {6, -3, 6, false},
+        {7, -3, 4, true},       {5, 0, 5, false},
+        {255, 128, 255, false}, {127, 128, 255, true},
+        {255, -255, 0, true},   {255, std::numeric_limits<std::int32_t>::min(), 255, false},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(::testing::Message() << int(c.Before) << " change " << c.Change);
@@ -356,7 +350,8 @@ TEST(LineHelpers, ValueAfterEquals)
         const char* Value;
     };
     const Case Cases[] = {
-        {"M=80000", "80000"}, {"M=", ""}, {"", ""}, {"Pneumatic", "Pneumatic"}, {"a=b=c", "b=c"}, {"=x", "x"},
+        {"M=80000", "80000"},       {"M=", ""},       {"", ""},
+        {"Pneumatic", "Pneumatic"}, {"a=b=c", "b=c"}, {"=x", "x"},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Word);
@@ -429,16 +424,13 @@ TEST_F(RandomSourceTest, ChanceDrawsOnlyAboveThreshold)
         bool Draws;
     };
     const Case Cases[] = {
-        {1.0, 1.0, false, false, false},
-        {0.5, 1.0, false, false, false},
-        {0.5, 1.0, false, true, false},
-        {2.0, 1.0, false, false, true},
-        {2.0, 1.0, true, false, false},
-        {2.0, 1.0, true, true, true},
+        {1.0, 1.0, false, false, false}, {0.5, 1.0, false, false, false},
+        {0.5, 1.0, false, true, false},  {2.0, 1.0, false, false, true},
+        {2.0, 1.0, true, false, false},  {2.0, 1.0, true, true, true},
     };
     for (const auto& c : Cases) {
-        SCOPED_TRACE(::testing::Message() << c.Value << " > " << c.Threshold << " off " << c.FailuresOff
-                                          << " always " << c.Always);
+        SCOPED_TRACE(::testing::Message() << c.Value << " > " << c.Threshold << " off "
+                                          << c.FailuresOff << " always " << c.Always);
         ResetRandomSource();
         RandomFailuresOff = c.FailuresOff;
         // The first draw from seed 0 is tiny, so a draw always fires here.

@@ -22,9 +22,18 @@ namespace {
 
 constexpr double dt = 0.02;
 
-TTrackGeometry BenchGeometry() { return TTrackGeometry{0.0, 10000.0, 0.0, 0.0}; }
-TTrackCondition BenchCondition() { return TTrackCondition{1.435, 0.15, 3, 25, 0, 120.0}; }
-TSupply BenchSupply() { return TSupply{3000.0}; }
+TTrackGeometry BenchGeometry()
+{
+    return TTrackGeometry{0.0, 10000.0, 0.0, 0.0};
+}
+TTrackCondition BenchCondition()
+{
+    return TTrackCondition{1.435, 0.15, 3, 25, 0, 120.0};
+}
+TSupply BenchSupply()
+{
+    return TSupply{3000.0};
+}
 
 // A plain four-axle wagon of 40 t standing on the bench track.
 TMoverParameters NewWagon(double VelocityKmh = 0.0, double X = 0.0)
@@ -315,11 +324,11 @@ TEST(RigidGroup, BareCouplerSharesTheMotionOfTheFirstVehicle)
         const double GroupAcc = (Engine.NetForce + Wagon.NetForce) / (Engine.Mass + Wagon.Mass);
         const double A0 = Engine.Acceleration;
         TLocation Rot;
-        const double MovedEngine =
-            Engine.StepMotion(BenchGeometry(), BenchCondition(), dt, BenchSupply(), Engine.Loc, Rot);
+        const double MovedEngine = Engine.StepMotion(BenchGeometry(), BenchCondition(), dt,
+                                                     BenchSupply(), Engine.Loc, Rot);
         EXPECT_DOUBLE_EQ(Engine.Acceleration, (A0 + GroupAcc) / 2.0);
-        const double MovedWagon =
-            Wagon.StepMotion(BenchGeometry(), BenchCondition(), dt, BenchSupply(), Wagon.Loc, Rot);
+        const double MovedWagon = Wagon.StepMotion(BenchGeometry(), BenchCondition(), dt,
+                                                   BenchSupply(), Wagon.Loc, Rot);
         EXPECT_EQ(MovedWagon, MovedEngine);
         EXPECT_EQ(Wagon.Velocity, Engine.Velocity);
         EXPECT_EQ(Wagon.Acceleration, Engine.Acceleration);
@@ -367,7 +376,8 @@ TEST(Derailment, TestsFireInOrderWithTheirDraws)
         {"radius 0.005 is straight", 72.0, 1, 0.005, 0.0, 1.435, 3, 0, false, 0},
         {"tight curve at speed overturns", 72.0, 1, 10.0, 0.0, 1.435, 3, 0, true, 1},
         {"overturned, the gauge is still tested", 72.0, 1, 10.0, 0.0, 1.0, 3, 0, true, 2},
-        {"negative lateral acceleration never overturns", 72.0, 1, -10.0, 0.0, 1.435, 3, 0, false, 0},
+        {"negative lateral acceleration never overturns", 72.0, 1, -10.0, 0.0, 1.435, 3, 0, false,
+         0},
         {"cant below the tipping ratio", 0.0, 1, 0.0, 0.287, 1.435, 3, 0, false, 0},
         {"track damage 4 triples the tipping value", 0.0, 1, 0.0, 0.287, 1.435, 3, 4, true, 1},
         {"track damage 128 derails at once", 36.0, 1, 0.0, 0.0, 1.435, 3, 128, true, 0},
@@ -736,7 +746,8 @@ TEST(StepMotion, SandRunsOutAndSandingStops)
     V.StepMotion(BenchGeometry(), BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
     EXPECT_NEAR(V.Sand, 0.01 - 2 * 0.2 * dt, 1e-15);
     EXPECT_TRUE(V.SandFlag);
-    for (int k = 0; k < 3; ++k) V.StepMotion(BenchGeometry(), BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
+    for (int k = 0; k < 3; ++k)
+        V.StepMotion(BenchGeometry(), BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
     EXPECT_FALSE(V.SandFlag);
     EXPECT_EQ(V.Sand, 0.0);
 }
@@ -772,7 +783,8 @@ TEST(Guards, DegenerateParametersGiveNoNaN)
         {"no axle inertia", [](TMoverParameters& V, TTrackGeometry&) { V.AIM = 0.0; }},
         {"no track width", [](TMoverParameters& V, TTrackGeometry&) { V.TrackWidth = 0.0; }},
         {"no height", [](TMoverParameters& V, TTrackGeometry&) { V.Dim.Height = 0.0; }},
-        {"track piece without length", [](TMoverParameters&, TTrackGeometry& G) { G.Length = 0.0; }},
+        {"track piece without length",
+         [](TMoverParameters&, TTrackGeometry& G) { G.Length = 0.0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -86,8 +86,8 @@ TEST(Orders, TakeOrderTurnsEachCommandIntoAnOrder)
         const char* Command;
         double Value1;
         double Value2;
-        std::uint8_t Index;      // current entry before
-        std::uint8_t Code;       // current order before
+        std::uint8_t Index;  // current entry before
+        std::uint8_t Code;   // current order before
         bool Taken;
         std::uint8_t IndexAfter;
         std::uint8_t CodeAfter;  // entry at IndexAfter
@@ -122,8 +122,8 @@ TEST(Orders, TakeOrderTurnsEachCommandIntoAnOrder)
     };
     const TLocation Place{300.0, 2.0, 0.0};
     for (const Case& c : Cases) {
-        SCOPED_TRACE(testing::Message() << c.Command << " " << c.Value1 << " at order "
-                                        << int(c.Code));
+        SCOPED_TRACE(testing::Message()
+                     << c.Command << " " << c.Value1 << " at order " << int(c.Code));
         OrdersBench B;
         TController& D = B.Driver;
         D.OrderIndex = c.Index;

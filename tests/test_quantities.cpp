@@ -76,17 +76,60 @@ TEST(QuantityRegistry, ResolvesVehicleBenchAndDriverNames)
 TEST(QuantityRegistry, OffersTheRunningValuesAModellerPlots)
 {
     const char* Vehicle[] = {
-        "Velocity", "SpeedKmh", "Acceleration", "LateralAcc", "WheelRevs", "MotorRevs",
-        "MotorCurrent", "TotalCurrent", "MotorVoltage", "LineVoltage", "MotorPower", "MotorMoment",
-        "TractionForce", "BrakeForce", "FrictionForce", "DriveForce", "OpposingForce", "NetForce",
-        "BlockForce", "BrakePress", "PipePress", "Compressor", "AuxVolume", "MainReservoirAir",
-        "dpBrake", "dpPipe", "dpMainValve", "MainCtrlPos", "ScndCtrlPos", "MainCtrlActualPos",
-        "ScndCtrlActualPos", "BrakeCtrlPos", "LocalBrakePos", "Reverser", "Mains", "SlipFlag",
-        "SandFlag", "Sand", "FuseFlag", "DamageFlag", "BrakeStatus", "Odometer", "Load", "Loc.X",
-        "X", "VentilatorRevs", "Couplers[1].Force", "Couplers[1].CDist", "Couplers[1].CouplerFlag",
-        "Couplers[2].Force", "Couplers[2].CDist", "Couplers[2].CouplerFlag",
+        "Velocity",
+        "SpeedKmh",
+        "Acceleration",
+        "LateralAcc",
+        "WheelRevs",
+        "MotorRevs",
+        "MotorCurrent",
+        "TotalCurrent",
+        "MotorVoltage",
+        "LineVoltage",
+        "MotorPower",
+        "MotorMoment",
+        "TractionForce",
+        "BrakeForce",
+        "FrictionForce",
+        "DriveForce",
+        "OpposingForce",
+        "NetForce",
+        "BlockForce",
+        "BrakePress",
+        "PipePress",
+        "Compressor",
+        "AuxVolume",
+        "MainReservoirAir",
+        "dpBrake",
+        "dpPipe",
+        "dpMainValve",
+        "MainCtrlPos",
+        "ScndCtrlPos",
+        "MainCtrlActualPos",
+        "ScndCtrlActualPos",
+        "BrakeCtrlPos",
+        "LocalBrakePos",
+        "Reverser",
+        "Mains",
+        "SlipFlag",
+        "SandFlag",
+        "Sand",
+        "FuseFlag",
+        "DamageFlag",
+        "BrakeStatus",
+        "Odometer",
+        "Load",
+        "Loc.X",
+        "X",
+        "VentilatorRevs",
+        "Couplers[1].Force",
+        "Couplers[1].CDist",
+        "Couplers[1].CouplerFlag",
+        "Couplers[2].Force",
+        "Couplers[2].CDist",
+        "Couplers[2].CouplerFlag",
     };
-    const char* Driver[] = {"VelDesired", "AccDesired", "VelActual", "VelNext",
+    const char* Driver[] = {"VelDesired",    "AccDesired", "VelActual",   "VelNext",
                             "ProximityDist", "OrderIndex", "CurrentOrder"};
     std::vector<std::string> Names;
     for (const char* Name : Vehicle) Names.push_back(std::string("last.") + Name);
@@ -120,12 +163,14 @@ TEST(QuantityRegistry, UnknownNamesAreErrorsNamingTheClosestOnes)
         {"last.brakepress", "unknown quantity \"last.brakepress\"; did you mean last.BrakePress?"},
         {"3.Couplers[3].Force",
          "unknown quantity \"3.Couplers[3].Force\"; did you mean 3.Couplers[1].Force, 3.Couplers[2].Force?"},
-        {"2.CDist", "unknown quantity \"2.CDist\"; did you mean 2.Couplers[1].CDist, 2.Couplers[2].CDist?"},
+        {"2.CDist",
+         "unknown quantity \"2.CDist\"; did you mean 2.Couplers[1].CDist, 2.Couplers[2].CDist?"},
         {"last.Press",
          "unknown quantity \"last.Press\"; did you mean last.PipePress, last.BrakePress, last.Compressor?"},
         {"driver.veldes", "unknown quantity \"driver.veldes\"; did you mean driver.VelDesired?"},
         {"SimTme", "unknown quantity \"SimTme\"; did you mean SimTime?"},
-        {"lats.Velocity", "unknown quantity \"lats.Velocity\"; did you mean last.Velocity, 0.Velocity?"},
+        {"lats.Velocity",
+         "unknown quantity \"lats.Velocity\"; did you mean last.Velocity, 0.Velocity?"},
         {"Velocity", "unknown quantity \"Velocity\"; did you mean 0.Velocity, last.Velocity?"},
         {"31.Velocity", "unknown quantity \"31.Velocity\": vehicles are numbered 0 to 30, or last"},
     };
@@ -186,8 +231,8 @@ TEST_F(QuantityValueTest, ReadsTheBenchAsItIsNow)
         {"0.Velocity", 10.0},
         {"2.Velocity", 12.0},
         {"last.Velocity", 12.0},
-        {"1.X", -19.75},           // the bench's position record
-        {"1.Loc.X", -20.0},        // the vehicle's own, one step behind
+        {"1.X", -19.75},     // the bench's position record
+        {"1.Loc.X", -20.0},  // the vehicle's own, one step behind
         {"last.Couplers[1].Force", 1234.5},
         {"1.Couplers[2].CDist", -0.015},
         {"1.Mains", 1.0},
@@ -207,7 +252,7 @@ TEST_F(QuantityValueTest, ReadsTheBenchAsItIsNow)
 // every real of the registry, of every vehicle, must be among them.
 TEST_F(QuantityValueTest, EveryRealQuantityCountsInTheFinitenessCheck)
 {
-    using TPlace = double* (*)(TForm1& Bench, int Vehicle);
+    using TPlace = double* (*)(TForm1 & Bench, int Vehicle);
     const std::map<std::string, TPlace> Others = {
         {"X", [](TForm1& B, int I) { return &B.Locations[I].X; }},
         {"Loc.X", [](TForm1& B, int I) { return &B.Vehicles[I]->Loc.X; }},
@@ -221,17 +266,19 @@ TEST_F(QuantityValueTest, EveryRealQuantityCountsInTheFinitenessCheck)
         {"Radius", [](TForm1& B, int) { return &B.BenchGeometry.Radius; }},
     };
     ASSERT_TRUE(RunningValuesFinite(Bench));
-    const double Poisons[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+    const double Poisons[] = {std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(),
                               -std::numeric_limits<double>::infinity()};
     for (const TQuantityScope Scope : {TQuantityScope::Vehicle, TQuantityScope::Bench}) {
         for (const TQuantityDef& Def : QuantityDefs(Scope)) {
             SCOPED_TRACE(Def.Name);
             if (Def.Whole) continue;
             const auto Other = Others.find(Def.Name);
-            ASSERT_TRUE(Def.Real != nullptr || Other != Others.end()) << "a real the check does not know";
+            ASSERT_TRUE(Def.Real != nullptr || Other != Others.end())
+                << "a real the check does not know";
             for (int Vehicle = 0; Vehicle < (Scope == TQuantityScope::Vehicle ? 3 : 1); ++Vehicle) {
-                double* const Place =
-                    Def.Real != nullptr ? &((*Bench.Vehicles[Vehicle]).*Def.Real) : Other->second(Bench, Vehicle);
+                double* const Place = Def.Real != nullptr ? &((*Bench.Vehicles[Vehicle]).*Def.Real)
+                                                          : Other->second(Bench, Vehicle);
                 const double Kept = *Place;
                 for (const double Poison : Poisons) {
                     *Place = Poison;
@@ -254,7 +301,7 @@ TEST_F(QuantityValueTest, LastFollowsTheTrainAndMissingValuesAreEmpty)
     Bench.VehicleCount = 2;
     EXPECT_EQ(Last.Value(Bench), 11.0);
 
-    EXPECT_FALSE(Read("2.Velocity").has_value());   // beyond the train
+    EXPECT_FALSE(Read("2.Velocity").has_value());  // beyond the train
     EXPECT_FALSE(Read("30.Velocity").has_value());
     Bench.VehicleCount = 0;
     EXPECT_FALSE(Read("last.Velocity").has_value());
@@ -268,8 +315,9 @@ TEST_F(QuantityValueTest, LastFollowsTheTrainAndMissingValuesAreEmpty)
 
 TEST(CsvNumbers, ReadBackExactly)
 {
-    const double Values[] = {0.0,  0.02,    1.0 / 3.0, -2.5e-7, 1e21, 123456789.125,
-                             -0.0, 5e-324, std::numeric_limits<double>::max()};
+    const double Values[] = {0.0,     0.02,   1.0 / 3.0,
+                             -2.5e-7, 1e21,   123456789.125,
+                             -0.0,    5e-324, std::numeric_limits<double>::max()};
     for (const double Value : Values) {
         SCOPED_TRACE(Value);
         const std::string Text = CsvNumber(Value);
@@ -293,7 +341,8 @@ TEST_F(QuantityValueTest, TraceWritesHeaderAndEachRowAtOnce)
     }
     TTrace Trace;
     ASSERT_EQ(Trace.Open(File.string(), Quantities), FileOk);
-    EXPECT_EQ(ReadFile(File), "time [s],0.Velocity [m/s],last.Couplers[1].Force [N],5.Velocity [m/s]\n");
+    EXPECT_EQ(ReadFile(File),
+              "time [s],0.Velocity [m/s],last.Couplers[1].Force [N],5.Velocity [m/s]\n");
 
     std::string Expected = ReadFile(File);
     for (int Tick = 1; Tick <= 3; ++Tick) {
@@ -336,9 +385,8 @@ TEST(TraceVerb, RowsEqualTheLogAndTheDisplayOfTheSameTick)
 {
     const TScratchDir Scratch(TScratchDir::Stay);
     const std::filesystem::path& Dir = Scratch.Dir();
-    const std::string Script = "load " + Vehicles + "ElectricLoco.chk\n" +
-                               "load " + Vehicles + "Coach.chk\n" +
-                               "load " + Vehicles + "Coach.chk\n" +
+    const std::string Script = "load " + Vehicles + "ElectricLoco.chk\n" + "load " + Vehicles +
+                               "Coach.chk\n" + "load " + Vehicles + "Coach.chk\n" +
                                "start\n"
                                "press AI\n"
                                "tick 10\n"
@@ -351,9 +399,10 @@ TEST(TraceVerb, RowsEqualTheLogAndTheDisplayOfTheSameTick)
 
     const std::vector<std::string> Lines = Split(ReadFile(Dir / "t.csv"), '\n');
     ASSERT_EQ(Lines.size(), 1501u);
-    EXPECT_EQ(Lines[0],
-              "time [s],SimTime [s],0.BlockForce [N],0.dpMainValve [MPa],0.Acceleration [m/s^2],"
-              "0.Couplers[2].Force [N],0.X [m],last.Couplers[1].Force [N],driver.VelDesired [km/h]");
+    EXPECT_EQ(
+        Lines[0],
+        "time [s],SimTime [s],0.BlockForce [N],0.dpMainValve [MPa],0.Acceleration [m/s^2],"
+        "0.Couplers[2].Force [N],0.X [m],last.Couplers[1].Force [N],driver.VelDesired [km/h]");
 
     // Row n of the trace is tick 10 + n: the same tick as line 10 + n of the
     // log, whose five values the first columns repeat.
@@ -365,7 +414,8 @@ TEST(TraceVerb, RowsEqualTheLogAndTheDisplayOfTheSameTick)
         // The time column is the tick's count times 0.02 exactly; SimTime,
         // the sum of the steps, differs by rounding only.
         EXPECT_EQ(Cells[0], CsvNumber(static_cast<double>((10 + Row) * 20) / 1000));
-        EXPECT_NEAR(std::strtod(Cells[0].c_str(), nullptr), std::strtod(Cells[1].c_str(), nullptr), 1e-9);
+        EXPECT_NEAR(std::strtod(Cells[0].c_str(), nullptr), std::strtod(Cells[1].c_str(), nullptr),
+                    1e-9);
         std::string Expected;
         for (std::size_t C = 1; C <= 5; ++C)
             Expected += RealToExp23(std::strtod(Cells[C].c_str(), nullptr)) + " ";
@@ -378,10 +428,8 @@ TEST(TraceVerb, RowsEqualTheLogAndTheDisplayOfTheSameTick)
     const auto R8 = [&](std::size_t Cell, double Scale) {
         return RealToStr(std::strtod(Last[Cell].c_str(), nullptr) / Scale, 0);
     };
-    EXPECT_EQ(R.Out, "lczas\t" + R8(0, 1) + " s\n" +
-                         "Label4\t" + R8(6, 1) + " m\n" +
-                         "Label37\t" + R8(7, 1000) + " kN\n" +
-                         "Label43\t" + R8(8, 1) + " km/h\n");
+    EXPECT_EQ(R.Out, "lczas\t" + R8(0, 1) + " s\n" + "Label4\t" + R8(6, 1) + " m\n" + "Label37\t" +
+                         R8(7, 1000) + " kN\n" + "Label43\t" + R8(8, 1) + " km/h\n");
 }
 
 TEST(TraceVerb, ScriptErrors)
@@ -394,12 +442,14 @@ TEST(TraceVerb, ScriptErrors)
         {"trace t.csv 0.Velocty",
          "tormola-console: line 5: unknown quantity \"0.Velocty\"; did you mean 0.Velocity?\n"},
         {"trace t.csv", "tormola-console: line 5: trace takes FILE [every N] QUANTITY ...\n"},
-        {"trace t.csv every 10", "tormola-console: line 5: trace takes FILE [every N] QUANTITY ...\n"},
+        {"trace t.csv every 10",
+         "tormola-console: line 5: trace takes FILE [every N] QUANTITY ...\n"},
         {"trace t.csv every 0 0.X",
          "tormola-console: line 5: malformed trace interval \"0\": every takes a count of ticks from 1\n"},
         {"trace t.csv every ten 0.X",
          "tormola-console: line 5: malformed trace interval \"ten\": every takes a count of ticks from 1\n"},
-        {"trace t.csv 3.Velocity", "tormola-console: line 5: no vehicle 3 in the train (\"3.Velocity\")\n"},
+        {"trace t.csv 3.Velocity",
+         "tormola-console: line 5: no vehicle 3 in the train (\"3.Velocity\")\n"},
         {"trace no-such-dir/t.csv 0.Velocity",
          "tormola-console: line 5: cannot create trace file \"no-such-dir/t.csv\"\n"},
     };
@@ -407,11 +457,12 @@ TEST(TraceVerb, ScriptErrors)
         SCOPED_TRACE(C.Line);
         const TScratchDir Scratch(TScratchDir::Stay);
         const std::filesystem::path& Dir = Scratch.Dir();
-        const std::string Script = "load " + Vehicles + "ElectricLoco.chk\n" +
-                                   "load " + Vehicles + "Coach.chk\n" +
+        const std::string Script = "load " + Vehicles + "ElectricLoco.chk\n" + "load " + Vehicles +
+                                   "Coach.chk\n" +
                                    "start\n"
                                    "tick 1\n" +
-                                   C.Line + "\n"
+                                   C.Line +
+                                   "\n"
                                    "tick 1\n";
         const TRun R = RunConsole(Dir, Script);
         EXPECT_EQ(R.Status, 2);

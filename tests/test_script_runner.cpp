@@ -87,7 +87,8 @@ TEST(ScriptRunner, WritesOnlyToTheStreamsItIsGiven)
                          "message: input/output error writing trace file \"t.csv\""),
               1)
         << Err.str();
-    EXPECT_EQ(std::count(Errors.begin(), Errors.end(), "message: I/O error: cannot write log.dat"), 1)
+    EXPECT_EQ(std::count(Errors.begin(), Errors.end(), "message: I/O error: cannot write log.dat"),
+              1)
         << Err.str();
     EXPECT_EQ(Errors.back(), "tormola-console: line 7: unknown directive \"bogus\"") << Err.str();
 }

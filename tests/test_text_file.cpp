@@ -43,8 +43,7 @@ protected:
 std::vector<std::string> AllLines(TTextReader& File)
 {
     std::vector<std::string> Lines;
-    while (!File.Eof())
-        Lines.push_back(File.ReadLine());
+    while (!File.Eof()) Lines.push_back(File.ReadLine());
     return Lines;
 }
 
@@ -64,8 +63,14 @@ TEST(TextReader, LineEnds)
         {"only one LF belongs to the line end", "a\r\n\nb", {"a", "\nb"}},
         {"empty lines", "\r\n\r\n", {"", ""}},
         {"no final line end", "x\r\ny", {"x", "y"}},
-        {"end-of-file mark", "ab\r\ncd\x1A" "ef\r\n", {"ab", "cd"}},
-        {"mark at line start", "ab\r\n\x1A" "cd", {"ab"}},
+        {"end-of-file mark",
+         "ab\r\ncd\x1A"
+         "ef\r\n",
+         {"ab", "cd"}},
+        {"mark at line start",
+         "ab\r\n\x1A"
+         "cd",
+         {"ab"}},
         {"empty file", "", {}},
     };
     for (const auto& c : Cases) {
@@ -83,15 +88,17 @@ TEST(TextReader, LineEnds)
 TEST(TextReader, CharactersEolnAndEof)
 {
     TTextReader File;
-    File.OpenText(std::string("a\n\r\nb\xE9\x1A" "c"));
+    File.OpenText(
+        std::string("a\n\r\nb\xE9\x1A"
+                    "c"));
     struct Step {
         int Char;
         bool Eoln, Eof;
     };
     // State before each ReadChar, then the character read.
     const Step Steps[] = {
-        {'a', false, false}, {'\n', false, false}, {'\r', true, false},   {'\n', false, false},
-        {'b', false, false}, {0xE9, false, false}, {-1, true, true},      {-1, true, true},
+        {'a', false, false}, {'\n', false, false}, {'\r', true, false}, {'\n', false, false},
+        {'b', false, false}, {0xE9, false, false}, {-1, true, true},    {-1, true, true},
     };
     for (std::size_t i = 0; i < std::size(Steps); ++i) {
         SCOPED_TRACE(i);
@@ -160,7 +167,9 @@ TEST(TextReader, FreeFormatNumbers)
 TEST(TextReader, NumbersStopAtEndOfFileMark)
 {
     TTextReader File;
-    File.OpenText("5\x1A" "6");
+    File.OpenText(
+        "5\x1A"
+        "6");
     std::int32_t Int = 0;
     ASSERT_TRUE(File.ReadInt(Int));
     EXPECT_EQ(Int, 5);
@@ -219,8 +228,7 @@ TEST(Token, ReadsTokensOfTheCurrentLine)
         SCOPED_TRACE(c.Name);
         TTextReader File;
         File.OpenText(c.Contents);
-        for (const auto& Expected : c.Tokens)
-            EXPECT_EQ(ReadToken(File), Expected);
+        for (const auto& Expected : c.Tokens) EXPECT_EQ(ReadToken(File), Expected);
         EXPECT_EQ(File.Position(), c.PositionAfter);
     }
 }

@@ -44,8 +44,8 @@ TEST_F(OneVehicle, TheFirstLogLinesHoldFiveValuesInTheWidth23Form)
 {
     Bench.Ticks(2);
     Bench.Form.Button2Click();
-    const std::string First =
-        " 2.00000000000000E-0002 " + Zero23 + " " + Zero23 + " " + Zero23 + " " + Zero23 + "  \r\n";
+    const std::string First = " 2.00000000000000E-0002 " + Zero23 + " " + Zero23 + " " + Zero23 +
+                              " " + Zero23 + "  \r\n";
     ASSERT_EQ(First.size(), 123u);
     const auto Lines = LogLines();
     ASSERT_EQ(Lines.size(), 2u);

@@ -76,8 +76,10 @@ TEST(TrackSettings, EachSettingReachesTheModel)
         // Standing, the locomotive draws no current: it sees the whole supply.
         {"voltage", 1500, [](const TMoverParameters& V) { return V.LineVoltage; }, 1500},
         {"voltage", 3000, [](const TMoverParameters& V) { return V.LineVoltage; }, 3000},
-        {"friction", 0.08, [](const TMoverParameters& V) { return V.TrackCondition.Friction; }, 0.08},
-        {"speedlimit", 80, [](const TMoverParameters& V) { return V.TrackCondition.SpeedLimit; }, 80},
+        {"friction", 0.08, [](const TMoverParameters& V) { return V.TrackCondition.Friction; },
+         0.08},
+        {"speedlimit", 80, [](const TMoverParameters& V) { return V.TrackCondition.SpeedLimit; },
+         80},
         {"gauge", 1.067, [](const TMoverParameters& V) { return V.TrackCondition.Gauge; }, 1.067},
         {"gradient", -5, [](const TMoverParameters& V) { return V.TrackGeometry.HeightDiff; }, 50},
     };

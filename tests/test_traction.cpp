@@ -306,12 +306,9 @@ TEST(DumbEngine, ForceFollowsTheControllersAndTheCab)
         double expected;  // as a share of Ftmax*(MCPN+SCPN)/(MCPN+SCPN+0.01)
     };
     const Case cases[] = {
-        {"forward", 1, 1, true, 500.0, 1.0},
-        {"backward", -1, 1, true, 500.0, -1.0},
-        {"rear cab", 1, -1, true, 500.0, -1.0},
-        {"main switch open", 1, 1, false, 500.0, 0.0},
-        {"no cab", 1, 0, true, 500.0, 0.0},
-        {"power too small to count", 1, 1, true, 0.1, 0.0},
+        {"forward", 1, 1, true, 500.0, 1.0},    {"backward", -1, 1, true, 500.0, -1.0},
+        {"rear cab", 1, -1, true, 500.0, -1.0}, {"main switch open", 1, 1, false, 500.0, 0.0},
+        {"no cab", 1, 0, true, 500.0, 0.0},     {"power too small to count", 1, 1, true, 0.1, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

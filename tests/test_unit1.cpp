@@ -25,17 +25,28 @@ TEST(StartUp, ShowsTheFormAsDesignedAndCreatesAnEmptyLog)
     TBench Bench;
     Bench.StartUp();
     const FieldCase Cases[] = {
-        {"Label1", "TypeName"},        {"Edit1.Text", "3"},
-        {"BStart.Enabled", "0"},       {"Button14.Enabled", "0"},
-        {"Button15.Enabled", "0"},     {"CheckBox1.Enabled", "0"},
-        {"CheckBox1.Checked", "0"},    {"Timer1.Enabled", "0"},
-        {"Button1.Enabled", "1"},      {"Edit1.Enabled", "1"},
-        {"Label41.Visible", "1"},      {"Label2", "Current"},
-        {"Label4", "Lokacja x"},       {"Label24", "Odleglosc"},
-        {"Label37", "Sila na haku I"}, {"Label40", "Energia"},
-        {"Label42", "AccDesired"},     {"Label47", "nr"},
-        {"Label49", "ilosc pojazdow"}, {"Label50", "Ostatni wagon:"},
-        {"Label51", "komenda"},        {"Label52", "wartosc"},
+        {"Label1", "TypeName"},
+        {"Edit1.Text", "3"},
+        {"BStart.Enabled", "0"},
+        {"Button14.Enabled", "0"},
+        {"Button15.Enabled", "0"},
+        {"CheckBox1.Enabled", "0"},
+        {"CheckBox1.Checked", "0"},
+        {"Timer1.Enabled", "0"},
+        {"Button1.Enabled", "1"},
+        {"Edit1.Enabled", "1"},
+        {"Label41.Visible", "1"},
+        {"Label2", "Current"},
+        {"Label4", "Lokacja x"},
+        {"Label24", "Odleglosc"},
+        {"Label37", "Sila na haku I"},
+        {"Label40", "Energia"},
+        {"Label42", "AccDesired"},
+        {"Label47", "nr"},
+        {"Label49", "ilosc pojazdow"},
+        {"Label50", "Ostatni wagon:"},
+        {"Label51", "komenda"},
+        {"Label52", "wartosc"},
         {"lczas", "Czas"},
     };
     for (const FieldCase& C : Cases) {
@@ -102,9 +113,9 @@ TEST(DisplayModel, EveryWidgetNameIsKnownAndUnknownNamesAreNoWidgets)
     // The window's controls: Button1 to Button16, the four named buttons,
     // the containers, box, edit, timer and dialog, Label1 to Label52 but for
     // the four the form never had, and the time label.
-    std::vector<std::string> Expected = {"BStart", "BSInc",  "BSDec",  "BMains",      "GroupBox1",
-                                         "CheckBox1", "Edit1", "Panel1", "Timer1", "OpenDialog1",
-                                         "lczas"};
+    std::vector<std::string> Expected = {"BStart",    "BSInc",       "BSDec", "BMains",
+                                         "GroupBox1", "CheckBox1",   "Edit1", "Panel1",
+                                         "Timer1",    "OpenDialog1", "lczas"};
     for (int I = 1; I <= 16; ++I) Expected.push_back("Button" + std::to_string(I));
     for (int I = 1; I <= 52; ++I)
         if (I != 7 && I != 8 && I != 26 && I != 27) Expected.push_back("Label" + std::to_string(I));
@@ -129,10 +140,10 @@ TEST(DisplayModel, ButtonTableMatchesTheWindowsControls)
         const char* Control;
     };
     const ButtonCase Expected[] = {
-        {"N+", "Button3"},   {"N-", "Button4"},    {"S+", "BSInc"},     {"S-", "BSDec"},
-        {"A+", "Button9"},   {"A-", "Button10"},   {"Mains", "BMains"}, {"F", "Button11"},
-        {"B+", "Button5"},   {"B-", "Button6"},    {"BA+", "Button7"},  {"BA-", "Button8"},
-        {"Luz", "Button16"}, {"ASB", "Button12"},  {"Sand", "Button13"}, {"V=30", "Button14"},
+        {"N+", "Button3"},   {"N-", "Button4"},   {"S+", "BSInc"},      {"S-", "BSDec"},
+        {"A+", "Button9"},   {"A-", "Button10"},  {"Mains", "BMains"},  {"F", "Button11"},
+        {"B+", "Button5"},   {"B-", "Button6"},   {"BA+", "Button7"},   {"BA-", "Button8"},
+        {"Luz", "Button16"}, {"ASB", "Button12"}, {"Sand", "Button13"}, {"V=30", "Button14"},
         {"AI", "Button15"},
     };
     const auto& Buttons = TForm1::Buttons();
@@ -168,7 +179,7 @@ TEST(Start, FixesTheTrainAndCreatesTheDriver)
     Form.BStartClick();
 
     const FieldCase Cases[] = {
-        {"Button1.Enabled", "0"}, {"Edit1.Enabled", "0"},    {"BStart.Enabled", "0"},
+        {"Button1.Enabled", "0"},  {"Edit1.Enabled", "0"},    {"BStart.Enabled", "0"},
         {"Button14.Enabled", "1"}, {"Button15.Enabled", "1"}, {"Timer1.Enabled", "1"},
     };
     for (const FieldCase& C : Cases) {
@@ -282,10 +293,10 @@ TEST(ControlButtons, EachButtonActsOnTheLocomotive)
         bool SandFlag;
     };
     const PressCase Cases[] = {
-        {"A+", 0, 1, 0, false},  {"N+", 1, 1, 0, false},  {"N+", 2, 1, 0, false},
+        {"A+", 0, 1, 0, false},  {"N+", 1, 1, 0, false},   {"N+", 2, 1, 0, false},
         {"A-", 2, 1, 0, false},  // the reverser moves only with the controller at 0
-        {"N-", 1, 1, 0, false},  {"N-", 0, 1, 0, false},  {"A-", 0, 0, 0, false},
-        {"BA+", 0, 0, 1, false}, {"BA+", 0, 0, 2, false}, {"BA-", 0, 0, 1, false},
+        {"N-", 1, 1, 0, false},  {"N-", 0, 1, 0, false},   {"A-", 0, 0, 0, false},
+        {"BA+", 0, 0, 1, false}, {"BA+", 0, 0, 2, false},  {"BA-", 0, 0, 1, false},
         {"Sand", 0, 0, 1, true}, {"Sand", 0, 0, 1, false},
     };
     const TMoverParameters& Loco = Bench.Vehicle(0);
@@ -384,7 +395,9 @@ TEST(ControlButtons, TheControlCoupledTrainFollowsTheLocomotive)
         bool Mains;
     };
     const PressesCase Sequences[] = {
-        {"main switch refused with the controller off 0", {"A+", "N+", "B+", "Mains", "Sand"}, false},
+        {"main switch refused with the controller off 0",
+         {"A+", "N+", "B+", "Mains", "Sand"},
+         false},
         {"main switch first", {"A+", "Mains", "N+", "B+", "Sand"}, true},
     };
     for (const PressesCase& P : Sequences) {

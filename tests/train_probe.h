@@ -24,9 +24,9 @@ struct TProbeFigures {
     bool FuseTripped = false;
 };
 
-constexpr double Dt = 0.02;            // s, the bench's tick
-constexpr double SandUpToKmh = 30.0;   // a driver sands a heavy start up to here
-constexpr int MaxTicks = 30000;        // ten minutes for each phase
+constexpr double Dt = 0.02;           // s, the bench's tick
+constexpr double SandUpToKmh = 30.0;  // a driver sands a heavy start up to here
+constexpr int MaxTicks = 30000;       // ten minutes for each phase
 
 // Train is the locomotive's file, then its wagons', all from
 // examples/vehicles; BrakingKmh is where the probe brakes (100 km/h, or a
@@ -51,10 +51,10 @@ inline TProbeFigures Probe(const std::vector<std::string>& Train, double Braking
         if (Loco.FuseFlag) Figures.FuseTripped = true;
         // The wheels' force on the rail: the motors' force, or the sliding
         // force while the wheels slip.
-        const double RailForce =
-            Loco.SlipFlag ? SignOf(Loco.TractionForce) * Loco.Adhesion(Loco.TrackCondition.Friction) *
-                                Loco.Mass * 9.81 / 2.0
-                          : Loco.TractionForce;
+        const double RailForce = Loco.SlipFlag ? SignOf(Loco.TractionForce) *
+                                                     Loco.Adhesion(Loco.TrackCondition.Friction) *
+                                                     Loco.Mass * 9.81 / 2.0
+                                               : Loco.TractionForce;
         Figures.RailWorkMJ += RailForce * Loco.Velocity * Dt / 1e6;
         Figures.DrawnMJ += Loco.MotorPower * Dt / 1e6;
     };

@@ -15,12 +15,9 @@ bool IsDigit(char C)
 
 int HexDigitValue(char C)
 {
-    if (C >= '0' && C <= '9')
-        return C - '0';
-    if (C >= 'A' && C <= 'F')
-        return C - 'A' + 10;
-    if (C >= 'a' && C <= 'f')
-        return C - 'a' + 10;
+    if (C >= '0' && C <= '9') return C - '0';
+    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
     return -1;
 }
 
@@ -46,14 +43,12 @@ std::int64_t DecimalExponentOf(const char* First, const char* Last)
             SeenPoint = true;
         } else if (SeenSignificant || *P != '0') {
             SeenSignificant = true;
-            if (!SeenPoint)
-                ++Shift;
+            if (!SeenPoint) ++Shift;
         } else if (SeenPoint) {
             --Shift;  // a zero between the point and the first significant digit
         }
     }
-    if (!SeenSignificant)
-        return -ExponentCap;
+    if (!SeenSignificant) return -ExponentCap;
     std::int64_t Exponent = 0;
     bool ExponentNegative = false;
     if (P < Last) {
@@ -62,8 +57,7 @@ std::int64_t DecimalExponentOf(const char* First, const char* Last)
             ExponentNegative = *P == '-';
             ++P;
         }
-        for (; P < Last; ++P)
-            Exponent = std::min(Exponent * 10 + (*P - '0'), ExponentCap);
+        for (; P < Last; ++P) Exponent = std::min(Exponent * 10 + (*P - '0'), ExponentCap);
     }
     return Shift + (ExponentNegative ? -Exponent : Exponent);
 }
@@ -75,8 +69,7 @@ int ParseInt32(const std::string& Text, std::int32_t& Value)
     Value = 0;
     const std::size_t Size = Text.size();
     std::size_t I = 0;
-    while (I < Size && Text[I] == ' ')
-        ++I;
+    while (I < Size && Text[I] == ' ') ++I;
     bool Negative = false;
     if (I < Size && (Text[I] == '-' || Text[I] == '+')) {
         Negative = Text[I] == '-';
@@ -90,19 +83,17 @@ int ParseInt32(const std::string& Text, std::int32_t& Value)
         Base = 16;
         I += 2;
     }
-    if (I >= Size)
-        return PositionOf(I);  // nothing after the sign or prefix (or empty)
+    if (I >= Size) return PositionOf(I);  // nothing after the sign or prefix (or empty)
 
     // Magnitude limit: 2^31 - 1, or 2^31 for a negative number.
     const std::int64_t Limit = Negative ? 2147483648LL : 2147483647LL;
     std::int64_t Magnitude = 0;
     for (; I < Size; ++I) {
-        const int Digit = Base == 16 ? HexDigitValue(Text[I]) : (IsDigit(Text[I]) ? Text[I] - '0' : -1);
-        if (Digit < 0)
-            return PositionOf(I);
+        const int Digit = Base == 16 ? HexDigitValue(Text[I])
+                                     : (IsDigit(Text[I]) ? Text[I] - '0' : -1);
+        if (Digit < 0) return PositionOf(I);
         Magnitude = Magnitude * Base + Digit;
-        if (Magnitude > Limit)
-            return PositionOf(I);
+        if (Magnitude > Limit) return PositionOf(I);
     }
     Value = static_cast<std::int32_t>(Negative ? -Magnitude : Magnitude);
     return 0;
@@ -113,8 +104,7 @@ int ParseReal(const std::string& Text, double& Value)
     Value = 0.0;
     const std::size_t Size = Text.size();
     std::size_t I = 0;
-    while (I < Size && Text[I] == ' ')
-        ++I;
+    while (I < Size && Text[I] == ' ') ++I;
     bool Negative = false;
     if (I < Size && (Text[I] == '-' || Text[I] == '+')) {
         Negative = Text[I] == '-';
@@ -133,19 +123,14 @@ int ParseReal(const std::string& Text, double& Value)
             ++MantissaDigits;
         }
     }
-    if (MantissaDigits == 0)
-        return PositionOf(I);
+    if (MantissaDigits == 0) return PositionOf(I);
     if (I < Size && (Text[I] == 'E' || Text[I] == 'e')) {
         ++I;
-        if (I < Size && (Text[I] == '-' || Text[I] == '+'))
-            ++I;
-        if (I >= Size || !IsDigit(Text[I]))
-            return PositionOf(I);
-        while (I < Size && IsDigit(Text[I]))
-            ++I;
+        if (I < Size && (Text[I] == '-' || Text[I] == '+')) ++I;
+        if (I >= Size || !IsDigit(Text[I])) return PositionOf(I);
+        while (I < Size && IsDigit(Text[I])) ++I;
     }
-    if (I < Size)
-        return PositionOf(I);
+    if (I < Size) return PositionOf(I);
 
     // The accepted text is a plain decimal number; from_chars reads it
     // without regard to the locale's decimal separator.
@@ -156,8 +141,7 @@ int ParseReal(const std::string& Text, double& Value)
     if (Result.ec == std::errc::result_out_of_range) {
         // Too small to represent reads as zero; too large to represent is a
         // number that does not fit, reported at its last character.
-        if (DecimalExponentOf(First, Last) > 0)
-            return PositionOf(Size - 1);
+        if (DecimalExponentOf(First, Last) > 0) return PositionOf(Size - 1);
         Magnitude = 0.0;
     } else if (Result.ec != std::errc() || Result.ptr != Last) {
         return PositionOf(static_cast<std::size_t>(Result.ptr - Text.data()));
@@ -169,8 +153,7 @@ int ParseReal(const std::string& Text, double& Value)
 std::int32_t StrToIntQuiet(const std::string& Text)
 {
     std::int32_t Value = 0;
-    if (ParseInt32(Text, Value) != 0)
-        return 0;
+    if (ParseInt32(Text, Value) != 0) return 0;
     return Value;
 }
 
@@ -182,8 +165,7 @@ std::uint8_t StrToByteQuiet(const std::string& Text)
 double StrToRealQuiet(const std::string& Text)
 {
     double Value = 0.0;
-    if (ParseReal(Text, Value) != 0)
-        return 0.0;
+    if (ParseReal(Text, Value) != 0) return 0.0;
     return Value;
 }
 

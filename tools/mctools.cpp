@@ -15,7 +15,8 @@ namespace {
 std::string IntRightAligned(std::int32_t Value, std::size_t Width)
 {
     char Buffer[16];
-    const std::size_t Length = static_cast<std::size_t>(std::to_chars(Buffer, Buffer + sizeof Buffer, Value).ptr - Buffer);
+    const std::size_t Length = static_cast<std::size_t>(
+        std::to_chars(Buffer, Buffer + sizeof Buffer, Value).ptr - Buffer);
     if (Length >= Width) return std::string(Buffer, Length);
     std::string Text(Width - Length, ' ');
     Text.append(Buffer, Length);
@@ -39,15 +40,13 @@ bool ChangeFlag(std::uint8_t& Flags, std::int32_t Change)
     // Widened so that the negation of the most negative Change is defined.
     const std::int64_t Bits = Change;
     if (Bits > 0) {
-        if ((Flags & Bits) != 0)
-            return false;
+        if ((Flags & Bits) != 0) return false;
         Flags = static_cast<std::uint8_t>(Flags + Bits);
         return true;
     }
     if (Bits < 0) {
         const std::int64_t Clear = -Bits;
-        if ((Flags & Clear) != Clear)
-            return false;
+        if ((Flags & Clear) != Clear) return false;
         Flags = static_cast<std::uint8_t>(Flags - Clear);
         return true;
     }
@@ -59,12 +58,10 @@ std::string KeyWordOf(const std::string& Line, const std::string& Key)
     // A key counts only where it begins within the first 255 characters,
     // the longest line of a characteristics file.
     constexpr std::size_t LastKeyStart = 254;
-    if (Key.empty())
-        return {};
+    if (Key.empty()) return {};
     const std::string Padded = Line + ' ';
     const std::size_t Start = Padded.find(Key);
-    if (Start == std::string::npos || Start > LastKeyStart)
-        return {};
+    if (Start == std::string::npos || Start > LastKeyStart) return {};
     const std::size_t End = Padded.find(' ', Start);
     return Padded.substr(Start, End - Start);
 }
@@ -72,8 +69,7 @@ std::string KeyWordOf(const std::string& Line, const std::string& Key)
 std::string ValueAfterEquals(const std::string& Word)
 {
     const std::size_t Equals = Word.find('=');
-    if (Equals == std::string::npos)
-        return Word;
+    if (Equals == std::string::npos) return Word;
     return Word.substr(Equals + 1);
 }
 
@@ -84,17 +80,14 @@ std::string Quoted(const std::string& Text)
 
 std::string StripSpaces(const std::string& Text, int Mode)
 {
-    if (Mode != -1 && Mode != 0 && Mode != 1)
-        return Text;
+    if (Mode != -1 && Mode != 0 && Mode != 1) return Text;
     std::size_t First = 0;
     std::size_t Last = Text.size();
     if (Mode <= 0) {
-        while (First < Last && Text[First] == ' ')
-            ++First;
+        while (First < Last && Text[First] == ' ') ++First;
     }
     if (Mode >= 0) {
-        while (Last > First && Text[Last - 1] == ' ')
-            --Last;
+        while (Last > First && Text[Last - 1] == ' ') --Last;
     }
     return Text.substr(First, Last - First);
 }

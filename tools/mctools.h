@@ -70,6 +70,7 @@ public:
         Bits = NewBits;
         Written = true;
     }
+
 private:
     std::uint64_t Bits = 0;
     bool Written = false;
@@ -83,12 +84,15 @@ template <std::size_t Operands, std::size_t Results>
 class TKeptQuotients {
 public:
     template <typename Expressions>
-    const std::array<double, Results>& Of(const std::array<double, Operands>& Values, Expressions Compute)
+    const std::array<double, Results>& Of(const std::array<double, Operands>& Values,
+                                          Expressions Compute)
     {
         std::uint64_t Changed = Computed ? 0 : 1;
-        for (std::size_t I = 0; I < Operands; ++I) Changed |= std::bit_cast<std::uint64_t>(Values[I]) ^ Bits[I];
+        for (std::size_t I = 0; I < Operands; ++I)
+            Changed |= std::bit_cast<std::uint64_t>(Values[I]) ^ Bits[I];
         if (Changed != 0) {
-            for (std::size_t I = 0; I < Operands; ++I) Bits[I] = std::bit_cast<std::uint64_t>(Values[I]);
+            for (std::size_t I = 0; I < Operands; ++I)
+                Bits[I] = std::bit_cast<std::uint64_t>(Values[I]);
             Kept = Compute();
             Computed = true;
         }
@@ -303,8 +307,8 @@ public:
 private:
     int Descriptor = -1;
     int Error = FileOk;
-    std::string Pending;            // written, not yet in the file
-    int PendingLines = 0;           // line ends in Pending
-    unsigned long long Size = 0;    // bytes in the file
-    unsigned long long LineEnd = 0; // size of the file up to its last line end
+    std::string Pending;             // written, not yet in the file
+    int PendingLines = 0;            // line ends in Pending
+    unsigned long long Size = 0;     // bytes in the file
+    unsigned long long LineEnd = 0;  // size of the file up to its last line end
 };

@@ -22,8 +22,8 @@ bool IsBlankOrLineEnd(char C)
 
 bool IsTokenChar(int C)
 {
-    return C == '*' || C == '-' || C == '.' || (C >= '0' && C <= '9') || C == ':' || C == '=' || C == '?'
-        || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '\\' || C == '_';
+    return C == '*' || C == '-' || C == '.' || (C >= '0' && C <= '9') || C == ':' || C == '=' ||
+           C == '?' || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '\\' || C == '_';
 }
 
 // Result code of a failed open; Otherwise for causes other than a missing
@@ -39,8 +39,8 @@ int OpenErrorOf(int ErrorNumber, int Otherwise)
     case EROFS:
         return FileAccessDenied;
     case EISDIR:
-    case ELOOP:   // a symbolic link where a log is to be written
-    case ENXIO:   // a FIFO without a reader
+    case ELOOP:  // a symbolic link where a log is to be written
+    case ENXIO:  // a FIFO without a reader
         return FileNotRegular;
     default:
         return Otherwise;
@@ -52,8 +52,7 @@ struct Descriptor {
     int Fd = -1;
     ~Descriptor()
     {
-        if (Fd >= 0)
-            ::close(Fd);
+        if (Fd >= 0) ::close(Fd);
     }
 };
 
@@ -63,10 +62,8 @@ std::size_t WriteAll(int Fd, const char* Data, std::size_t Size)
     std::size_t Done = 0;
     while (Done < Size) {
         const ssize_t Count = ::write(Fd, Data + Done, Size - Done);
-        if (Count < 0 && errno == EINTR)
-            continue;
-        if (Count <= 0)
-            break;
+        if (Count < 0 && errno == EINTR) continue;
+        if (Count <= 0) break;
         Done += static_cast<std::size_t>(Count);
     }
     return Done;
@@ -104,14 +101,12 @@ int TTextReader::Open(const std::string& FileName, std::size_t MaxBytes)
     char Buffer[65536];
     for (;;) {
         const ssize_t Count = ::read(File.Fd, Buffer, sizeof Buffer);
-        if (Count < 0 && errno == EINTR)
-            continue;
+        if (Count < 0 && errno == EINTR) continue;
         if (Count < 0) {
             Error = FileReadFailed;
             return Error;
         }
-        if (Count == 0)
-            break;
+        if (Count == 0) break;
         Contents.append(Buffer, static_cast<std::size_t>(Count));
         // A file that grows while it is read is still held to the limit.
         if (Contents.size() > MaxBytes) {
@@ -153,27 +148,22 @@ bool TTextReader::Eoln() const
 
 int TTextReader::Peek() const
 {
-    if (Pos >= Data.size())
-        return -1;
+    if (Pos >= Data.size()) return -1;
     return static_cast<unsigned char>(Data[Pos]);
 }
 
 int TTextReader::ReadChar()
 {
-    if (!Opened)
-        Error = FileNotOpen;
-    if (Pos >= Data.size())
-        return -1;
+    if (!Opened) Error = FileNotOpen;
+    if (Pos >= Data.size()) return -1;
     return static_cast<unsigned char>(Data[Pos++]);
 }
 
 std::string TTextReader::ReadLine()
 {
-    if (!Opened)
-        Error = FileNotOpen;
+    if (!Opened) Error = FileNotOpen;
     const std::size_t Start = Pos;
-    while (Pos < Data.size() && Data[Pos] != CarriageReturn)
-        ++Pos;
+    while (Pos < Data.size() && Data[Pos] != CarriageReturn) ++Pos;
     std::string Line = Data.substr(Start, Pos - Start);
     SkipLineEnd();
     return Line;
@@ -183,18 +173,15 @@ void TTextReader::SkipLineEnd()
 {
     if (Pos < Data.size() && Data[Pos] == CarriageReturn) {
         ++Pos;
-        if (Pos < Data.size() && Data[Pos] == LineFeed)
-            ++Pos;
+        if (Pos < Data.size() && Data[Pos] == LineFeed) ++Pos;
     }
 }
 
 std::string TTextReader::ReadWord()
 {
-    while (Pos < Data.size() && IsBlankOrLineEnd(Data[Pos]))
-        ++Pos;
+    while (Pos < Data.size() && IsBlankOrLineEnd(Data[Pos])) ++Pos;
     const std::size_t Start = Pos;
-    while (Pos < Data.size() && !IsBlankOrLineEnd(Data[Pos]))
-        ++Pos;
+    while (Pos < Data.size() && !IsBlankOrLineEnd(Data[Pos])) ++Pos;
     return Data.substr(Start, Pos - Start);
 }
 
@@ -255,8 +242,7 @@ TTextWriter::~TTextWriter()
 
 int TTextWriter::Create(const std::string& FileName)
 {
-    if (Descriptor >= 0)
-        Close();
+    if (Descriptor >= 0) Close();
     Error = FileOk;
     Pending.clear();
     PendingLines = 0;
@@ -266,9 +252,9 @@ int TTextWriter::Create(const std::string& FileName)
     // O_NONBLOCK: a FIFO without a reader is refused at once instead of
     // blocking; one with a reader is refused below. The file is emptied only
     // once it is known to be a regular file.
-    Descriptor = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (Descriptor < 0)
-        return Error = OpenErrorOf(errno, FileWriteFailed);
+    Descriptor = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                        0666);
+    if (Descriptor < 0) return Error = OpenErrorOf(errno, FileWriteFailed);
     struct stat Status {};
     if (::fstat(Descriptor, &Status) != 0 || !S_ISREG(Status.st_mode)) {
         ::close(Descriptor);
@@ -276,7 +262,8 @@ int TTextWriter::Create(const std::string& FileName)
         return Error = FileNotRegular;
     }
     const int Flags = ::fcntl(Descriptor, F_GETFL);
-    if (Flags < 0 || ::fcntl(Descriptor, F_SETFL, Flags & ~O_NONBLOCK) != 0 || ::ftruncate(Descriptor, 0) != 0) {
+    if (Flags < 0 || ::fcntl(Descriptor, F_SETFL, Flags & ~O_NONBLOCK) != 0 ||
+        ::ftruncate(Descriptor, 0) != 0) {
         ::close(Descriptor);
         Descriptor = -1;
         return Error = FileWriteFailed;
@@ -286,10 +273,8 @@ int TTextWriter::Create(const std::string& FileName)
 
 int TTextWriter::WriteText(std::string_view Text)
 {
-    if (Error != FileOk)
-        return Error;
-    if (Descriptor < 0)
-        return Error = FileNotOpen;
+    if (Error != FileOk) return Error;
+    if (Descriptor < 0) return Error = FileNotOpen;
     Pending += Text;
     return Error;
 }
@@ -297,13 +282,15 @@ int TTextWriter::WriteText(std::string_view Text)
 int TTextWriter::WriteInt(std::int64_t Value)
 {
     char Text[24];
-    return WriteText(std::string_view(Text, static_cast<std::size_t>(std::to_chars(Text, Text + sizeof Text, Value).ptr - Text)));
+    return WriteText(std::string_view(
+        Text, static_cast<std::size_t>(std::to_chars(Text, Text + sizeof Text, Value).ptr - Text)));
 }
 
 int TTextWriter::WriteReal(double Value)
 {
     char Text[Exp23Width];
-    return WriteText(std::string_view(Text, static_cast<std::size_t>(WriteRealExp23(Text, Value) - Text)));
+    return WriteText(
+        std::string_view(Text, static_cast<std::size_t>(WriteRealExp23(Text, Value) - Text)));
 }
 
 int TTextWriter::WriteLineEnd()
@@ -313,39 +300,32 @@ int TTextWriter::WriteLineEnd()
 
 int TTextWriter::WriteLine(std::string_view Text)
 {
-    if (Error != FileOk)
-        return Error;
-    if (Descriptor < 0)
-        return Error = FileNotOpen;
+    if (Error != FileOk) return Error;
+    if (Descriptor < 0) return Error = FileNotOpen;
     Pending += Text;
     Pending += "\r\n";
-    if (++PendingLines >= FlushLines)
-        return Flush();
+    if (++PendingLines >= FlushLines) return Flush();
     return Error;
 }
 
 int TTextWriter::Flush()
 {
-    if (Error != FileOk)
-        return Error;
-    if (Descriptor < 0)
-        return Error = FileNotOpen;
+    if (Error != FileOk) return Error;
+    if (Descriptor < 0) return Error = FileNotOpen;
     PendingLines = 0;
-    if (Pending.empty())
-        return Error;
+    if (Pending.empty()) return Error;
     const std::size_t Written = WriteAll(Descriptor, Pending.data(), Pending.size());
-    const std::size_t LastLineEnd = Written == 0 ? std::string::npos : Pending.rfind('\n', Written - 1);
+    const std::size_t LastLineEnd = Written == 0 ? std::string::npos
+                                                 : Pending.rfind('\n', Written - 1);
     if (Written == Pending.size()) {
-        if (LastLineEnd != std::string::npos)
-            LineEnd = Size + LastLineEnd + 1;
+        if (LastLineEnd != std::string::npos) LineEnd = Size + LastLineEnd + 1;
         Size += Written;
         Pending.clear();
         return Error;
     }
     // The disk took only part of the text (full, or failing): the file keeps
     // its complete lines and loses the torn one.
-    if (LastLineEnd != std::string::npos)
-        LineEnd = Size + LastLineEnd + 1;
+    if (LastLineEnd != std::string::npos) LineEnd = Size + LastLineEnd + 1;
     if (Size + Written != LineEnd && ::ftruncate(Descriptor, static_cast<off_t>(LineEnd)) == 0)
         Size = LineEnd;
     else
@@ -356,13 +336,11 @@ int TTextWriter::Flush()
 
 int TTextWriter::Close()
 {
-    if (Descriptor < 0)
-        return Error != FileOk ? Error : FileNotOpen;
+    if (Descriptor < 0) return Error != FileOk ? Error : FileNotOpen;
     Flush();
     const int CloseResult = ::close(Descriptor);
     Descriptor = -1;
     Pending.clear();
-    if (Error == FileOk && CloseResult != 0)
-        Error = FileCloseFailed;
+    if (Error == FileOk && CloseResult != 0) Error = FileCloseFailed;
     return Error;
 }

@@ -10,7 +10,10 @@ namespace {
 constexpr double NoTarget = -1.0;  // a brake position that leaves the pressure alone
 
 // Pressure in MPa of an amount of air (pressure x volume x 10) in a volume.
-double PressureOf(double Air, double Volume) { return Air / (10.0 * Volume); }
+double PressureOf(double Air, double Volume)
+{
+    return Air / (10.0 * Volume);
+}
 
 // Delay of the valves for the brake's state: applied or not, and the
 // vehicle's delay setting.
@@ -21,7 +24,10 @@ double ValveDelay(const TMoverParameters& V)
 
 }  // namespace
 
-double TMoverParameters::LocalBrakeRatio() const { return LocalBrakePos / 10.0; }
+double TMoverParameters::LocalBrakeRatio() const
+{
+    return LocalBrakePos / 10.0;
+}
 
 double TMoverParameters::PipeBrakeRatio() const
 {
@@ -98,7 +104,9 @@ void TMoverParameters::UpdateBrakeCylinder(double dt)
     if (Row.Mode == PneumaticMode) {
         // Pneumatic: the cylinder follows the stronger of the pipe and the
         // local brake, unless the releaser empties it.
-        const double r = HasFlags(BrakeStatus, b_release) ? 0.0 : MaxReal(LocalBrakeRatio(), PipeBrakeRatio());
+        const double r = HasFlags(BrakeStatus, b_release)
+                             ? 0.0
+                             : MaxReal(LocalBrakeRatio(), PipeBrakeRatio());
         const double Target = r * MaxBP;
         if (Target > BrakePress && AuxVolume / (10.0 * BrakeCylVolume + 0.1) > MaxBP / 2.0) {
             dpBrake = Target * dt / 10.0;

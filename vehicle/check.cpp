@@ -35,14 +35,12 @@ bool TMoverParameters::CheckVehicleParameters(bool Ready)
     // "Yes" means always automatic; "Optional" starts switched off.
     AutoRelayFlag = AutoRelay == AutoRelayAlways;
     Sand = SandCap;
-    if (MotorCountChecked(*this))
-        OK = MotorCountFits(*this);
+    if (MotorCountChecked(*this)) OK = MotorCountFits(*this);
     if (!LoadTypeAccepted(*this)) {
         Load = 0;
         OK = false;
     }
-    if (!BrakeSystemFits(*this))
-        OK = false;
+    if (!BrakeSystemFits(*this)) OK = false;
 
     if (Ready) {
         // Auxiliary reservoir at 0.9 HiPP, main reservoir a little above
@@ -65,19 +63,20 @@ std::vector<std::string> ParameterCheckFindings(const TMoverParameters& V)
     std::vector<std::string> Findings;
     if (MotorCountChecked(V) && !MotorCountFits(V)) {
         const TResistorStep& First = V.RList[1];
-        Findings.push_back("the first resistor step (RList row 1) connects "
-                           + std::to_string(First.Branches * First.SeriesMotors) + " motors ("
-                           + std::to_string(First.Branches)
-                           + (First.Branches == 1 ? " branch of " : " branches of ")
-                           + std::to_string(First.SeriesMotors) + " in series), but the axle arrangement "
-                           + V.AxleArrangement + " has " + std::to_string(V.NPoweredAxles)
-                           + " powered axles.");
+        Findings.push_back("the first resistor step (RList row 1) connects " +
+                           std::to_string(First.Branches * First.SeriesMotors) + " motors (" +
+                           std::to_string(First.Branches) +
+                           (First.Branches == 1 ? " branch of " : " branches of ") +
+                           std::to_string(First.SeriesMotors) +
+                           " in series), but the axle arrangement " + V.AxleArrangement + " has " +
+                           std::to_string(V.NPoweredAxles) + " powered axles.");
     }
     if (!LoadTypeAccepted(V))
-        Findings.push_back("the load \"" + V.LoadType + "\" is not among the accepted loads \""
-                           + V.LoadAccepted + "\".");
+        Findings.push_back("the load \"" + V.LoadType + "\" is not among the accepted loads \"" +
+                           V.LoadAccepted + "\".");
     if (!BrakeSystemFits(V))
-        Findings.push_back("\"BrakeType=\" names a brake valve but \"BrakeSystem=\" gives no brake "
-                           "system on the Cntrl. line.");
+        Findings.push_back(
+            "\"BrakeType=\" names a brake valve but \"BrakeSystem=\" gives no brake "
+            "system on the Cntrl. line.");
     return Findings;
 }

@@ -15,13 +15,11 @@ std::string RefusedValue(const KeyLine& L, const std::string& Key, const char* M
 {
     const std::string Named = Quoted(Key) + " (" + Meaning + ")";
     const std::string Word = WordOf(L, Key);
-    if (Word.empty())
-        return Named + " is missing.";
+    if (Word.empty()) return Named + " is missing.";
     const std::string Value = ValueAfterEquals(Word);
-    if (Value.empty())
-        return Named + " has no value.";
-    return Named + " is not " + NumberKind + ": " + Quoted(Value) + ", character "
-        + std::to_string(Position) + " does not fit.";
+    if (Value.empty()) return Named + " has no value.";
+    return Named + " is not " + NumberKind + ": " + Quoted(Value) + ", character " +
+           std::to_string(Position) + " does not fit.";
 }
 
 }  // namespace
@@ -29,8 +27,7 @@ std::string RefusedValue(const KeyLine& L, const std::string& Key, const char* M
 std::optional<std::uint8_t> KeywordLookup(const KeywordSet& Words, const std::string& Text)
 {
     for (const auto& Choice : Words.Choices)
-        if (Text == Choice.Text)
-            return Choice.Value;
+        if (Text == Choice.Text) return Choice.Value;
     return std::nullopt;
 }
 
@@ -38,8 +35,7 @@ std::string KeywordList(const KeywordSet& Words)
 {
     std::string List;
     for (std::size_t i = 0; i < Words.Choices.size(); ++i) {
-        if (i > 0)
-            List += i + 1 == Words.Choices.size() ? " or " : ", ";
+        if (i > 0) List += i + 1 == Words.Choices.size() ? " or " : ", ";
         List += Words.Choices[i].Text;
     }
     return List;
@@ -49,8 +45,7 @@ void Fail(TLoadDiagnostic* Diagnostic, std::int32_t Code, const std::string& Key
           std::string Message)
 {
     ParseError = Code;
-    if (Diagnostic == nullptr)
-        return;
+    if (Diagnostic == nullptr) return;
     Diagnostic->Key = Key;
     Diagnostic->Line = LineNo;
     Diagnostic->Message = std::move(Message);
@@ -63,44 +58,40 @@ void Fail(const KeyLine& L, std::int32_t Code, const std::string& Key, std::stri
     // Where the key stands, as KeyWordOf finds it; npos when it is absent.
     constexpr std::size_t LastKeyStart = 254;
     std::size_t Column = L.Text.find(Key);
-    if (Column > LastKeyStart)
-        Column = std::string::npos;
+    if (Column > LastKeyStart) Column = std::string::npos;
     TLoadDiagnostic* D = L.Diagnostic;
     // A key that stands earlier in the same line failed already: it is the
     // one reported. Among absent keys the later failure is.
-    if (D != nullptr && D->Code != 0 && D->Line == LineNo && D->Column != std::string::npos
-        && (Column == std::string::npos || D->Column < Column)) {
+    if (D != nullptr && D->Code != 0 && D->Line == LineNo && D->Column != std::string::npos &&
+        (Column == std::string::npos || D->Column < Column)) {
         ParseError = D->Code;
         return;
     }
     Fail(D, Code, Key, std::move(Message));
-    if (D != nullptr)
-        D->Column = Column;
+    if (D != nullptr) D->Column = Column;
 }
 
 std::optional<std::int64_t> WholeNumberOf(const std::string& Text)
 {
     std::int32_t Value = 0;
-    if (ParseInt32(Text, Value) == 0)
-        return Value;
+    if (ParseInt32(Text, Value) == 0) return Value;
     // Decimal digits beyond 32 bits are a whole number too, just a large one.
     std::size_t I = Text.find_first_not_of(' ');
-    if (I == std::string::npos)
-        return std::nullopt;
+    if (I == std::string::npos) return std::nullopt;
     const bool Negative = Text[I] == '-';
-    if (Text[I] == '-' || Text[I] == '+')
-        ++I;
+    if (Text[I] == '-' || Text[I] == '+') ++I;
     if (I == Text.size() || Text.find_first_not_of("0123456789", I) != std::string::npos)
         return std::nullopt;
-    return Negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return Negative ? std::numeric_limits<std::int64_t>::min()
+                    : std::numeric_limits<std::int64_t>::max();
 }
 
 void FailOutOfRange(const KeyLine& L, const std::string& Key, const char* Meaning,
                     const std::string& Value, std::int64_t Lowest, std::int64_t Highest)
 {
     Fail(L, peValueOutOfRange, Key,
-         Quoted(Key) + " (" + Meaning + ") is " + Value + ", outside " + std::to_string(Lowest)
-             + " to " + std::to_string(Highest) + ".");
+         Quoted(Key) + " (" + Meaning + ") is " + Value + ", outside " + std::to_string(Lowest) +
+             " to " + std::to_string(Highest) + ".");
 }
 
 void FailNegative(const KeyLine& L, const std::string& Key, const char* Meaning)
@@ -133,15 +124,13 @@ std::optional<std::uint8_t> KeywordOf(const KeyLine& L, const std::string& Key,
                                       const KeywordSet& Words)
 {
     const std::string Value = ValueOf(L, Key);
-    if (const auto Found = KeywordLookup(Words, Value))
-        return Found;
+    if (const auto Found = KeywordLookup(Words, Value)) return Found;
     if (Words.OtherwiseError != 0) {
         const std::string Given = WordOf(L, Key).empty() ? " is missing" : " is " + Quoted(Value);
         Fail(L, Words.OtherwiseError, Key,
              Quoted(Key) + Given + "; it must be " + KeywordList(Words) + ".");
     }
-    if (Words.KeepOtherwise)
-        return std::nullopt;
+    if (Words.KeepOtherwise) return std::nullopt;
     return Words.Otherwise;
 }
 

@@ -54,8 +54,8 @@ struct Scale {
 };
 
 template <class Rec>
-using FieldRef = std::variant<double Rec::*, std::int32_t Rec::*, std::uint8_t Rec::*,
-                              std::string Rec::*>;
+using FieldRef =
+    std::variant<double Rec::*, std::int32_t Rec::*, std::uint8_t Rec::*, std::string Rec::*>;
 
 template <class Rec>
 struct KeySpec {
@@ -82,8 +82,8 @@ constexpr bool Fits(const KeySpec<Rec>& K)
             case Conv::RequiredInt:
             case Conv::OptionalInt:
             case Conv::OptionalByte:
-                return !std::is_same_v<T, std::string> && K.Factor.Multiply == 1.0
-                    && K.Factor.Divide == 1.0;
+                return !std::is_same_v<T, std::string> && K.Factor.Multiply == 1.0 &&
+                       K.Factor.Divide == 1.0;
             case Conv::Text:
                 return std::is_same_v<T, std::string>;
             case Conv::Keyword:
@@ -98,8 +98,7 @@ template <class Rec, std::size_t N>
 constexpr bool AllFit(const KeySpec<Rec> (&Keys)[N])
 {
     for (const auto& K : Keys)
-        if (!Fits(K))
-            return false;
+        if (!Fits(K)) return false;
     return true;
 }
 
@@ -145,7 +144,8 @@ std::pair<std::int64_t, std::int64_t> FieldRange(const FieldRef<Rec>& Field)
             if constexpr (std::is_integral_v<T>)
                 return {std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
             else
-                return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+                return {std::numeric_limits<std::int64_t>::min(),
+                        std::numeric_limits<std::int64_t>::max()};
         },
         Field);
 }
@@ -165,8 +165,7 @@ void StoreNumber(Rec& R, const FieldRef<Rec>& Field, Number Value)
     std::visit(
         [&](auto Member) {
             using T = std::remove_cvref_t<decltype(R.*Member)>;
-            if constexpr (!std::is_same_v<T, std::string>)
-                R.*Member = static_cast<T>(Value);
+            if constexpr (!std::is_same_v<T, std::string>) R.*Member = static_cast<T>(Value);
         },
         Field);
 }
@@ -178,7 +177,8 @@ void ReadKey(const KeyLine& L, Rec& R, const KeySpec<Rec>& K, const std::string&
     const std::string Key = Prefix + K.Key;
     switch (K.Kind) {
     case Conv::RequiredReal:
-        StoreNumber(R, K.Field, RequiredReal(L, Key, K.Meaning) * K.Factor.Multiply / K.Factor.Divide);
+        StoreNumber(R, K.Field,
+                    RequiredReal(L, Key, K.Meaning) * K.Factor.Multiply / K.Factor.Divide);
         break;
     case Conv::RequiredInt: {
         const std::int32_t Value = RequiredInt(L, Key, K.Meaning);
@@ -189,7 +189,8 @@ void ReadKey(const KeyLine& L, Rec& R, const KeySpec<Rec>& K, const std::string&
         break;
     }
     case Conv::OptionalReal:
-        StoreNumber(R, K.Field, StrToRealQuiet(ValueOf(L, Key)) * K.Factor.Multiply / K.Factor.Divide);
+        StoreNumber(R, K.Field,
+                    StrToRealQuiet(ValueOf(L, Key)) * K.Factor.Multiply / K.Factor.Divide);
         break;
     case Conv::OptionalInt:
         StoreNumber(R, K.Field, StrToIntQuiet(ValueOf(L, Key)));
@@ -207,8 +208,7 @@ void ReadKey(const KeyLine& L, Rec& R, const KeySpec<Rec>& K, const std::string&
         R.*std::get<std::string Rec::*>(K.Field) = ValueOf(L, Key);
         break;
     case Conv::Keyword:
-        if (const auto Value = KeywordOf(L, Key, *K.Words))
-            StoreNumber(R, K.Field, *Value);
+        if (const auto Value = KeywordOf(L, Key, *K.Words)) StoreNumber(R, K.Field, *Value);
         break;
     }
 }
@@ -217,8 +217,7 @@ template <class Rec>
 void ReadKeys(const KeyLine& L, Rec& R, std::span<const KeySpec<Rec>> Keys,
               const std::string& Prefix = {})
 {
-    for (const auto& K : Keys)
-        ReadKey(L, R, K, Prefix);
+    for (const auto& K : Keys) ReadKey(L, R, K, Prefix);
 }
 
 }  // namespace chk

@@ -9,23 +9,20 @@
 
 std::string DescribeLoadFailure(const TMoverParameters& V)
 {
-    if (!V.LoadDiagnostic.Message.empty())
-        return V.LoadDiagnostic.Message;
+    if (!V.LoadDiagnostic.Message.empty()) return V.LoadDiagnostic.Message;
     // Only a read that never described its failure gets here.
     if (ParseError > 0)
-        return "a required value on line " + std::to_string(LineNo)
-            + " is missing or not a number (character " + std::to_string(ParseError) + ").";
-    return "the file could not be read (code " + std::to_string(ParseError) + ", line "
-        + std::to_string(LineNo) + ").";
+        return "a required value on line " + std::to_string(LineNo) +
+               " is missing or not a number (character " + std::to_string(ParseError) + ").";
+    return "the file could not be read (code " + std::to_string(ParseError) + ", line " +
+           std::to_string(LineNo) + ").";
 }
 
 std::string LoadFailureSentence(const TMoverParameters& V, bool Read)
 {
-    if (!Read)
-        return DescribeLoadFailure(V);
+    if (!Read) return DescribeLoadFailure(V);
     std::string Sentence = "the parameter check refuses the vehicle:";
-    for (const std::string& Finding : ParameterCheckFindings(V))
-        Sentence += " " + Finding;
+    for (const std::string& Finding : ParameterCheckFindings(V)) Sentence += " " + Finding;
     return Sentence;
 }
 
@@ -36,7 +33,8 @@ namespace {
 std::string FileBytes(const std::string& Path)
 {
     std::error_code Ec;
-    if (!std::filesystem::is_regular_file(Path, Ec) || std::filesystem::file_size(Path, Ec) > MaxTextFileBytes)
+    if (!std::filesystem::is_regular_file(Path, Ec) ||
+        std::filesystem::file_size(Path, Ec) > MaxTextFileBytes)
         return {};
     std::ifstream File(Path, std::ios::binary);
     std::ostringstream Bytes;
@@ -51,10 +49,12 @@ std::string FileBytes(const std::string& Path)
 TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge)
 {
     const std::size_t Separator = Path.rfind('/');
-    const std::string Directory = Separator == std::string::npos ? std::string() : Path.substr(0, Separator + 1);
+    const std::string Directory = Separator == std::string::npos ? std::string()
+                                                                 : Path.substr(0, Separator + 1);
     const std::string FileName = Path.substr(Directory.size());
     const std::size_t Extension = FileName.find(".chk");
-    const std::string Stem = Extension == std::string::npos ? std::string() : FileName.substr(0, Extension);
+    const std::string Stem = Extension == std::string::npos ? std::string()
+                                                            : FileName.substr(0, Extension);
 
     TChkReport Report;
     const auto Vehicle = std::make_unique<TMoverParameters>();
@@ -72,7 +72,8 @@ TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge)
     // A file that cannot be opened has nothing to warn about.
     if (ParseError != -8) {
         const TChkText Text(FileBytes(Vehicle->ChkFileName));
-        Report.Warnings = LintWarnings({Text, *Vehicle, Read, TrackGauge, Path, Directory + Stem + ".chk"});
+        Report.Warnings = LintWarnings(
+            {Text, *Vehicle, Read, TrackGauge, Path, Directory + Stem + ".chk"});
     }
     return Report;
 }
@@ -84,7 +85,7 @@ int CheckCharacteristicsFile(const std::string& Path, std::string& Report)
         Report = "ok";
         return 0;
     }
-    Report = "error " + std::to_string(Lint.Code) + " at line " + std::to_string(Lint.Line) + ": "
-        + Lint.Error;
+    Report = "error " + std::to_string(Lint.Code) + " at line " + std::to_string(Lint.Line) + ": " +
+             Lint.Error;
     return 1;
 }

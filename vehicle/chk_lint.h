@@ -23,10 +23,10 @@ std::string LoadFailureSentence(const TMoverParameters& V, bool Read);
 
 // The outcome of linting one file.
 struct TChkReport {
-    bool Usable = false;     // it reads and passes the parameter check
-    std::int32_t Code = 0;   // ParseError when it is not usable
-    std::int32_t Line = 0;   // LineNo where reading stopped
-    std::string Error;       // the sentence when it is not usable
+    bool Usable = false;    // it reads and passes the parameter check
+    std::int32_t Code = 0;  // ParseError when it is not usable
+    std::int32_t Line = 0;  // LineNo where reading stopped
+    std::string Error;      // the sentence when it is not usable
     std::vector<TChkFinding> Warnings;
 };
 

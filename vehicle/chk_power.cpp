@@ -16,9 +16,13 @@ constexpr KeywordChoice EngineChoices[] = {
 constexpr KeywordSet EngineWords{EngineChoices, NoEngine};
 
 constexpr KeywordChoice SourceChoices[] = {
-    {"Internal", InternalSource},   {"Transducer", Transducer}, {"Generator", Generator},
-    {"Accu", Accumulator},          {"CurrentCollector", CurrentCollector},
-    {"PowerCable", PowerCable},     {"Heater", Heater},
+    {"Internal", InternalSource},
+    {"Transducer", Transducer},
+    {"Generator", Generator},
+    {"Accu", Accumulator},
+    {"CurrentCollector", CurrentCollector},
+    {"PowerCable", PowerCable},
+    {"Heater", Heater},
 };
 constexpr KeywordSet SourceWords{SourceChoices, NotDefined};
 
@@ -66,9 +70,9 @@ constexpr SourceKey SupplyKeys[] = {
     {"MaxCurrent=", &P::MaxCurrent, Conv::OptionalReal, "maximum current in A"},
     {"IntR=", &P::IntR, Conv::OptionalReal, "internal resistance in ohm"},
 };
-static_assert(AllFit(NotDefinedKeys) && AllFit(TransducerKeys) && AllFit(GeneratorKeys)
-              && AllFit(AccuKeys) && AllFit(CollectorKeys) && AllFit(CableKeys)
-              && AllFit(SteamKeys) && AllFit(SupplyKeys));
+static_assert(AllFit(NotDefinedKeys) && AllFit(TransducerKeys) && AllFit(GeneratorKeys) &&
+              AllFit(AccuKeys) && AllFit(CollectorKeys) && AllFit(CableKeys) && AllFit(SteamKeys) &&
+              AllFit(SupplyKeys));
 
 struct SourceKind {
     std::span<const SourceKey> Keys;
@@ -146,8 +150,8 @@ void ReadPowerSection(ReadState& S, const std::string& Line)
     if (!EngineValue.empty()) {
         V.EnginePowerSource.SourceType = PowerSourceTypeOf(EngineValue);
         ReadPowerSourceKeys(L, "", V.EnginePowerSource);
-        if (V.EnginePowerSource.SourceType == Generator
-            && V.EnginePowerSource.GeneratorEngine == WheelsDriven)
+        if (V.EnginePowerSource.SourceType == Generator &&
+            V.EnginePowerSource.GeneratorEngine == WheelsDriven)
             Fail(L, -666, "GeneratorEngine=",
                  "the engine power source is a Generator driven by the wheels "
                  "(\"GeneratorEngine=WheelsDriven\"), which cannot move the vehicle.");
@@ -177,8 +181,7 @@ template <std::size_t N>
 void AppendSourceKeys(std::vector<CatalogueKey>& Keys, const SourceKey (&Table)[N],
                       const std::string& Prefix)
 {
-    for (const auto& K : Table)
-        Keys.push_back({Prefix + K.Key, K.Key, K.Kind, K.Meaning, K.Words});
+    for (const auto& K : Table) Keys.push_back({Prefix + K.Key, K.Key, K.Kind, K.Meaning, K.Words});
 }
 
 // Every key a source may read, whatever its kind, with Prefix in front.
@@ -213,13 +216,12 @@ std::vector<CatalogueKey> PowerSectionKeys(const std::string& Marker)
 {
     std::vector<CatalogueKey> Keys;
     for (const PowerSectionSpec& S : PowerSections) {
-        if (Marker != S.Marker)
-            continue;
+        if (Marker != S.Marker) continue;
         Keys.push_back({S.MainKey, S.MainKey, Conv::Keyword, "power source", &SourceWords});
-        Keys.push_back({S.AlterKey, S.AlterKey, Conv::Keyword, "second power source", &SourceWords});
+        Keys.push_back(
+            {S.AlterKey, S.AlterKey, Conv::Keyword, "second power source", &SourceWords});
         AppendSourceKeys(Keys, S.MainPrefix);
-        if (std::string(S.AlterPrefix) != S.MainPrefix)
-            AppendSourceKeys(Keys, S.AlterPrefix);
+        if (std::string(S.AlterPrefix) != S.MainPrefix) AppendSourceKeys(Keys, S.AlterPrefix);
         // A current collector's keys never take a prefix.
         AppendSourceKeys(Keys, CollectorKeys, "");
     }
@@ -238,4 +240,3 @@ TPowerSourceType PowerSourceTypeOf(const std::string& Text)
     return static_cast<TPowerSourceType>(
         chk::KeywordLookup(chk::SourceWords, Text).value_or(NotDefined));
 }
-

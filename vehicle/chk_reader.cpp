@@ -34,8 +34,8 @@ const Section Sections[] = {
 
 bool Carries(const std::string& Line, const Section& S)
 {
-    return Line.find(S.Marker) != std::string::npos
-        || (S.OtherMarker != nullptr && Line.find(S.OtherMarker) != std::string::npos);
+    return Line.find(S.Marker) != std::string::npos ||
+           (S.OtherMarker != nullptr && Line.find(S.OtherMarker) != std::string::npos);
 }
 
 // A comment may stand anywhere in a line and hides the whole line.
@@ -47,29 +47,35 @@ bool IsComment(const std::string& Line)
 // The sections every file needs, once the whole file has been read.
 void CheckSectionsSeen(TMoverParameters& V, std::uint8_t SectionFlags)
 {
-    if (SectionFlags == (ParamSeen | DimensionsSeen))
-        return;
+    if (SectionFlags == (ParamSeen | DimensionsSeen)) return;
     TLoadDiagnostic* D = &V.LoadDiagnostic;
     if (SectionFlags == ParamSeen)
-        Fail(D, -1, "Dimensions:", "\"Dimensions:\" never came: the file needs a Dimensions: line.");
+        Fail(D, -1,
+             "Dimensions:", "\"Dimensions:\" never came: the file needs a Dimensions: line.");
     else if (SectionFlags == DimensionsSeen)
         Fail(D, -4, "Param.", "\"Param.\" never came: the file needs a Param. line.");
     else
-        Fail(D, 0, "Param.",
-             "the file has neither a \"Param.\" nor a \"Dimensions:\" line: it describes no vehicle.");
+        Fail(
+            D, 0, "Param.",
+            "the file has neither a \"Param.\" nor a \"Dimensions:\" line: it describes no vehicle.");
 }
 
 // Why a characteristics file was not read, for the modeller.
 std::string WhyNotOpened(int FileResult)
 {
     switch (FileResult) {
-    case FileNotFound: return ": there is no such file";
-    case FileAccessDenied: return ": access is denied";
-    case FileNotRegular: return ": it is not a regular file (a directory, a FIFO or a device)";
+    case FileNotFound:
+        return ": there is no such file";
+    case FileAccessDenied:
+        return ": access is denied";
+    case FileNotRegular:
+        return ": it is not a regular file (a directory, a FIFO or a device)";
     case FileTooLarge:
-        return ": it is larger than " + std::to_string(MaxTextFileBytes / (std::size_t{1024} * 1024))
-            + " MiB, far more than any characteristics file";
-    default: return "";
+        return ": it is larger than " +
+               std::to_string(MaxTextFileBytes / (std::size_t{1024} * 1024)) +
+               " MiB, far more than any characteristics file";
+    default:
+        return "";
     }
 }
 
@@ -94,7 +100,8 @@ bool TMoverParameters::LoadCharacteristicsFrom(const std::string& FileName)
     StartRead(*this, FileName);
     TTextReader File;
     if (const int Opened = File.Open(ChkFileName); Opened != FileOk) {
-        Fail(&LoadDiagnostic, -8, ChkFileName, "\"" + ChkFileName + "\" cannot be opened" + WhyNotOpened(Opened) + ".");
+        Fail(&LoadDiagnostic, -8, ChkFileName,
+             "\"" + ChkFileName + "\" cannot be opened" + WhyNotOpened(Opened) + ".");
         return false;
     }
     return ReadCharacteristics(File);
@@ -116,13 +123,10 @@ bool TMoverParameters::ReadCharacteristics(TTextReader& File)
     while (!File.Eof() && ParseError == 0) {
         const std::string Line = File.ReadLine();
         ++LineNo;
-        if (IsComment(Line))
-            continue;
+        if (IsComment(Line)) continue;
         for (const Section& S : Sections) {
-            if (State.Halted)
-                break;
-            if (Carries(Line, S))
-                S.Read(State, Line);
+            if (State.Halted) break;
+            if (Carries(Line, S)) S.Read(State, Line);
         }
     }
 

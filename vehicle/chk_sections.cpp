@@ -23,13 +23,13 @@ constexpr KeywordChoice BrakeTypeChoices[] = {
 constexpr KeywordSet BrakeTypeWords{BrakeTypeChoices};
 
 constexpr KeywordChoice CouplerChoices[] = {
-    {"Automatic", ctAutomatic}, {"Screw", ctScrew},         {"Chain", ctChain},
-    {"Bare", ctBare},           {"Articulated", ctArticulated},
+    {"Automatic", ctAutomatic},     {"Screw", ctScrew}, {"Chain", ctChain}, {"Bare", ctBare},
+    {"Articulated", ctArticulated},
 };
 constexpr KeywordSet CouplerWords{CouplerChoices};
 
-constexpr KeywordChoice BrakeSystemChoices[] = {
-    {"Pneumatic", PneumaticSystem}, {"ElectroPneumatic", ElectroPneumaticSystem}};
+constexpr KeywordChoice BrakeSystemChoices[] = {{"Pneumatic", PneumaticSystem},
+                                                {"ElectroPneumatic", ElectroPneumaticSystem}};
 constexpr KeywordSet BrakeSystemWords{BrakeSystemChoices};
 
 // Another text leaves the anti-slip brake as it was.
@@ -43,8 +43,8 @@ constexpr KeywordChoice LocalBrakeChoices[] = {
 };
 constexpr KeywordSet LocalBrakeWords{LocalBrakeChoices};
 
-constexpr KeywordChoice AutoRelayChoices[] = {
-    {"Optional", AutoRelayOptional}, {"Yes", AutoRelayAlways}};
+constexpr KeywordChoice AutoRelayChoices[] = {{"Optional", AutoRelayOptional},
+                                              {"Yes", AutoRelayAlways}};
 constexpr KeywordSet AutoRelayWords{AutoRelayChoices};
 
 constexpr KeywordChoice YesChoices[] = {{"Yes", 1}};
@@ -133,8 +133,8 @@ constexpr MoverKey CompressorKeys[] = {
     {"MaxCP=", &M::MaxCP, Conv::OptionalReal, "compressor switch-off pressure"},
     {"CompressorSpeed=", &M::CompressorSpeed, Conv::OptionalReal, "compressor delivery rate"},
 };
-static_assert(AllFit(BrakeKeys) && AllFit(BrakeCylinderCountKeys) && AllFit(BrakeCylinderKeys)
-              && AllFit(CompressorKeys));
+static_assert(AllFit(BrakeKeys) && AllFit(BrakeCylinderCountKeys) && AllFit(BrakeCylinderKeys) &&
+              AllFit(CompressorKeys));
 
 constexpr KeySpec<TCoupler> CouplerTypeKeys[] = {
     {"CType=", &TCoupler::CType, Conv::Keyword, "coupler type", {}, &CouplerWords},
@@ -169,8 +169,8 @@ constexpr MoverKey ControllerKeys[] = {
     {"IniCDelay=", &M::IniCDelay, Conv::OptionalReal, "first relay step delay in s"},
     {"SCDelay=", &M::SCDelay, Conv::OptionalReal, "relay step delay in s"},
 };
-static_assert(AllFit(BrakeSystemKeys) && AllFit(BrakePositionCountKeys) && AllFit(AntiSlipKeys)
-              && AllFit(ControllerKeys));
+static_assert(AllFit(BrakeSystemKeys) && AllFit(BrakePositionCountKeys) && AllFit(AntiSlipKeys) &&
+              AllFit(ControllerKeys));
 
 constexpr MoverKey DumbEngineKeys[] = {
     {"Ftmax=", &M::Ftmax, Conv::RequiredReal, "maximum tractive force in N"},
@@ -182,7 +182,11 @@ constexpr MoverKey MotorVoltageKeys[] = {
 constexpr MoverKey MotorKeys[] = {
     {"WindingRes=", &M::WindingRes, Conv::OptionalReal, "winding resistance in ohm"},
     {"nmax=", &M::nmax, Conv::RequiredReal, "maximum motor speed in rev/min", PerMinToPerS},
-    {"DynamicBrakeType=", &M::DynamicBrakeType, Conv::Keyword, "electric brake", {},
+    {"DynamicBrakeType=",
+     &M::DynamicBrakeType,
+     Conv::Keyword,
+     "electric brake",
+     {},
      &DynamicBrakeWords},
 };
 static_assert(AllFit(DumbEngineKeys) && AllFit(MotorVoltageKeys) && AllFit(MotorKeys));
@@ -200,8 +204,7 @@ constexpr MoverKey VentKeys[] = {
     {"RVent=", &M::RVent, Conv::Keyword, "motor ventilators", {}, &VentWords},
 };
 constexpr MoverKey VentSpeedKeys[] = {
-    {"RVentnmax=", &M::RVentnmax, Conv::RequiredReal, "ventilator speed in rev/min",
-     PerMinToPerS},
+    {"RVentnmax=", &M::RVentnmax, Conv::RequiredReal, "ventilator speed in rev/min", PerMinToPerS},
     {"RVentCutOff=", &M::RVentCutOff, Conv::OptionalReal, "ventilator cut-off"},
 };
 constexpr MoverKey RListSizeKeys[] = {
@@ -225,8 +228,7 @@ void ReadCoupler(ReadState& S, const std::string& Line, TCoupler& C)
     const KeyLine L = S.Line(Line);
     Read(L, C, CouplerTypeKeys);
     // A rigid joint carries no force, so it has no stiffness values.
-    if (C.CType == ctBare || C.CType == ctArticulated)
-        return;
+    if (C.CType == ctBare || C.CType == ctArticulated) return;
     Read(L, C, CouplerKeys);
     // A negative spring, damper or rating pushes where it should hold: the
     // joint runs away within a few steps.
@@ -270,8 +272,7 @@ void ReadLoadSection(ReadState& S, const std::string& Line)
 {
     const KeyLine L = S.Line(Line);
     Read(L, S.Vehicle, LoadAcceptedKeys);
-    if (!S.Vehicle.LoadAccepted.empty())
-        Read(L, S.Vehicle, LoadKeys);
+    if (!S.Vehicle.LoadAccepted.empty()) Read(L, S.Vehicle, LoadKeys);
 }
 
 void ReadDimensionsSection(ReadState& S, const std::string& Line)
@@ -280,8 +281,7 @@ void ReadDimensionsSection(ReadState& S, const std::string& Line)
     const KeyLine L = S.Line(Line);
     Read(L, S.Vehicle.Dim, DimensionKeys);
     Read(L, S.Vehicle, DragKeys);
-    if (S.Vehicle.Cx == 0.0)
-        S.Vehicle.Cx = 0.3;
+    if (S.Vehicle.Cx == 0.0) S.Vehicle.Cx = 0.3;
 }
 
 void ReadWheelsSection(ReadState& S, const std::string& Line)
@@ -291,15 +291,14 @@ void ReadWheelsSection(ReadState& S, const std::string& Line)
     const std::span<const MoverKey> Keys(WheelKeys);
     // D=, Tw=, AIM=, Axle=, then the rest; the rules follow their keys.
     ReadKeys(L, V, Keys.first(3));
-    if (V.AIM <= 0.0)
-        V.AIM = 1.0;
+    if (V.AIM <= 0.0) V.AIM = 1.0;
     ReadKeys(L, V, Keys.subspan(3, 1));
     V.NPoweredAxles = PoweredAxleCount(V.AxleArrangement);
     V.NAxles = static_cast<std::uint8_t>(V.NPoweredAxles + UnpoweredAxleCount(V.AxleArrangement));
     if (V.NAxles == 0)
         Fail(L, -1, "Axle=",
-             Quoted("Axle=") + " gives no axle at all: " + Quoted(V.AxleArrangement)
-                 + " has no capital letter (powered axles) and no digit 1-9 (unpowered axles).");
+             Quoted("Axle=") + " gives no axle at all: " + Quoted(V.AxleArrangement) +
+                 " has no capital letter (powered axles) and no digit 1-9 (unpowered axles).");
     ReadKeys(L, V, Keys.subspan(4));
 }
 
@@ -316,8 +315,8 @@ void ReadBrakeSection(ReadState& S, const std::string& Line)
         const bool Counted = ParseInt32(ValueOf(L, "BCN="), Cylinders) == 0;
         if (Counted && V.BCN < 1) {
             Fail(L, -5, "BCN=",
-                 Quoted("BCN=") + " (number of brake cylinders) must be at least 1 when "
-                     + Quoted("MaxBP=") + " is above 0.");
+                 Quoted("BCN=") + " (number of brake cylinders) must be at least 1 when " +
+                     Quoted("MaxBP=") + " is above 0.");
         } else if (Counted) {
             Read(L, V, BrakeCylinderKeys);
             V.BrakeCylForceFactor = V.BCR * V.BCR * (1000.0 * Pi) * V.BCM;
@@ -329,7 +328,8 @@ void ReadBrakeSection(ReadState& S, const std::string& Line)
     // Absent pipe pressures take the usual 0.5 / 0.34 MPa; a key with an
     // empty value is an explicit 0.
     V.HiPP = WordOf(L, "HiPP=").empty() ? 0.5 : StrToRealQuiet(ValueOf(L, "HiPP="));
-    V.LoPP = WordOf(L, "LoPP=").empty() ? MinReal(0.34, V.HiPP) : StrToRealQuiet(ValueOf(L, "LoPP="));
+    V.LoPP = WordOf(L, "LoPP=").empty() ? MinReal(0.34, V.HiPP)
+                                        : StrToRealQuiet(ValueOf(L, "LoPP="));
     V.DeltaPP = V.HiPP - V.LoPP;
     Read(L, V, CompressorKeys);
 }
@@ -368,7 +368,8 @@ void ReadCntrlSection(ReadState& S, const std::string& Line)
             for (int i = 1; i <= 4; ++i) {
                 const std::string Key = "BDelay" + StripSpaces(ByteToStr2(i), -1) + "=";
                 const std::string Value = ValueOf(L, Key);
-                if (const auto Number = WholeNumberOf(Value); Number && (*Number < 0 || *Number > 255))
+                if (const auto Number = WholeNumberOf(Value);
+                    Number && (*Number < 0 || *Number > 255))
                     FailOutOfRange(L, Key, "brake delay in s", Value, 0, 255);
                 V.BDelay[i] = StrToByteQuiet(Value);
             }
@@ -381,19 +382,19 @@ void ReadCntrlSection(ReadState& S, const std::string& Line)
     // is refused rather than cut short.
     if (V.SCPN > MaxScndPositions)
         Fail(L, peTooManyScndPos, "SCPN=",
-             Quoted("SCPN=") + " is " + std::to_string(V.SCPN) + ", but at most "
-                 + std::to_string(MaxScndPositions) + " field-shunting positions can be described.");
+             Quoted("SCPN=") + " is " + std::to_string(V.SCPN) + ", but at most " +
+                 std::to_string(MaxScndPositions) + " field-shunting positions can be described.");
     if (V.BCPN > MaxBrakePositions) {
         Fail(L, peTooManyBrakePos, "BCPN=",
-             Quoted("BCPN=") + " is " + std::to_string(V.BCPN) + ", but at most "
-                 + std::to_string(MaxBrakePositions) + " train-brake positions can be described.");
+             Quoted("BCPN=") + " is " + std::to_string(V.BCPN) + ", but at most " +
+                 std::to_string(MaxBrakePositions) + " train-brake positions can be described.");
         return;
     }
     // A count beyond its byte has been reported; its low 8 bits say nothing.
-    if (const auto Count = WholeNumberOf(ValueOf(L, "BCPN=")); Count && (*Count < 0 || *Count > 255))
+    if (const auto Count = WholeNumberOf(ValueOf(L, "BCPN="));
+        Count && (*Count < 0 || *Count > 255))
         return;
-    if (V.BCPN > 0)
-        ReadBrakePositionTable(S);
+    if (V.BCPN > 0) ReadBrakePositionTable(S);
 }
 
 void ReadEngineSection(ReadState& S, const std::string& Line)
@@ -407,13 +408,12 @@ void ReadEngineSection(ReadState& S, const std::string& Line)
         Read(L, V, MotorVoltageKeys);
         ReadGearRatio(L, V, ValueOf(L, "Trans="));
         Read(L, V, MotorKeys);
-        if (V.WindingRes == 0.0)
-            V.WindingRes = 0.01;
+        if (V.WindingRes == 0.0) V.WindingRes = 0.01;
     } else {
         const std::string Given = ValueOf(L, "EngineType=");
         Fail(L, -13, "EngineType=",
-             Quoted("EngineType=") + (Given.empty() ? " is missing" : " is " + Quoted(Given))
-                 + "; the bench models Dumb and ElectricSeriesMotor engines only.");
+             Quoted("EngineType=") + (Given.empty() ? " is missing" : " is " + Quoted(Given)) +
+                 "; the bench models Dumb and ElectricSeriesMotor engines only.");
     }
 }
 
@@ -422,14 +422,14 @@ void ReadMotorParamSection(ReadState& S, const std::string& Line)
     const KeyLine L = S.Line(Line);
     if (S.Vehicle.EngineType != ElectricSeriesMotor) {
         Fail(L, -3, "MotorParamTable:",
-             Quoted("MotorParamTable:") + " needs " + Quoted("EngineType=ElectricSeriesMotor")
-                 + " on an earlier " + Quoted("Engine:") + " line.");
+             Quoted("MotorParamTable:") + " needs " + Quoted("EngineType=ElectricSeriesMotor") +
+                 " on an earlier " + Quoted("Engine:") + " line.");
         return;
     }
     if (S.Vehicle.SCPN > MaxScndPositions) {
         Fail(L, peTooManyScndPos, "SCPN=",
-             Quoted("SCPN=") + " is " + std::to_string(S.Vehicle.SCPN)
-                 + ", more rows than the motor parameter table holds.");
+             Quoted("SCPN=") + " is " + std::to_string(S.Vehicle.SCPN) +
+                 ", more rows than the motor parameter table holds.");
         return;
     }
     ReadMotorParamTable(S);
@@ -448,16 +448,16 @@ void ReadRListSection(ReadState& S, const std::string& Line)
     TMoverParameters& V = S.Vehicle;
     const KeyLine L = S.Line(Line);
     Read(L, V, VentKeys);
-    if (V.RVent != 0)
-        Read(L, V, VentSpeedKeys);
+    if (V.RVent != 0) Read(L, V, VentSpeedKeys);
     Read(L, V, RListSizeKeys);
     // A size beyond its byte has been reported; its low 8 bits say nothing.
     if (const auto Size = WholeNumberOf(ValueOf(L, "Size=")); Size && (*Size < 0 || *Size > 255))
         return;
     if (V.RListSize > MaxRListSize) {
         Fail(L, -4, "Size=",
-             Quoted("Size=") + " (last row of the resistor list) is " + std::to_string(V.RListSize)
-                 + ", above the " + std::to_string(MaxRListSize) + " rows the list holds.");
+             Quoted("Size=") + " (last row of the resistor list) is " +
+                 std::to_string(V.RListSize) + ", above the " + std::to_string(MaxRListSize) +
+                 " rows the list holds.");
         return;
     }
     ReadResistorList(S);
@@ -468,8 +468,7 @@ namespace {
 template <class Rec, std::size_t N>
 void Append(std::vector<CatalogueKey>& Keys, const KeySpec<Rec> (&Table)[N])
 {
-    for (const auto& K : Table)
-        Keys.push_back({K.Key, K.Key, K.Kind, K.Meaning, K.Words});
+    for (const auto& K : Table) Keys.push_back({K.Key, K.Key, K.Kind, K.Meaning, K.Words});
 }
 
 void Append(std::vector<CatalogueKey>& Keys, const char* Key, Conv Kind, const char* Meaning,
@@ -554,8 +553,7 @@ std::uint8_t PoweredAxleCount(const std::string& AxleArrangement)
 {
     std::uint8_t Count = 0;
     for (const char C : AxleArrangement)
-        if (C >= 'A' && C <= 'Z')
-            Count = static_cast<std::uint8_t>(Count + (C - 'A' + 1));
+        if (C >= 'A' && C <= 'Z') Count = static_cast<std::uint8_t>(Count + (C - 'A' + 1));
     return Count;
 }
 
@@ -563,7 +561,6 @@ std::uint8_t UnpoweredAxleCount(const std::string& AxleArrangement)
 {
     std::uint8_t Count = 0;
     for (const char C : AxleArrangement)
-        if (C >= '1' && C <= '9')
-            Count = static_cast<std::uint8_t>(Count + (C - '0'));
+        if (C >= '1' && C <= '9') Count = static_cast<std::uint8_t>(Count + (C - '0'));
     return Count;
 }

@@ -9,8 +9,7 @@ namespace {
 
 void SkipRestOfLine(TTextReader& File)
 {
-    while (!File.Eoln())
-        File.ReadChar();
+    while (!File.Eoln()) File.ReadChar();
     File.SkipLineEnd();
 }
 
@@ -32,8 +31,7 @@ public:
     bool Int(std::int32_t& Value, const std::string& What)
     {
         const std::size_t From = S.File.Position();
-        if (S.File.ReadInt(Value))
-            return true;
+        if (S.File.ReadInt(Value)) return true;
         Refuse(From, What);
         return false;
     }
@@ -41,8 +39,7 @@ public:
     bool Real(double& Value, const std::string& What)
     {
         const std::size_t From = S.File.Position();
-        if (S.File.ReadReal(Value))
-            return true;
+        if (S.File.ReadReal(Value)) return true;
         Refuse(From, What);
         return false;
     }
@@ -60,7 +57,8 @@ public:
     {
         if ((Value < 0 || Value > 255) && !Faulted) {
             Faulted = true;
-            Fail(peValueOutOfRange, "gives " + What + " as " + std::to_string(Value) + ", outside 0 to 255.");
+            Fail(peValueOutOfRange,
+                 "gives " + What + " as " + std::to_string(Value) + ", outside 0 to 255.");
         }
         return static_cast<std::uint8_t>(Value & 0xFF);
     }
@@ -70,7 +68,8 @@ public:
     {
         if (Value < 0 && !Faulted) {
             Faulted = true;
-            Fail(peNegativeValue, "gives " + What + " as " + Shortest(Value) + "; it cannot be negative.");
+            Fail(peNegativeValue,
+                 "gives " + What + " as " + Shortest(Value) + "; it cannot be negative.");
         }
     }
 
@@ -81,10 +80,10 @@ private:
         const std::size_t Start = Found.find_first_not_of(" \t\r\n");
         Found = Start == std::string::npos ? std::string() : Found.substr(Start);
         chk::Fail(&S.Vehicle.LoadDiagnostic, peBadTableNumber, Marker,
-                  S.Vehicle.ChkFileName + ": after line " + std::to_string(LineNo) + ", the "
-                      + Table + " (" + Marker + ") expected a number (" + What + ") but "
-                      + (Found.empty() ? std::string("the file ended") : "found " + Quoted(Found))
-                      + ".");
+                  S.Vehicle.ChkFileName + ": after line " + std::to_string(LineNo) + ", the " +
+                      Table + " (" + Marker + ") expected a number (" + What + ") but " +
+                      (Found.empty() ? std::string("the file ended") : "found " + Quoted(Found)) +
+                      ".");
         S.Halted = true;
     }
 
@@ -110,29 +109,28 @@ void ReadBrakePositionTable(ReadState& S)
         const std::string Token = ReadToken(S.File);
         std::int32_t Position = 0;
         if (const int Bad = ParseInt32(Token, Position); Bad != 0)
-            Rows.Fail(Bad, "row " + std::to_string(Row) + " starts with " + Quoted(Token)
-                               + ", not a handle position.");
+            Rows.Fail(Bad, "row " + std::to_string(Row) + " starts with " + Quoted(Token) +
+                               ", not a handle position.");
         // A row is kept only while the table, and the read before it, is sound.
         const bool Store = ParseError == 0;
         if (Store && !decltype(V.BrakePosTable)::InRange(Position)) {
-            Rows.Fail(peBrakePosRange, "row " + std::to_string(Row) + " is for position "
-                                           + std::to_string(Position)
-                                           + ", outside the handle positions -1 to 10.");
+            Rows.Fail(peBrakePosRange, "row " + std::to_string(Row) + " is for position " +
+                                           std::to_string(Position) +
+                                           ", outside the handle positions -1 to 10.");
             S.Halted = true;
             return;
         }
         TBrakePosition Entry;
-        if (!Rows.Real(Entry.PipePressTarget, OfRow("pipe pressure target", Row))
-            || !Rows.Real(Entry.CylPressTarget, OfRow("cylinder pressure target", Row))
-            || !Rows.Real(Entry.FlowRate, OfRow("flow rate", Row)))
+        if (!Rows.Real(Entry.PipePressTarget, OfRow("pipe pressure target", Row)) ||
+            !Rows.Real(Entry.CylPressTarget, OfRow("cylinder pressure target", Row)) ||
+            !Rows.Real(Entry.FlowRate, OfRow("flow rate", Row)))
             return;
         const std::string Mode = ReadToken(S.File);
         Entry.Mode = Mode == "Pneumatic"          ? PneumaticMode
                      : Mode == "ElectroPneumatic" ? ElectroPneumaticMode
                                                   : NoBrakeMode;
         SkipRestOfLine(S.File);
-        if (Store)
-            V.BrakePosTable[Position] = Entry;
+        if (Store) V.BrakePosTable[Position] = Entry;
     }
 }
 
@@ -143,21 +141,20 @@ void ReadMotorParamTable(ReadState& S)
     bool Misnumbered = false;
     for (int i = 0; i <= V.SCPN; ++i) {
         std::int32_t Number = 0;
-        if (!Rows.Int(Number, OfRow("row number", i)))
-            return;
+        if (!Rows.Int(Number, OfRow("row number", i))) return;
         // A misnumbered row is still taken as row i; the table is read on.
         if (Number != i) {
             if (!Misnumbered)
-                Rows.Fail(-2, "numbers row " + std::to_string(i) + " as " + std::to_string(Number)
-                                  + "; the rows must be numbered 0 to SCPN in order.");
+                Rows.Fail(-2, "numbers row " + std::to_string(i) + " as " + std::to_string(Number) +
+                                  "; the rows must be numbered 0 to SCPN in order.");
             ParseError = -2;
             Misnumbered = true;
         }
         TMotorParams& Row = V.MotorParamTable[i];
-        if (!Rows.Real(Row.MomentFactor, OfRow("moment factor", i))
-            || !Rows.Real(Row.MomentSatCurrent, OfRow("moment saturation current", i))
-            || !Rows.Real(Row.EmfFactor, OfRow("emf factor", i))
-            || !Rows.Real(Row.EmfSatCurrent, OfRow("emf saturation current", i)))
+        if (!Rows.Real(Row.MomentFactor, OfRow("moment factor", i)) ||
+            !Rows.Real(Row.MomentSatCurrent, OfRow("moment saturation current", i)) ||
+            !Rows.Real(Row.EmfFactor, OfRow("emf factor", i)) ||
+            !Rows.Real(Row.EmfSatCurrent, OfRow("emf saturation current", i)))
             return;
         // A negative moment or emf factor turns the motor into a generator
         // against its own current.
@@ -168,8 +165,7 @@ void ReadMotorParamTable(ReadState& S)
         Row.RelayByCurrent = 0;
         if (V.AutoRelay != NoAutoRelay) {
             std::int32_t Relay = 0;
-            if (!Rows.Int(Relay, OfRow("relay-by-current flag", i)))
-                return;
+            if (!Rows.Int(Relay, OfRow("relay-by-current flag", i))) return;
             Row.RelayByCurrent = Rows.Byte(Relay, OfRow("the relay-by-current flag", i));
             SkipRestOfLine(S.File);
         }
@@ -185,23 +181,18 @@ void ReadResistorList(ReadState& S)
         std::int32_t Position = 0;
         std::int32_t Branches = 0;
         std::int32_t SeriesMotors = 0;
-        if (!Rows.Int(Position, OfRow("controller position", i)))
-            return;
+        if (!Rows.Int(Position, OfRow("controller position", i))) return;
         Row.Position = Rows.Byte(Position, OfRow("the controller position", i));
-        if (!Rows.Real(Row.Resistance, OfRow("resistance", i)))
-            return;
+        if (!Rows.Real(Row.Resistance, OfRow("resistance", i))) return;
         Rows.NotNegative(Row.Resistance, OfRow("the resistance", i));
-        if (!Rows.Int(Branches, OfRow("branches", i)))
-            return;
+        if (!Rows.Int(Branches, OfRow("branches", i))) return;
         Row.Branches = Rows.Byte(Branches, OfRow("the branches", i));
-        if (!Rows.Int(SeriesMotors, OfRow("series motors", i)))
-            return;
+        if (!Rows.Int(SeriesMotors, OfRow("series motors", i))) return;
         Row.SeriesMotors = Rows.Byte(SeriesMotors, OfRow("the series motors", i));
         Row.RelayByCurrent = 0;
         if (V.AutoRelay != NoAutoRelay) {
             std::int32_t Relay = 0;
-            if (!Rows.Int(Relay, OfRow("relay-by-current flag", i)))
-                return;
+            if (!Rows.Int(Relay, OfRow("relay-by-current flag", i))) return;
             Row.RelayByCurrent = Rows.Byte(Relay, OfRow("the relay-by-current flag", i));
             SkipRestOfLine(S.File);
         }

@@ -49,7 +49,8 @@ std::size_t EditDistance(const std::string& A, const std::string& B)
         Row[0] = I;
         for (std::size_t J = 1; J <= B.size(); ++J) {
             const std::size_t Above = Row[J];
-            Row[J] = std::min({Row[J] + 1, Row[J - 1] + 1, Diagonal + (A[I - 1] == B[J - 1] ? 0 : 1)});
+            Row[J] = std::min(
+                {Row[J] + 1, Row[J - 1] + 1, Diagonal + (A[I - 1] == B[J - 1] ? 0 : 1)});
             Diagonal = Above;
         }
     }
@@ -99,8 +100,8 @@ void UnknownKeys(const TLintInput& Input, std::vector<TChkFinding>& Findings)
             const std::string Key = KeyOf(Word.Text);
             if (Key.empty() || CarriesMarker(Word.Text, Markers) || FindKey(Markers, Key)) continue;
             Findings.push_back({"", Input.File.EditorLineAt(Word.Offset), Key,
-                                Quoted(Key) + " is not a key of the " + Quoted(Markers.front())
-                                    + " line; the reader ignores " + Quoted(Word.Text),
+                                Quoted(Key) + " is not a key of the " + Quoted(Markers.front()) +
+                                    " line; the reader ignores " + Quoted(Word.Text),
                                 FixForUnknownKey(Key, Markers)});
         }
     }
@@ -141,16 +142,19 @@ void CheckAxleArrangement(const TLintInput& Input, const TKeyPlace& Place,
             if (!Suggestion.empty() && Suggestion.back() != '\'') Suggestion += '\'';
         }
         // A digit 0 after a driven group is meant as the letter o.
-        const bool AfterCapital = !Suggestion.empty() && Suggestion.back() >= 'A' && Suggestion.back() <= 'Z';
+        const bool AfterCapital = !Suggestion.empty() && Suggestion.back() >= 'A' &&
+                                  Suggestion.back() <= 'Z';
         Suggestion += C == '0' && AfterCapital ? 'o' : C;
     }
     if (!Suggestion.empty() && Suggestion.back() != '\'') Suggestion += '\'';
     if (Joined)
-        Findings.push_back({"", Line, "Axle=",
-                            Quoted(Place.Word.Text) + " joins driven groups without an apostrophe "
-                                "between them; it counts " + std::to_string(PoweredAxleCount(Value))
-                                + " powered axles, as one rigid frame",
-                            "close each bogie with an apostrophe: " + Quoted("Axle=" + Suggestion)});
+        Findings.push_back(
+            {"", Line, "Axle=",
+             Quoted(Place.Word.Text) +
+                 " joins driven groups without an apostrophe "
+                 "between them; it counts " +
+                 std::to_string(PoweredAxleCount(Value)) + " powered axles, as one rigid frame",
+             "close each bogie with an apostrophe: " + Quoted("Axle=" + Suggestion)});
     for (const char C : Value) {
         if (C == '0') {
             Findings.push_back({"", Line, "Axle=",
@@ -160,8 +164,8 @@ void CheckAxleArrangement(const TLintInput& Input, const TKeyPlace& Place,
         }
         if (C >= 'a' && C <= 'z' && C != 'o') {
             Findings.push_back({"", Line, "Axle=",
-                                Quoted(Place.Word.Text) + " has the small letter " + std::string(1, C)
-                                    + ", which counts no axle",
+                                Quoted(Place.Word.Text) + " has the small letter " +
+                                    std::string(1, C) + ", which counts no axle",
                                 "capital letters count powered axles (A 1, B 2, C 3), digits "
                                 "unpowered ones, and o marks individually driven axles"});
             break;
@@ -182,10 +186,10 @@ void UnknownNames(const TLintInput& Input, std::vector<TChkFinding>& Findings)
             const std::string Value = ValueAfterEquals(Word.Text);
             if (Value.empty() || chk::KeywordLookup(*K->Words, Value)) continue;
             Findings.push_back({"", Input.File.EditorLineAt(Word.Offset), K->Key,
-                                Quoted(Word.Text) + " is not a name of " + Quoted(K->Key) + " ("
-                                    + K->Meaning + "); " + TakenAs(*K->Words),
-                                (K->Words->Choices.size() == 1 ? "write " : "write one of ")
-                                    + chk::KeywordList(*K->Words)});
+                                Quoted(Word.Text) + " is not a name of " + Quoted(K->Key) + " (" +
+                                    K->Meaning + "); " + TakenAs(*K->Words),
+                                (K->Words->Choices.size() == 1 ? "write " : "write one of ") +
+                                    chk::KeywordList(*K->Words)});
         }
     }
     for (const TKeyPlace& Place : KeyPlaces(Input.File, "Wheels:", "Axle="))
@@ -205,22 +209,25 @@ void MalformedNumbers(const TLintInput& Input, std::vector<TChkFinding>& Finding
             const std::int32_t At = Input.File.EditorLineAt(Word.Offset);
             double Real = 0.0;
             std::int32_t Whole = 0;
-            const bool Integer = K->Kind == chk::Conv::OptionalInt || K->Kind == chk::Conv::OptionalByte;
+            const bool Integer = K->Kind == chk::Conv::OptionalInt ||
+                                 K->Kind == chk::Conv::OptionalByte;
             if (K->Kind == chk::Conv::OptionalReal && ParseReal(Value, Real) != 0)
-                Findings.push_back({"", At, K->Key,
-                                    Quoted(Word.Text) + " is not a number; the reader quietly takes 0",
-                                    "write a plain number without a unit (" + std::string(K->Meaning)
-                                        + ")"});
+                Findings.push_back(
+                    {"", At, K->Key,
+                     Quoted(Word.Text) + " is not a number; the reader quietly takes 0",
+                     "write a plain number without a unit (" + std::string(K->Meaning) + ")"});
             else if (Integer && ParseInt32(Value, Whole) != 0)
-                Findings.push_back({"", At, K->Key,
-                                    Quoted(Word.Text) + " is not a whole number; the reader quietly "
-                                        "takes 0",
-                                    "write a whole number without a unit (" + std::string(K->Meaning)
-                                        + ")"});
+                Findings.push_back(
+                    {"", At, K->Key,
+                     Quoted(Word.Text) + " is not a whole number; the reader quietly "
+                                         "takes 0",
+                     "write a whole number without a unit (" + std::string(K->Meaning) + ")"});
             else if (K->Kind == chk::Conv::OptionalByte && (Whole < 0 || Whole > 255))
                 Findings.push_back({"", At, K->Key,
-                                    Quoted(Word.Text) + " does not fit in 0..255; the reader keeps "
-                                        "its low 8 bits, " + std::to_string(Whole & 0xFF),
+                                    Quoted(Word.Text) +
+                                        " does not fit in 0..255; the reader keeps "
+                                        "its low 8 bits, " +
+                                        std::to_string(Whole & 0xFF),
                                     "write a value from 0 to 255"});
         }
     }
@@ -240,50 +247,89 @@ struct TIgnoredKeys {
     const char* Fix;
 };
 
-bool IsCoupler(std::uint8_t CType) { return CType != ctBare && CType != ctArticulated; }
+bool IsCoupler(std::uint8_t CType)
+{
+    return CType != ctBare && CType != ctArticulated;
+}
 
-const char* const CouplerStiffness[] = {"kC=", "DmaxC=", "FmaxC=", "kB=", "DmaxB=", "FmaxB=", "beta="};
+const char* const CouplerStiffness[] = {
+    "kC=", "DmaxC=", "FmaxC=", "kB=", "DmaxB=", "FmaxB=", "beta="};
 constexpr const char* RigidJoint =
     "is not read for a Bare or Articulated joint, which carries no force of its own";
-constexpr const char* RigidJointFix = "remove it, or give the coupler a CType= with a spring (Screw, Chain, Automatic)";
+constexpr const char* RigidJointFix =
+    "remove it, or give the coupler a CType= with a spring (Screw, Chain, Automatic)";
 
 const TIgnoredKeys IgnoredKeyRules[] = {
-    {"Param.", {"PWR="}, [](const M& V) { return V.EngineType == NoEngine; },
+    {"Param.",
+     {"PWR="},
+     [](const M& V) { return V.EngineType == NoEngine; },
      "has no engine to set: without an Engine: line the vehicle has no tractive force",
      "give the vehicle an Engine: line, or remove it"},
-    {"Engine:", {"Ftmax="}, [](const M& V) { return V.EngineType != Dumb; },
-     "is read only for EngineType=Dumb", "remove it; a series-motor drive pulls as its motor table gives"},
-    {"Engine:", {"Volt=", "Trans=", "WindingRes=", "nmax=", "DynamicBrakeType="},
+    {"Engine:",
+     {"Ftmax="},
+     [](const M& V) { return V.EngineType != Dumb; },
+     "is read only for EngineType=Dumb",
+     "remove it; a series-motor drive pulls as its motor table gives"},
+    {"Engine:",
+     {"Volt=", "Trans=", "WindingRes=", "nmax=", "DynamicBrakeType="},
      [](const M& V) { return V.EngineType != ElectricSeriesMotor; },
-     "is read only for EngineType=ElectricSeriesMotor", "remove it, or model the series-motor drive"},
-    {"Circuit:", {"CircuitRes=", "IminLo=", "IminHi=", "ImaxLo=", "ImaxHi="},
+     "is read only for EngineType=ElectricSeriesMotor",
+     "remove it, or model the series-motor drive"},
+    {"Circuit:",
+     {"CircuitRes=", "IminLo=", "IminHi=", "ImaxLo=", "ImaxHi="},
      [](const M& V) { return V.EngineType != ElectricSeriesMotor; },
-     "has no effect: only a series-motor drive has a motor circuit", "remove the Circuit: line"},
-    {"Brake:", {"BCN="}, [](const M& V) { return !(V.MaxBP > 0); }, "is read only when MaxBP= is above 0",
+     "has no effect: only a series-motor drive has a motor circuit",
+     "remove the Circuit: line"},
+    {"Brake:",
+     {"BCN="},
+     [](const M& V) { return !(V.MaxBP > 0); },
+     "is read only when MaxBP= is above 0",
      "give MaxBP= (the cylinder pressure in MPa) for a vehicle with brake cylinders, or remove it"},
-    {"Brake:", {"BCR=", "BCD=", "BCM="}, [](const M& V) { return !(V.MaxBP > 0) || V.BCN < 1; },
+    {"Brake:",
+     {"BCR=", "BCD=", "BCM="},
+     [](const M& V) { return !(V.MaxBP > 0) || V.BCN < 1; },
      "is read only when MaxBP= is above 0 and BCN= at least 1",
      "give MaxBP= and BCN= for a vehicle with brake cylinders, or remove it"},
-    {"Cntrl.", {"BCPN="}, [](const M& V) { return V.BrakeSystem == NoBrakeSystem; },
+    {"Cntrl.",
+     {"BCPN="},
+     [](const M& V) { return V.BrakeSystem == NoBrakeSystem; },
      "is read only with a BrakeSystem= of Pneumatic or ElectroPneumatic",
      "give BrakeSystem= on the Cntrl. line, or remove it"},
-    {"Cntrl.", {"BDelay1=", "BDelay2=", "BDelay3=", "BDelay4=", "ASB="},
+    {"Cntrl.",
+     {"BDelay1=", "BDelay2=", "BDelay3=", "BDelay4=", "ASB="},
      [](const M& V) { return V.BrakeSystem == 0 || V.BCPN == 0; },
      "is read only with a BrakeSystem= and BCPN= above 0",
      "give BrakeSystem= and BCPN= with the brake position table, or remove it"},
-    {"Load:", {"MaxLoad=", "LoadQ=", "OverLoadFactor=", "LoadSpeed=", "UnLoadSpeed="},
-     [](const M& V) { return V.LoadAccepted.empty(); }, "is read only when LoadAccepted= names some load",
+    {"Load:",
+     {"MaxLoad=", "LoadQ=", "OverLoadFactor=", "LoadSpeed=", "UnLoadSpeed="},
+     [](const M& V) { return V.LoadAccepted.empty(); },
+     "is read only when LoadAccepted= names some load",
      "name the loads in LoadAccepted= (coal,gravel), or remove it"},
-    {"RList:", {"RVentnmax=", "RVentCutOff="}, [](const M& V) { return V.RVent == 0; },
-     "is read only with RVent=Yes or RVent=Automatic", "give RVent=, or remove it"},
-    {"Power:", {"SystemPower="}, [](const M& V) { return V.EnginePowerSource.SourceType != NotDefined; },
-     "is not read: a vehicle with an EnginePower= source feeds its systems from it", "remove it"},
-    {"BuffCoupl.", {std::begin(CouplerStiffness), std::end(CouplerStiffness)},
-     [](const M& V) { return !IsCoupler(V.Couplers[1].CType); }, RigidJoint, RigidJointFix},
-    {"BuffCoupl1.", {std::begin(CouplerStiffness), std::end(CouplerStiffness)},
-     [](const M& V) { return !IsCoupler(V.Couplers[1].CType); }, RigidJoint, RigidJointFix},
-    {"BuffCoupl2.", {std::begin(CouplerStiffness), std::end(CouplerStiffness)},
-     [](const M& V) { return !IsCoupler(V.Couplers[2].CType); }, RigidJoint, RigidJointFix},
+    {"RList:",
+     {"RVentnmax=", "RVentCutOff="},
+     [](const M& V) { return V.RVent == 0; },
+     "is read only with RVent=Yes or RVent=Automatic",
+     "give RVent=, or remove it"},
+    {"Power:",
+     {"SystemPower="},
+     [](const M& V) { return V.EnginePowerSource.SourceType != NotDefined; },
+     "is not read: a vehicle with an EnginePower= source feeds its systems from it",
+     "remove it"},
+    {"BuffCoupl.",
+     {std::begin(CouplerStiffness), std::end(CouplerStiffness)},
+     [](const M& V) { return !IsCoupler(V.Couplers[1].CType); },
+     RigidJoint,
+     RigidJointFix},
+    {"BuffCoupl1.",
+     {std::begin(CouplerStiffness), std::end(CouplerStiffness)},
+     [](const M& V) { return !IsCoupler(V.Couplers[1].CType); },
+     RigidJoint,
+     RigidJointFix},
+    {"BuffCoupl2.",
+     {std::begin(CouplerStiffness), std::end(CouplerStiffness)},
+     [](const M& V) { return !IsCoupler(V.Couplers[2].CType); },
+     RigidJoint,
+     RigidJointFix},
 };
 
 }  // namespace
@@ -296,10 +342,10 @@ void IgnoredKeys(const TLintInput& Input, std::vector<TChkFinding>& Findings)
         if (!Rule.Skipped(Input.Vehicle)) continue;
         for (const char* Key : Rule.Keys)
             for (const TKeyPlace& Place : KeyPlaces(Input.File, Rule.Marker, Key))
-                Findings.push_back({"", Input.File.EditorLineAt(Place.Word.Offset), Key,
-                                    Quoted(Place.Word.Text) + " " + Rule.Why
-                                        + ", so this vehicle ignores it",
-                                    Rule.Fix});
+                Findings.push_back(
+                    {"", Input.File.EditorLineAt(Place.Word.Offset), Key,
+                     Quoted(Place.Word.Text) + " " + Rule.Why + ", so this vehicle ignores it",
+                     Rule.Fix});
     }
 }
 
@@ -311,7 +357,7 @@ void SeriesMotorsWithoutPower(const TLintInput& Input, std::vector<TChkFinding>&
     if (!Input.Loaded || V.EngineType != ElectricSeriesMotor || V.PWR > 0.1) return;
     for (const TKeyPlace& Place : KeyPlaces(Input.File, "Engine:", "EngineType="))
         Findings.push_back({"", Input.File.EditorLineAt(Place.Word.Offset), "PWR=",
-                            "the series motors of " + Quoted(Place.Word.Text)
-                                + " never pull: the tractive force counts only with PWR= above 0.1",
+                            "the series motors of " + Quoted(Place.Word.Text) +
+                                " never pull: the tractive force counts only with PWR= above 0.1",
                             "give PWR= (the nominal power in kW) on the Param. line"});
 }

@@ -18,19 +18,22 @@ constexpr char EndOfFileMark = 26;
 void KeysBeyondColumn255(const TLintInput& Input, std::vector<TChkFinding>& Findings)
 {
     for (const TChkLine& Line : Input.File.Lines()) {
-        if (IsComment(Line) || MarkersOf(Line).empty() || Line.Text.size() <= LastKeyStart) continue;
+        if (IsComment(Line) || MarkersOf(Line).empty() || Line.Text.size() <= LastKeyStart)
+            continue;
         for (const TWord& Word : WordsOf(Line)) {
             const std::size_t Column = Word.Offset - Line.Offset;
             const std::string Key = KeyOf(Word.Text);
             // The reader finds a key at its first occurrence, which may stand
             // earlier inside a longer key: then it is not lost.
-            if (Column <= LastKeyStart || Key.empty() || Line.Text.find(Key) <= LastKeyStart) continue;
-            Findings.push_back({"", Input.File.EditorLineAt(Word.Offset), Key,
-                                Quoted(Key) + " begins at character " + std::to_string(Column + 1) +
-                                    " of its line; the reader takes keys only within the first 255 "
-                                    "characters, so it does not see this one",
-                                "shorten the line before it (fewer blanks, shorter values, keys the "
-                                "vehicle does not need)"});
+            if (Column <= LastKeyStart || Key.empty() || Line.Text.find(Key) <= LastKeyStart)
+                continue;
+            Findings.push_back(
+                {"", Input.File.EditorLineAt(Word.Offset), Key,
+                 Quoted(Key) + " begins at character " + std::to_string(Column + 1) +
+                     " of its line; the reader takes keys only within the first 255 "
+                     "characters, so it does not see this one",
+                 "shorten the line before it (fewer blanks, shorter values, keys the "
+                 "vehicle does not need)"});
         }
     }
 }

@@ -19,11 +19,12 @@ void LoneLineFeeds(const TLintInput& Input, std::vector<TChkFinding>& Findings)
         }
         if (Count == 0) continue;
         const std::int32_t Last = File.EditorLineAt(Line.Offset + Line.Text.size() - 1);
-        Findings.push_back({"", File.EditorLineAt(Line.Offset + First), "",
-                            std::to_string(Count) + (Count == 1 ? " line ends" : " lines end")
-                                + " with a lone LF; the reader ends a line only at CR LF or CR, so it "
-                                  "reads lines " + std::to_string(Line.EditorLine) + " to "
-                                + std::to_string(Last) + " as one line",
-                            "convert the file to CR LF line ends"});
+        Findings.push_back(
+            {"", File.EditorLineAt(Line.Offset + First), "",
+             std::to_string(Count) + (Count == 1 ? " line ends" : " lines end") +
+                 " with a lone LF; the reader ends a line only at CR LF or CR, so it "
+                 "reads lines " +
+                 std::to_string(Line.EditorLine) + " to " + std::to_string(Last) + " as one line",
+             "convert the file to CR LF line ends"});
     }
 }

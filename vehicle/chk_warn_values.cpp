@@ -25,8 +25,7 @@ const TPhysicalValue PhysicalValues[] = {
      "the vehicles are placed and coupled by their lengths"},
     {"Dimensions:", "H=", "height in m", false, "the overturning test divides by it"},
     {"Dimensions:", "W=", "width in m", false, "the air drag grows with it"},
-    {"Wheels:", "D=", "wheel diameter in m", false,
-     "the wheel and motor speeds follow from it"},
+    {"Wheels:", "D=", "wheel diameter in m", false, "the wheel and motor speeds follow from it"},
     {"Wheels:", "Tw=", "track width in m", false, "the gauge and overturning tests use it"},
     {"Engine:", "nmax=", "maximum motor speed in rev/min", false,
      "the motor protection opens the main switch above it"},
@@ -63,10 +62,10 @@ void NonPhysicalValues(const TLintInput& Input, std::vector<TChkFinding>& Findin
             const bool Refused = !Input.Loaded && Input.Vehicle.LoadDiagnostic.Key == Rule.Key;
             if (Physical || Refused) continue;
             Findings.push_back({"", Input.File.EditorLineAt(Place.Word.Offset), Rule.Key,
-                                Quoted(Place.Word.Text) + " (" + Rule.What + ") is "
-                                    + (Value < 0 ? "negative" : "0") + "; " + Rule.Consequence,
-                                std::string("give the real value, ")
-                                    + (Rule.AtLeastZero ? "0 or more" : "above 0")});
+                                Quoted(Place.Word.Text) + " (" + Rule.What + ") is " +
+                                    (Value < 0 ? "negative" : "0") + "; " + Rule.Consequence,
+                                std::string("give the real value, ") +
+                                    (Rule.AtLeastZero ? "0 or more" : "above 0")});
         }
     }
 }
@@ -86,11 +85,13 @@ void GaugeMismatch(const TLintInput& Input, std::vector<TChkFinding>& Findings)
     const double PerCent = std::round(100 * Threshold / Difference);
     const std::vector<TKeyPlace> Places = KeyPlaces(Input.File, "Wheels:", "Tw=");
     if (Places.empty()) return;
-    Findings.push_back({"", Input.File.EditorLineAt(Places.back().Word.Offset), "Tw=",
-                        Quoted(Places.back().Word.Text)
-                            + " differs from the bench track's gauge of " + ShortNumber(Input.TrackGauge)
-                            + " m by more than a tenth of it; the gauge test derails the vehicle "
-                              "soon after start (a chance of " + ShortNumber(PerCent) + " % every tick)",
-                        "run it on its own gauge with the console's \"track gauge "
-                            + ShortNumber(V.TrackWidth) + "\" before start, or give Tw= the track's gauge"});
+    Findings.push_back(
+        {"", Input.File.EditorLineAt(Places.back().Word.Offset), "Tw=",
+         Quoted(Places.back().Word.Text) + " differs from the bench track's gauge of " +
+             ShortNumber(Input.TrackGauge) +
+             " m by more than a tenth of it; the gauge test derails the vehicle "
+             "soon after start (a chance of " +
+             ShortNumber(PerCent) + " % every tick)",
+         "run it on its own gauge with the console's \"track gauge " + ShortNumber(V.TrackWidth) +
+             "\" before start, or give Tw= the track's gauge"});
 }

@@ -59,7 +59,10 @@ std::int32_t TChkText::EditorLineAt(std::size_t Offset) const
     return static_cast<std::int32_t>(After - EditorLineStarts.begin());
 }
 
-std::span<const TWarningKind> WarningKinds() { return Kinds; }
+std::span<const TWarningKind> WarningKinds()
+{
+    return Kinds;
+}
 
 std::vector<TChkFinding> LintWarnings(const TLintInput& Input)
 {
@@ -94,7 +97,10 @@ std::vector<TWord> WordsOf(const TChkLine& Line)
     return Words;
 }
 
-bool IsComment(const TChkLine& Line) { return Line.Text.find('/') != std::string::npos; }
+bool IsComment(const TChkLine& Line)
+{
+    return Line.Text.find('/') != std::string::npos;
+}
 
 std::vector<std::string> MarkersOf(const TChkLine& Line)
 {
@@ -121,6 +127,5 @@ std::string KeyOf(const std::string& Word)
     const std::size_t Equals = Word.find('=');
     return Equals == std::string::npos ? std::string() : Word.substr(0, Equals + 1);
 }
-
 
 }  // namespace chk_lint

@@ -14,7 +14,7 @@
 // One finding of the linter, on a line as an editor counts lines (every
 // CR LF, lone CR and lone LF ends one).
 struct TChkFinding {
-    std::string Kind;     // the warning kind's name: "lone-lf", "unknown-key", ...
+    std::string Kind;  // the warning kind's name: "lone-lf", "unknown-key", ...
     std::int32_t Line = 0;
     std::string Key;      // the key, marker or word concerned; may be empty
     std::string Message;  // what is wrong, in the modeller's terms
@@ -24,7 +24,7 @@ struct TChkFinding {
 // A reader line of the file: the text between two of the reader's line ends
 // (CR LF or CR; a lone LF stays inside the text).
 struct TChkLine {
-    std::size_t Offset = 0;     // of its first character in the file
+    std::size_t Offset = 0;  // of its first character in the file
     std::int32_t EditorLine = 0;
     std::string Text;
 };

@@ -18,12 +18,9 @@ std::int32_t WholePart(double Value)
 {
     constexpr std::int32_t Largest = std::numeric_limits<std::int32_t>::max();
     const double Whole = std::trunc(Value);
-    if (std::isnan(Whole))
-        return 0;
-    if (Whole >= Largest)
-        return Largest;
-    if (Whole <= -Largest)
-        return -Largest;
+    if (std::isnan(Whole)) return 0;
+    if (Whole >= Largest) return Largest;
+    if (Whole <= -Largest) return -Largest;
     return static_cast<std::int32_t>(Whole);
 }
 
@@ -62,24 +59,21 @@ struct TCommandRow {
 bool SetMainCtrl(TMoverParameters& V, const std::string&, double Value1, double)
 {
     const double Whole = std::trunc(Value1);
-    if (Whole >= 0 && Whole <= V.MCPN)
-        V.MainCtrlPos = static_cast<std::uint8_t>(Whole);
+    if (Whole >= 0 && Whole <= V.MCPN) V.MainCtrlPos = static_cast<std::uint8_t>(Whole);
     return true;
 }
 
 bool SetScndCtrl(TMoverParameters& V, const std::string&, double Value1, double)
 {
     const double Whole = std::trunc(Value1);
-    if (Whole >= 0 && Whole <= V.SCPN)
-        V.ScndCtrlPos = static_cast<std::uint8_t>(Whole);
+    if (Whole >= 0 && Whole <= V.SCPN) V.ScndCtrlPos = static_cast<std::uint8_t>(Whole);
     return true;
 }
 
 bool SetBrakeCtrl(TMoverParameters& V, const std::string&, double Value1, double)
 {
     const double Whole = std::trunc(Value1);
-    if (!(Whole <= V.BCPN))
-        return false;
+    if (!(Whole <= V.BCPN)) return false;
     V.BrakeCtrlPos = WholePart(Whole);
     return true;
 }
@@ -123,17 +117,14 @@ bool SetAutoRelay(TMoverParameters& V, const std::string&, double Value1, double
 
 bool SetDamage(TMoverParameters& V, const std::string&, double Value1, double Value2)
 {
-    if (Value2 == 1)
-        return ChangeFlag(V.DamageFlag, WholePart(Value1));
-    if (Value2 == -1)
-        return ChangeFlag(V.DamageFlag, -WholePart(Value1));
+    if (Value2 == 1) return ChangeFlag(V.DamageFlag, WholePart(Value1));
+    if (Value2 == -1) return ChangeFlag(V.DamageFlag, -WholePart(Value1));
     return false;
 }
 
 bool ApplyEmergencyBrake(TMoverParameters& V, const std::string&, double, double)
 {
-    if (V.EmergencyBrakeFlag)
-        return false;
+    if (V.EmergencyBrakeFlag) return false;
     V.EmergencyBrakeFlag = true;
     return true;
 }
@@ -154,8 +145,7 @@ bool StartLoading(TMoverParameters& V, const std::string& Command, double, doubl
         if (V.LoadAccepted.find(LoadName) != std::string::npos)
             Result = V.LoadStep(LoadName, MinReal(V.LoadSpeed, Value2));
     }
-    if (Result)
-        V.LoadStatus = 0;
+    if (Result) V.LoadStatus = 0;
     return Result;
 }
 
@@ -165,8 +155,7 @@ bool StartUnloading(TMoverParameters& V, const std::string& Command, double, dou
     const std::string LoadName = ValueAfterEquals(Command);
     if (V.Velocity == 0 && V.Load > 0 && AtCommandPlace(V) && LoadName == V.LoadType)
         Result = V.LoadStep(LoadName, -MinReal(V.UnLoadSpeed, Value2));
-    if (Result)
-        V.LoadStatus = 0;
+    if (Result) V.LoadStatus = 0;
     return Result;
 }
 
@@ -207,7 +196,8 @@ constexpr std::array<std::uint32_t, 256> NameShapes = [] {
 static_assert(std::all_of(std::begin(CommandTable), std::end(CommandTable),
                           [](const TCommandRow& Row) {
                               return Row.Name[0] != 0 &&
-                                     (Row.IsPrefix || std::char_traits<char>::length(Row.Name) <= LongestExactName);
+                                     (Row.IsPrefix ||
+                                      std::char_traits<char>::length(Row.Name) <= LongestExactName);
                           }),
               "every name of the table has a shape");
 
@@ -250,8 +240,7 @@ bool TMoverParameters::SetCommand(const std::string& Command, double Value1, dou
 bool TMoverParameters::RunPendingCommand()
 {
     // An empty slot, or a command that no row of the interpreter takes.
-    if (!MayMatchARow(PendingCommand.Command))
-        return false;
+    if (!MayMatchARow(PendingCommand.Command)) return false;
     // Copies: the interpreter may change the slot while it runs (loading
     // counts the amount down in it).
     const TCommand Running = PendingCommand;
@@ -269,8 +258,7 @@ bool TMoverParameters::RunCommand(const std::string& Command, double Value1, dou
 {
     for (const TCommandRow& Row : CommandTable) {
         const bool Matches = Row.IsPrefix ? StartsWith(Command, Row.Name) : Command == Row.Name;
-        if (!Matches)
-            continue;
+        if (!Matches) continue;
         const bool Taken = Row.Effect(*this, Command, Value1, Value2);
         switch (Row.PassOn) {
         case TPassOn::Always:
@@ -287,8 +275,7 @@ bool TMoverParameters::RunCommand(const std::string& Command, double Value1, dou
 bool TMoverParameters::PassCommandOn(const std::string& Command, double Value1, double Value2)
 {
     // Value2 is the direction along the train; 0 (no occupied cab) goes nowhere.
-    if (Value2 == 0)
-        return false;
+    if (Value2 == 0) return false;
     bool OK = true;
     const TCoupler& Out = Couplers[Value2 < 0 ? 1 : 2];
     TMoverParameters* Next = Out.NeighbourVehicle;
@@ -303,8 +290,7 @@ bool TMoverParameters::PassCommandOn(const std::string& Command, double Value1, 
 bool TMoverParameters::BroadcastCommand(const std::string& Command, double Value)
 {
     bool OK = Command != PendingCommand.Command && Value != PendingCommand.Value1;
-    if (!OK)
-        return false;
+    if (!OK) return false;
     for (std::uint8_t b = 1; b <= 2; ++b) {
         const TCoupler& Out = Couplers[b];
         TMoverParameters* Next = Out.NeighbourVehicle;
@@ -320,22 +306,18 @@ bool TMoverParameters::BroadcastCommand(const std::string& Command, double Value
 
 bool TMoverParameters::LoadStep(const std::string& LoadName, double Speed)
 {
-    if (LoadName.empty())
-        return false;
+    if (LoadName.empty()) return false;
     double Amount = Speed * LoadTimer;
     // An overloaded vehicle changes its load at half the rate.
-    if (Load > MaxLoad)
-        Amount = Amount / 2;
+    if (Load > MaxLoad) Amount = Amount / 2;
     const std::int64_t Change = std::abs(static_cast<std::int64_t>(WholePart(Amount)));
-    if (Change == 0)
-        return false;
+    if (Change == 0) return false;
     LoadTimer = 0.0;
     if (Speed < 0) {
         LoadStatus = -1;
         Load = ClampLoad(std::max<std::int64_t>(std::int64_t{Load} - Change, 0));
         PendingCommand.Value1 = PendingCommand.Value1 - static_cast<double>(Change);
-        if (Load == 0)
-            LoadType.clear();
+        if (Load == 0) LoadType.clear();
         return Load == 0 || PendingCommand.Value1 < 0;
     }
     if (Speed > 0) {

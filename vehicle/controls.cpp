@@ -6,7 +6,7 @@
 namespace {
 
 constexpr std::uint8_t LocalBrakeTop = 10;
-constexpr std::uint8_t ManualAntiSlip = 1;   // ASB
+constexpr std::uint8_t ManualAntiSlip = 1;  // ASB
 
 bool IsQuickStepEngine(TEngineType EngineType)
 {
@@ -19,8 +19,7 @@ bool PassControllerPositions(TMoverParameters& V)
 {
     V.PassCommandOn("MainCtrl", V.MainCtrlPos, V.ActiveCab);
     const bool Result = V.PassCommandOn("ScndCtrl", V.ScndCtrlPos, V.ActiveCab);
-    if (Result)
-        V.RelayTimer = 0.0;
+    if (Result) V.RelayTimer = 0.0;
     return Result;
 }
 
@@ -49,8 +48,7 @@ void ApplyBrakeStatusRule(TMoverParameters& V, bool HandleUp)
 
 bool TMoverParameters::MainCtrlUp(std::uint8_t CtrlSpeed)
 {
-    if (MCPN == 0 || ActiveCab == 0)
-        return false;
+    if (MCPN == 0 || ActiveCab == 0) return false;
     bool Acted = false;
     if (MainCtrlPos < MCPN) {
         if (CtrlSpeed == 1) {
@@ -64,8 +62,7 @@ bool TMoverParameters::MainCtrlUp(std::uint8_t CtrlSpeed)
                 // position without resistance.
                 Acted = true;
                 while (StartingResistanceAt(*this)) {
-                    if (!MainCtrlUp(1))
-                        break;
+                    if (!MainCtrlUp(1)) break;
                 }
             }
         }
@@ -79,8 +76,7 @@ bool TMoverParameters::MainCtrlUp(std::uint8_t CtrlSpeed)
 
 bool TMoverParameters::MainCtrlDown(std::uint8_t CtrlSpeed)
 {
-    if (MCPN == 0 || ActiveCab == 0 || MainCtrlPos == 0)
-        return false;
+    if (MCPN == 0 || ActiveCab == 0 || MainCtrlPos == 0) return false;
     bool Acted = false;
     if (CoupledCtrl != 0 && ScndCtrlPos > 0) {
         // The secondary controller is always run down before the main one.
@@ -88,8 +84,7 @@ bool TMoverParameters::MainCtrlDown(std::uint8_t CtrlSpeed)
         Acted = true;
     } else if (CtrlSpeed == 1) {
         --MainCtrlPos;
-        if (EngineType == ElectricSeriesMotor && MainCtrlPos == 0)
-            MainCtrlActualPos = 0;
+        if (EngineType == ElectricSeriesMotor && MainCtrlPos == 0) MainCtrlActualPos = 0;
         Acted = true;
     } else if (CtrlSpeed >= 2) {
         if (IsQuickStepEngine(EngineType)) {
@@ -98,10 +93,8 @@ bool TMoverParameters::MainCtrlDown(std::uint8_t CtrlSpeed)
             // Leave a resistance-free position, then run down through the
             // resistance positions to the previous one without resistance.
             Acted = true;
-            if (ResistanceFreeAt(*this))
-                MainCtrlDown(1);
-            while (StartingResistanceAt(*this) && MainCtrlDown(1)) {
-            }
+            if (ResistanceFreeAt(*this)) MainCtrlDown(1);
+            while (StartingResistanceAt(*this) && MainCtrlDown(1)) {}
         }
     }
     return Acted && PassControllerPositions(*this);
@@ -109,8 +102,7 @@ bool TMoverParameters::MainCtrlDown(std::uint8_t CtrlSpeed)
 
 bool TMoverParameters::ScndCtrlUp(std::uint8_t CtrlSpeed)
 {
-    if (SCPN == 0 || ActiveCab == 0 || ScndCtrlPos >= SCPN || CoupledCtrl != 0)
-        return false;
+    if (SCPN == 0 || ActiveCab == 0 || ScndCtrlPos >= SCPN || CoupledCtrl != 0) return false;
     if (CtrlSpeed == 1)
         ++ScndCtrlPos;
     else if (CtrlSpeed >= 2)
@@ -120,8 +112,7 @@ bool TMoverParameters::ScndCtrlUp(std::uint8_t CtrlSpeed)
 
 bool TMoverParameters::ScndCtrlDown(std::uint8_t CtrlSpeed)
 {
-    if (SCPN == 0 || ActiveCab == 0 || ScndCtrlPos == 0 || CoupledCtrl != 0)
-        return false;
+    if (SCPN == 0 || ActiveCab == 0 || ScndCtrlPos == 0 || CoupledCtrl != 0) return false;
     if (CtrlSpeed == 1)
         --ScndCtrlPos;
     else if (CtrlSpeed >= 2)
@@ -131,8 +122,7 @@ bool TMoverParameters::ScndCtrlDown(std::uint8_t CtrlSpeed)
 
 bool TMoverParameters::DirectionForward()
 {
-    if (MCPN == 0 || Reverser >= 1 || MainCtrlPos != 0)
-        return false;
+    if (MCPN == 0 || Reverser >= 1 || MainCtrlPos != 0) return false;
     ++Reverser;
     PassCommandOn("Direction", Reverser, ActiveCab);
     return true;
@@ -140,8 +130,7 @@ bool TMoverParameters::DirectionForward()
 
 bool TMoverParameters::DirectionBackward()
 {
-    if (MCPN == 0 || Reverser <= -1 || MainCtrlPos != 0)
-        return false;
+    if (MCPN == 0 || Reverser <= -1 || MainCtrlPos != 0) return false;
     --Reverser;
     PassCommandOn("Direction", Reverser, ActiveCab);
     return true;
@@ -149,8 +138,7 @@ bool TMoverParameters::DirectionBackward()
 
 bool TMoverParameters::SwitchMains(bool State)
 {
-    if (State == Mains || MCPN == 0)
-        return false;
+    if (State == Mains || MCPN == 0) return false;
     // Closing needs both controllers at zero, the switch's rest time over
     // and a vehicle still on the rails.
     if (State && (MainCtrlPos != 0 || ScndCtrlPos != 0 || !(MainsTimer > SCDelay) ||
@@ -158,16 +146,14 @@ bool TMoverParameters::SwitchMains(bool State)
         return false;
     Mains = State;
     MainsTimer = 0.0;
-    if (!State)
-        ChangeFlag(SoundFlags, s_relay);
+    if (!State) ChangeFlag(SoundFlags, s_relay);
     PassCommandOn("MainSwitch", State ? 1 : 0, ActiveCab);
     return true;
 }
 
 bool TMoverParameters::SandOn()
 {
-    if (SandCap <= 0)
-        return false;
+    if (SandCap <= 0) return false;
     // Sanding can only start while there is sand left.
     SandFlag = SandFlag ? false : Sand > 0;
     return true;
@@ -175,8 +161,7 @@ bool TMoverParameters::SandOn()
 
 bool TMoverParameters::BrakeLevelUp()
 {
-    if (BCPN == 0 || BrakeCtrlPos >= BCPN)
-        return false;
+    if (BCPN == 0 || BrakeCtrlPos >= BCPN) return false;
     ++BrakeCtrlPos;
     ApplyBrakeStatusRule(*this, true);
     PassCommandOn("BrakeCtrl", BrakeCtrlPos, ActiveCab);
@@ -187,11 +172,9 @@ bool TMoverParameters::BrakeLevelDown()
 {
     // The handle of an Oerlikon valve has a position -1 below 0.
     const bool CanLower = BrakeCtrlPos > 0 || (BrakeType == OerlikonValve && BrakeCtrlPos == 0);
-    if (BCPN == 0 || !CanLower)
-        return false;
+    if (BCPN == 0 || !CanLower) return false;
     --BrakeCtrlPos;
-    if (EmergencyBrakeFlag)
-        EmergencyBrakeSwitch(false);
+    if (EmergencyBrakeFlag) EmergencyBrakeSwitch(false);
     ApplyBrakeStatusRule(*this, false);
     // The directly coupled vehicles take the handle position; nothing goes
     // further along the train.
@@ -205,8 +188,7 @@ bool TMoverParameters::BrakeLevelDown()
 
 bool TMoverParameters::LocalBrakeUp(std::uint8_t CtrlSpeed)
 {
-    if (LocalBrakePos >= LocalBrakeTop)
-        return false;
+    if (LocalBrakePos >= LocalBrakeTop) return false;
     while (LocalBrakePos < LocalBrakeTop && CtrlSpeed > 0) {
         ++LocalBrakePos;
         --CtrlSpeed;
@@ -218,26 +200,22 @@ bool TMoverParameters::LocalBrakeDown(std::uint8_t CtrlSpeed)
 {
     // One position down, whatever the step count.
     (void)CtrlSpeed;
-    if (LocalBrakePos == 0)
-        return false;
+    if (LocalBrakePos == 0) return false;
     --LocalBrakePos;
     return true;
 }
 
 bool TMoverParameters::EmergencyBrakeSwitch(bool Switch)
 {
-    if (BrakeSystem == NoBrakeSystem || (Switch && EmergencyBrakeFlag))
-        return false;
+    if (BrakeSystem == NoBrakeSystem || (Switch && EmergencyBrakeFlag)) return false;
     EmergencyBrakeFlag = Switch;
     return true;
 }
 
 bool TMoverParameters::AntiSlipBrake()
 {
-    if (ASB != ManualAntiSlip)
-        return false;
-    if (0.2 * MaxBP > BrakePress)
-        BrakePress = BrakePress + 0.08 * MaxBP;
+    if (ASB != ManualAntiSlip) return false;
+    if (0.2 * MaxBP > BrakePress) BrakePress = BrakePress + 0.08 * MaxBP;
     return true;
 }
 
@@ -250,8 +228,7 @@ bool TMoverParameters::AntiSlipButton()
 
 bool TMoverParameters::ReleaseBrakes()
 {
-    if (BCPN == 0 || HasFlags(BrakeStatus, b_dmg))
-        return false;
+    if (BCPN == 0 || HasFlags(BrakeStatus, b_dmg)) return false;
     return ChangeFlag(BrakeStatus, b_release);
 }
 
@@ -267,8 +244,7 @@ bool TMoverParameters::ResetFuse()
 
 bool TMoverParameters::ToggleAutoRelay()
 {
-    if (AutoRelay != AutoRelayOptional)
-        return false;
+    if (AutoRelay != AutoRelayOptional) return false;
     AutoRelayFlag = !AutoRelayFlag;
     PassCommandOn("AutoRelaySwitch", AutoRelayFlag ? 1 : 0, ActiveCab);
     return true;

@@ -49,7 +49,10 @@ struct TJoint {
     bool Coupled = false;
 };
 
-double InverseMass(const TJoint& J) { return 1.0 / J.FrontMass + 1.0 / J.RearMass; }
+double InverseMass(const TJoint& J)
+{
+    return 1.0 / J.FrontMass + 1.0 / J.RearMass;
+}
 
 // C of the gap equation: damping per unit of reduced mass.
 double DampingPerMass(const TJoint& J)
@@ -93,7 +96,10 @@ std::optional<TRegime> UnstableRegime(const TJoint& J, double Step)
     return RegimeAbove(J, Step, 1.0 + Tolerance);
 }
 
-double MeanBeta(const TJoint& J) { return (J.Front.beta + J.Rear.beta) / 2; }
+double MeanBeta(const TJoint& J)
+{
+    return (J.Front.beta + J.Rear.beta) / 2;
+}
 
 // The beta values, in steps of 0.01, that keep the joint well inside the
 // stable range and a collision's loss at most 1: [lowest, highest], or none. Either the rear
@@ -135,9 +141,8 @@ double CouplingGrowthFactor(double K, double C, double Step)
     const double Ch = C * Step;
     const double Kh2 = K * Step * Step;
     // 2z^4 + (1.5Ch - 5) z^3 + (4 - 2Ch + 2.25Kh^2) z^2 + (0.5Ch - 1.5Kh^2 - 1) z + 0.25Kh^2
-    const std::array<double, 4> Monic = {
-        (1.5 * Ch - 5.0) / 2, (4.0 - 2.0 * Ch + 2.25 * Kh2) / 2, (0.5 * Ch - 1.5 * Kh2 - 1.0) / 2,
-        0.25 * Kh2 / 2};
+    const std::array<double, 4> Monic = {(1.5 * Ch - 5.0) / 2, (4.0 - 2.0 * Ch + 2.25 * Kh2) / 2,
+                                         (0.5 * Ch - 1.5 * Kh2 - 1.0) / 2, 0.25 * Kh2 / 2};
     for (const double Coefficient : Monic)
         if (!std::isfinite(Coefficient)) return HUGE_VAL;
     double Largest = 0.0;
@@ -160,7 +165,9 @@ std::vector<std::string> CouplingStabilityFindings(const TJointEnd& Front, const
     J.Rear = Rear.Vehicle.Couplers[1];
     J.Coupled = Coupled;
     std::vector<std::string> Findings;
-    const auto Rigid = [](const TCoupler& C) { return C.CType == ctBare || C.CType == ctArticulated; };
+    const auto Rigid = [](const TCoupler& C) {
+        return C.CType == ctBare || C.CType == ctArticulated;
+    };
     if (Rigid(J.Front) || Rigid(J.Rear) || !(J.FrontMass > 0) || !(J.RearMass > 0)) return Findings;
 
     std::vector<std::string> Problems;
@@ -172,8 +179,8 @@ std::vector<std::string> CouplingStabilityFindings(const TJointEnd& Front, const
     if (Unstable)
         Problems.push_back("is unstable with the " + Number(Step * 1000) + " ms step (" +
                            (Tension ? "stretched" : "compressed") +
-                           ", a disturbance of the gap grows by " + GrowthText(Growth(J, *Unstable, Step)) +
-                           " each step)");
+                           ", a disturbance of the gap grows by " +
+                           GrowthText(Growth(J, *Unstable, Step)) + " each step)");
     if (Problems.empty()) return Findings;
 
     // A vehicle coupled to its own kind (the linter's case): both ends are
@@ -186,15 +193,17 @@ std::vector<std::string> CouplingStabilityFindings(const TJointEnd& Front, const
         return " between " + Number(Range.first) + " and " + Number(Range.second);
     };
     if (const auto Range = SameKind ? std::nullopt : StableBetaRange(J, false, Step)) {
-        Findings.push_back(Finding + "; set " + Quoted("beta=") + " of " + Rear.Label + Between(*Range) +
-                           " (now " + Number(J.Rear.beta) + ").");
+        Findings.push_back(Finding + "; set " + Quoted("beta=") + " of " + Rear.Label +
+                           Between(*Range) + " (now " + Number(J.Rear.beta) + ").");
         return Findings;
     }
     if (const auto Range = StableBetaRange(J, true, Step)) {
-        Findings.push_back(Finding + "; set " + Quoted("beta=") +
-                           (SameKind ? " of " + Front.Label + Between(*Range) + " (now " + Number(J.Rear.beta) + ")."
-                                     : " of both" + Between(*Range) + " (now " + Number(J.Front.beta) +
-                                           " and " + Number(J.Rear.beta) + ")."));
+        Findings.push_back(
+            Finding + "; set " + Quoted("beta=") +
+            (SameKind
+                 ? " of " + Front.Label + Between(*Range) + " (now " + Number(J.Rear.beta) + ")."
+                 : " of both" + Between(*Range) + " (now " + Number(J.Front.beta) + " and " +
+                       Number(J.Rear.beta) + ")."));
         return Findings;
     }
     // No damping helps: the spring is too stiff for the masses. The largest
@@ -211,12 +220,14 @@ std::vector<std::string> CouplingStabilityFindings(const TJointEnd& Front, const
     }
     Stiffness = Low;
     if (Low > Given * 0.001 && StableBetaRange(J, true, Step)) {
-        Findings.push_back(Finding + "; lower " + Quoted(Key) + " of " + Rear.Label + " to at most " +
-                           Number(Low / 1000) + " kN/m (now " + Number(Given / 1000) +
-                           "), or make the lighter vehicle heavier (" + Quoted("M=") + ").");
+        Findings.push_back(Finding + "; lower " + Quoted(Key) + " of " + Rear.Label +
+                           " to at most " + Number(Low / 1000) + " kN/m (now " +
+                           Number(Given / 1000) + "), or make the lighter vehicle heavier (" +
+                           Quoted("M=") + ").");
         return Findings;
     }
-    Findings.push_back(Finding + "; the lighter of the two vehicles is too light for the stiffness of " +
+    Findings.push_back(Finding +
+                       "; the lighter of the two vehicles is too light for the stiffness of " +
                        Front.Label + "'s coupler: raise its " + Quoted("M=") + ".");
     return Findings;
 }

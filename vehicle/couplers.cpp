@@ -62,8 +62,7 @@ double CouplerSign(std::uint8_t CouplerN)
 double CollisionVelocities(double& V1, double& V2, bool Uncoupled, double M1, double M2, double k)
 {
     // V1 is the rear body: a loose pair whose rear is slower is separating.
-    if (V1 < V2 && Uncoupled)
-        return 0.0;
+    if (V1 < V2 && Uncoupled) return 0.0;
     const double V1n = ((M1 - M2) * V1 + 2 * M2 * V2) / (M1 + M2);
     const double V2n = ((M2 - M1) * V2 + 2 * M1 * V1) / (M1 + M2);
     // A share k of the kinetic energy is lost in the impact.
@@ -76,16 +75,14 @@ double CollisionVelocities(double& V1, double& V2, bool Uncoupled, double M1, do
 bool TMoverParameters::CoupleTo(std::uint8_t CouplerN, TMoverParameters& Neighbour,
                                 std::uint8_t Flags)
 {
-    if (!IsCouplerNumber(CouplerN))
-        return false;
+    if (!IsCouplerNumber(CouplerN)) return false;
     TCoupler& Own = Couplers[CouplerN];
     const TCoupler& Facing = Neighbour.Couplers[FacingCouplerNr(CouplerN, 0)];
     const double Gap = Distance(Loc, Neighbour.Loc, Dim, Neighbour.Dim);
     const bool Touching = Gap <= 0.001 && Own.CType != ctNone && Facing.CType == Own.CType;
     // A mechanical coupling needs the ends to touch with matching types; a mere
     // neighbour link is accepted at any distance.
-    if (!Touching && HasFlags(Flags, ctrain_coupler))
-        return false;
+    if (!Touching && HasFlags(Flags, ctrain_coupler)) return false;
     Own.NeighbourVehicle = &Neighbour;
     Own.CouplerFlag = Flags;
     return true;
@@ -94,15 +91,12 @@ bool TMoverParameters::CoupleTo(std::uint8_t CouplerN, TMoverParameters& Neighbo
 double TMoverParameters::CouplerForce(std::uint8_t CouplerN, double dt)
 {
     (void)dt;
-    if (!IsCouplerNumber(CouplerN))
-        return 0.0;
+    if (!IsCouplerNumber(CouplerN)) return 0.0;
     TCoupler& C = Couplers[CouplerN];
-    if (ComputedByNeighbourThisTick(C))
-        return C.Force;
+    if (ComputedByNeighbourThisTick(C)) return C.Force;
     C.CollisionPending = false;
     TMoverParameters* N = C.NeighbourVehicle;
-    if (N == nullptr)
-        return 0.0;
+    if (N == nullptr) return 0.0;
     const std::uint8_t m = FacingCouplerNr(CouplerN, 0);
     TCoupler& Cn = N->Couplers[m];
     C.CDist = Distance(Loc, N->Loc, Dim, N->Dim);
@@ -125,35 +119,30 @@ double TMoverParameters::CouplerForce(std::uint8_t CouplerN, double dt)
         const double dV = Velocity - N->Velocity;
         if (C.CDist > 0) {
             F = CouplerSign(CouplerN) * (-(C.kC + Cn.kC) * C.CDist / 2) - D * dV * b;
-            if (C.CDist > C.DmaxC + Cn.DmaxC)
-                C.CollisionPending = true;
+            if (C.CDist > C.DmaxC + Cn.DmaxC) C.CollisionPending = true;
         } else if (C.CDist < 0) {
             F = CouplerSign(CouplerN) * (-(C.kB + Cn.kB) * C.CDist / 2) - D * dV * b;
             if (-C.CDist > C.DmaxB + Cn.DmaxB) {
                 C.CollisionPending = true;
                 // An automatic coupler couples on a hard impact, mechanically only.
-                if (C.CType == ctAutomatic && !Coupled)
-                    C.CouplerFlag = ctrain_coupler;
+                if (C.CType == ctAutomatic && !Coupled) C.CouplerFlag = ctrain_coupler;
             }
         }
     }
     // A coupled joint is computed once per tick: the neighbour gets the mirror.
     // Buffer contact without coupling is computed by each vehicle for itself.
-    if (C.CouplerFlag != 0)
-        Cn.Force = -F;
+    if (C.CouplerFlag != 0) Cn.Force = -F;
     return F;
 }
 
 void TMoverParameters::CouplerCollision(std::uint8_t CouplerN, double dt)
 {
-    if (!IsCouplerNumber(CouplerN))
-        return;
+    if (!IsCouplerNumber(CouplerN)) return;
     TCoupler& C = Couplers[CouplerN];
     // The collision of this tick is being handled now.
     C.CollisionPending = false;
     TMoverParameters* N = C.NeighbourVehicle;
-    if (N == nullptr)
-        return;
+    if (N == nullptr) return;
     TCoupler& Cn = N->Couplers[FacingCouplerNr(CouplerN, 0)];
     const bool Uncoupled = C.CouplerFlag == 0;
 
@@ -170,10 +159,8 @@ void TMoverParameters::CouplerCollision(std::uint8_t CouplerN, double dt)
     N->Acceleration += (N->Velocity - V2old) / dt;
 
     if (C.CDist > 0 && !Uncoupled && RandomChance(std::fabs(e), C.FmaxC + 1, 1)) {
-        if (ChangeFlag(DamageFlag, dtrain_coupling))
-            AlarmFlag = 1;
-        if (HasFlags(C.CouplerFlag, ctrain_pneumatic))
-            EmergencyBrakeFlag = true;
+        if (ChangeFlag(DamageFlag, dtrain_coupling)) AlarmFlag = 1;
+        if (HasFlags(C.CouplerFlag, ctrain_pneumatic)) EmergencyBrakeFlag = true;
         // Both ends come apart; each still knows the other as its neighbour.
         C.CouplerFlag = 0;
         Cn.CouplerFlag = 0;

@@ -18,13 +18,10 @@ void ResetPowerSource(TPowerSource& Source)
 
 }  // namespace
 
-TMoverParameters& TMoverParameters::InitVehicle(const TLocation& LocInitial,
-                                                const TLocation& RotInitial, double VelInitial,
-                                                const std::string& TypeNameInitial,
-                                                const std::string& NameInitial,
-                                                std::int32_t LoadInitial,
-                                                const std::string& LoadTypeInitial,
-                                                std::int32_t Cab)
+TMoverParameters& TMoverParameters::InitVehicle(
+    const TLocation& LocInitial, const TLocation& RotInitial, double VelInitial,
+    const std::string& TypeNameInitial, const std::string& NameInitial, std::int32_t LoadInitial,
+    const std::string& LoadTypeInitial, std::int32_t Cab)
 {
     Loc = LocInitial;
     Rot = RotInitial;

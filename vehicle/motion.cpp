@@ -195,13 +195,15 @@ void TMoverParameters::StepForces(double dt)
     // Slope component; a track piece without length has no slope.
     if (TrackGeometry.Length != 0.0)
         DriveForce += KeptSlope.Of({Mass, TrackGeometry.HeightDiff, TrackGeometry.Length}, [this] {
-            return std::array<double, 1>{Mass * g * TrackGeometry.HeightDiff / TrackGeometry.Length};
+            return std::array<double, 1>{Mass * g * TrackGeometry.HeightDiff /
+                                         TrackGeometry.Length};
         })[0];
     NetForce = DriveForce - SignOf(Velocity) * OpposingForce;
 }
 
-double TMoverParameters::StepMotion(const TTrackGeometry& Geometry, const TTrackCondition& Condition,
-                                    double dt, const TSupply& Supply, const TLocation& NewLoc,
+double TMoverParameters::StepMotion(const TTrackGeometry& Geometry,
+                                    const TTrackCondition& Condition, double dt,
+                                    const TSupply& Supply, const TLocation& NewLoc,
                                     TLocation& NewRot)
 {
     // A derailed vehicle keeps the track it left.
@@ -231,11 +233,11 @@ double TMoverParameters::StepMotion(const TTrackGeometry& Geometry, const TTrack
         // Cant term (without a track width the cant tilts nothing) and the
         // thresholds of the derailment tests (a vehicle without a height
         // cannot tip over).
-        const auto& [CantAcc, TipThreshold, GaugeThreshold] =
-            KeptDerailment.Of({Geometry.Cant, TrackWidth, Dim.Height}, [&] {
-                return std::array<double, 3>{TrackWidth != 0.0 ? g * Geometry.Cant / TrackWidth : 0.0,
-                                             Dim.Height != 0.0 ? TrackWidth / Dim.Height : 0.0,
-                                             TrackWidth / 10.0};
+        const auto& [CantAcc, TipThreshold, GaugeThreshold] = KeptDerailment.Of(
+            {Geometry.Cant, TrackWidth, Dim.Height}, [&] {
+                return std::array<double, 3>{
+                    TrackWidth != 0.0 ? g * Geometry.Cant / TrackWidth : 0.0,
+                    Dim.Height != 0.0 ? TrackWidth / Dim.Height : 0.0, TrackWidth / 10.0};
             });
         if (std::fabs(Geometry.Radius) > 0.01)
             LateralAcc = V0 * V0 / Geometry.Radius + CantAcc;
@@ -288,7 +290,8 @@ double TMoverParameters::StepMotion(const TTrackGeometry& Geometry, const TTrack
         Couplers[1].Force = 0.0;
         Couplers[2].Force = 0.0;
         // A collision may have broken a coupling.
-        if (Collided ? HasRigidJoint() : Rigid) ShareMotion(0, StepDistance, Velocity, LateralAcc, Acceleration);
+        if (Collided ? HasRigidJoint() : Rigid)
+            ShareMotion(0, StepDistance, Velocity, LateralAcc, Acceleration);
     }
 
     const double Moved = StepDistance;

@@ -27,12 +27,14 @@ public:
     static constexpr int High = Hi;
     static constexpr bool InRange(int Index) { return Index >= Lo && Index <= Hi; }
 
-    T& operator[](int Index) {
+    T& operator[](int Index)
+    {
         if (InRange(Index)) return Items[static_cast<std::size_t>(Index - Lo)];
         Spare = T{};
         return Spare;
     }
-    const T& operator[](int Index) const {
+    const T& operator[](int Index) const
+    {
         if (InRange(Index)) return Items[static_cast<std::size_t>(Index - Lo)];
         return Empty;
     }
@@ -164,17 +166,17 @@ struct TPowerSource {
     double IntR = 0.0;        // ohm
     std::uint8_t SourceType = NotDefined;
     // Kind-dependent members; only those of SourceType are meaningful.
-    std::uint8_t PowerType = NoPower;         // NotDefined
-    std::uint8_t GeneratorEngine = NoEngine;  // Generator
-    std::uint8_t CollectorsNo = 0;            // CurrentCollector
-    std::uint8_t PowerTrans = NoPower;        // PowerCable
-    double TransducerInputV = 0.0;            // Transducer, V
-    double Cap = 0.0;                         // Accumulator
-    double MinH = 0.0;                        // CurrentCollector, m
-    double SteamPress = 0.0;                  // PowerCable
-    std::uint8_t RechargeSource = NotDefined; // Accumulator
-    double MaxH = 0.0;                        // CurrentCollector, m
-    double CSW = 0.0;                         // CurrentCollector
+    std::uint8_t PowerType = NoPower;          // NotDefined
+    std::uint8_t GeneratorEngine = NoEngine;   // Generator
+    std::uint8_t CollectorsNo = 0;             // CurrentCollector
+    std::uint8_t PowerTrans = NoPower;         // PowerCable
+    double TransducerInputV = 0.0;             // Transducer, V
+    double Cap = 0.0;                          // Accumulator
+    double MinH = 0.0;                         // CurrentCollector, m
+    double SteamPress = 0.0;                   // PowerCable
+    std::uint8_t RechargeSource = NotDefined;  // Accumulator
+    double MaxH = 0.0;                         // CurrentCollector, m
+    double CSW = 0.0;                          // CurrentCollector
 };
 
 struct TDimensions {
@@ -187,7 +189,7 @@ struct TBrakePosition {
     double PipePressTarget = 0.0;  // MPa; -1 = no pneumatic action
     double CylPressTarget = 0.0;   // MPa; -1 = no action
     double FlowRate = 0.0;
-    std::uint8_t Mode = 0;         // TBrakeMode
+    std::uint8_t Mode = 0;  // TBrakeMode
 };
 
 struct TResistorStep {
@@ -209,8 +211,8 @@ struct TMotorParams {
 class TMoverParameters;
 
 struct TCoupler {
-    double kB = 0.0;     // N/m
-    double kC = 0.0;     // N/m
+    double kB = 0.0;  // N/m
+    double kC = 0.0;  // N/m
     double beta = 0.0;
     double DmaxB = 0.0;  // m
     double FmaxB = 0.0;  // N
@@ -240,7 +242,7 @@ struct TTrackGeometry {
 };
 
 struct TTrackCondition {
-    double Gauge = 0.0;    // m
+    double Gauge = 0.0;  // m
     double Friction = 0.0;
     std::uint8_t Categories = 0;
     std::uint8_t Quality = 0;
@@ -254,21 +256,23 @@ struct TSupply {
 
 // Error codes of our own for files the tables cannot hold or read (the
 // reader's other codes are its documented ones).
-constexpr std::int32_t peBadTableNumber = -20;    // a table number that is no number
-constexpr std::int32_t peBrakePosRange = -21;     // brake position outside -1..10
-constexpr std::int32_t peTooManyBrakePos = -22;   // BCPN above 10
-constexpr std::int32_t peTooManyScndPos = -23;    // SCPN above 8
-constexpr std::int32_t peValueOutOfRange = -24;   // a whole number beyond its field (0..255 for counts)
-constexpr std::int32_t peNegativeValue = -25;     // a negative stiffness, damping, rating or table value
+constexpr std::int32_t peBadTableNumber = -20;   // a table number that is no number
+constexpr std::int32_t peBrakePosRange = -21;    // brake position outside -1..10
+constexpr std::int32_t peTooManyBrakePos = -22;  // BCPN above 10
+constexpr std::int32_t peTooManyScndPos = -23;   // SCPN above 8
+constexpr std::int32_t peValueOutOfRange =
+    -24;  // a whole number beyond its field (0..255 for counts)
+constexpr std::int32_t peNegativeValue =
+    -25;  // a negative stiffness, damping, rating or table value
 
 // Where a characteristics file went wrong, kept beside ParseError so that a
 // linter can tell the modeller what to fix. The bench shows only ParseError
 // and LineNo.
 struct TLoadDiagnostic {
-    std::string Key;       // key, marker or table that failed ("M=", "RList:")
-    std::int32_t Line = 0; // line of the file where reading stopped
-    std::string Message;   // one sentence for the modeller
-    std::int32_t Code = 0; // the ParseError of this failure
+    std::string Key;        // key, marker or table that failed ("M=", "RList:")
+    std::int32_t Line = 0;  // line of the file where reading stopped
+    std::string Message;    // one sentence for the modeller
+    std::int32_t Code = 0;  // the ParseError of this failure
     // Where the failed key stands in its line; npos for an absent key or a
     // failure that is no key's. Of several bad keys of a line the first
     // one in the line is reported.
@@ -300,165 +304,165 @@ double CollisionVelocities(double& V1, double& V2, bool Uncoupled, double M1, do
 class TMoverParameters {
 public:
     // -- parameters (characteristics file) --
-    std::string ChkFileName;  // full name of the characteristics file read
+    std::string ChkFileName;        // full name of the characteristics file read
     std::uint8_t CategoryFlag = 0;  // category bit: 1 train, 2 auto, 4 ship
-    std::string TypeName;  // vehicle type: the stem of the characteristics file name
+    std::string TypeName;           // vehicle type: the stem of the characteristics file name
     TEngineType EngineType = NoEngine;
-    TPowerSource EnginePowerSource;  // its MaxVoltage limits the motor voltage
-    TPowerSource SystemPowerSource;  // supply of the vehicle's own systems (read, not used)
-    TPowerSource HeatingPowerSource;  // (read, not used)
+    TPowerSource EnginePowerSource;        // its MaxVoltage limits the motor voltage
+    TPowerSource SystemPowerSource;        // supply of the vehicle's own systems (read, not used)
+    TPowerSource HeatingPowerSource;       // (read, not used)
     TPowerSource AlterHeatingPowerSource;  // (read, not used)
-    TPowerSource LightPowerSource;  // (read, not used)
-    TPowerSource AlterLightPowerSource;  // (read, not used)
-    double Vmax = 0.0;  // m/s
-    double Mass = 0.0;  // kg
-    double PWR = 0.0;   // kW
-    double HeatingP = 0.0;  // heating power (read, not used)
-    double LightP = 0.0;  // lighting power (read, not used)
-    TDimensions Dim;    // Width, Length, Height
-    double Cx = 0.0;  // air drag: N per (m/s)^2 and m^2 of front (Width x Height)
+    TPowerSource LightPowerSource;         // (read, not used)
+    TPowerSource AlterLightPowerSource;    // (read, not used)
+    double Vmax = 0.0;                     // m/s
+    double Mass = 0.0;                     // kg
+    double PWR = 0.0;                      // kW
+    double HeatingP = 0.0;                 // heating power (read, not used)
+    double LightP = 0.0;                   // lighting power (read, not used)
+    TDimensions Dim;                       // Width, Length, Height
+    double Cx = 0.0;             // air drag: N per (m/s)^2 and m^2 of front (Width x Height)
     double WheelDiameter = 0.0;  // m
-    double TrackWidth = 0.0;  // m, track width of the wheel sets
+    double TrackWidth = 0.0;     // m, track width of the wheel sets
     // Axle inertia: a force F at the wheel rim changes WheelRevs by
     // F * WheelDiameter / (2 AIM) rev/s each second.
     double AIM = 0.0;
-    std::string AxleArrangement;  // axle arrangement text ("Bo'Bo'")
-    std::uint8_t NPoweredAxles = 0;  // powered axles, from AxleArrangement
-    std::uint8_t NAxles = 0;  // all axles, from AxleArrangement
-    std::uint8_t BearingType = 0;  // 0 plain, 1 roller
-    double Ad = 0.0;  // stored, no other use
-    double Bd = 0.0;  // stored, no other use
-    std::uint8_t NBpA = 0;  // brake blocks per axle
-    std::int32_t SandCap = 0;  // sand capacity, in the units of Sand
-    std::uint8_t BrakeSystem = 0;  // TBrakeSystem
-    std::uint8_t BrakeType = 0;  // brake valve, TBrakeType
-    std::uint8_t LocalBrake = 0;  // TLocalBrake
+    std::string AxleArrangement;                          // axle arrangement text ("Bo'Bo'")
+    std::uint8_t NPoweredAxles = 0;                       // powered axles, from AxleArrangement
+    std::uint8_t NAxles = 0;                              // all axles, from AxleArrangement
+    std::uint8_t BearingType = 0;                         // 0 plain, 1 roller
+    double Ad = 0.0;                                      // stored, no other use
+    double Bd = 0.0;                                      // stored, no other use
+    std::uint8_t NBpA = 0;                                // brake blocks per axle
+    std::int32_t SandCap = 0;                             // sand capacity, in the units of Sand
+    std::uint8_t BrakeSystem = 0;                         // TBrakeSystem
+    std::uint8_t BrakeType = 0;                           // brake valve, TBrakeType
+    std::uint8_t LocalBrake = 0;                          // TLocalBrake
     TIndexedArray<TBrakePosition, -1, 10> BrakePosTable;  // one row per train-brake handle position
-    std::uint8_t ASB = 0;  // anti-slip brake: 0 none, 1 Manual, 2 Automatic
-    double MBF = 0.0;  // kN, local brake force on a block set at full handle
-    double MaxBP = 0.0;  // MPa, highest brake cylinder pressure
+    std::uint8_t ASB = 0;              // anti-slip brake: 0 none, 1 Manual, 2 Automatic
+    double MBF = 0.0;                  // kN, local brake force on a block set at full handle
+    double MaxBP = 0.0;                // MPa, highest brake cylinder pressure
     double BrakeCylForceFactor = 0.0;  // kN per MPa: BCR^2 * 1000 pi * BCM
-    double HiPP = 0.0;  // MPa, brake-pipe pressure released
-    double LoPP = 0.0;  // MPa, brake-pipe pressure fully applied
-    double DeltaPP = 0.0;  // MPa, HiPP - LoPP
-    double BrakeCylVolume = 0.0;  // m3, BCR^2 * pi * BCD; also the auxiliary reservoir's volume
-    double Vv = 0.0;  // m3, main reservoir volume
-    std::int32_t BCN = 0;  // brake cylinders
-    double BCR = 0.0;  // m, brake cylinder radius
-    double BCD = 0.0;  // m, brake cylinder stroke
-    double BCM = 0.0;  // brake rigging multiplier
-    double MinCP = 0.0;  // MPa, compressor switch-on pressure
-    double MaxCP = 0.0;  // MPa, compressor switch-off pressure
+    double HiPP = 0.0;                 // MPa, brake-pipe pressure released
+    double LoPP = 0.0;                 // MPa, brake-pipe pressure fully applied
+    double DeltaPP = 0.0;              // MPa, HiPP - LoPP
+    double BrakeCylVolume = 0.0;   // m3, BCR^2 * pi * BCD; also the auxiliary reservoir's volume
+    double Vv = 0.0;               // m3, main reservoir volume
+    std::int32_t BCN = 0;          // brake cylinders
+    double BCR = 0.0;              // m, brake cylinder radius
+    double BCD = 0.0;              // m, brake cylinder stroke
+    double BCM = 0.0;              // brake rigging multiplier
+    double MinCP = 0.0;            // MPa, compressor switch-on pressure
+    double MaxCP = 0.0;            // MPa, compressor switch-off pressure
     double CompressorSpeed = 0.0;  // air delivered a second at MaxCP (pressure x volume x 10)
     // s, brake delays; the valve uses row 1 + (BrakeStatus & b_on) + 2 BrakeDelayFlag.
     TIndexedArray<double, 1, 4> BDelay;
-    std::uint8_t BCPN = 0;  // train-brake handle positions
-    std::uint8_t MCPN = 0;  // main controller positions
-    std::uint8_t SCPN = 0;  // secondary controller positions
-    TIndexedArray<TResistorStep, 0, 64> RList;  // resistor list, one row per relay step
-    std::int32_t RListSize = 0;  // index of the last row of RList
+    std::uint8_t BCPN = 0;                              // train-brake handle positions
+    std::uint8_t MCPN = 0;                              // main controller positions
+    std::uint8_t SCPN = 0;                              // secondary controller positions
+    TIndexedArray<TResistorStep, 0, 64> RList;          // resistor list, one row per relay step
+    std::int32_t RListSize = 0;                         // index of the last row of RList
     TIndexedArray<TMotorParams, 0, 8> MotorParamTable;  // one row per field-shunting position
-    std::uint8_t PinionTeeth = 0;  // first number of the gear ratio
-    std::uint8_t GearTeeth = 0;  // second number of the gear ratio
-    double Transmission = 0.0;  // gear ratio GearTeeth / PinionTeeth
-    double Volt = 0.0;  // V, nominal voltage
-    double WindingRes = 0.0;  // ohm, one motor winding
-    double CircuitRes = 0.0;  // ohm, the rest of the motor circuit
-    std::int32_t IminLo = 0;  // A, relay current threshold, low
-    std::int32_t IminHi = 0;  // A, relay current threshold, high
-    std::int32_t ImaxLo = 0;  // A, overcurrent limit, low
-    std::int32_t ImaxHi = 0;  // A, overcurrent limit, high
-    double nmax = 0.0;  // rev/s
-    double IniCDelay = 0.0;  // s, delay of the first relay step
-    double SCDelay = 0.0;  // s, delay of the relay and before the main switch closes again
-    std::uint8_t AutoRelay = 0;  // TAutoRelay
+    std::uint8_t PinionTeeth = 0;                       // first number of the gear ratio
+    std::uint8_t GearTeeth = 0;                         // second number of the gear ratio
+    double Transmission = 0.0;                          // gear ratio GearTeeth / PinionTeeth
+    double Volt = 0.0;                                  // V, nominal voltage
+    double WindingRes = 0.0;                            // ohm, one motor winding
+    double CircuitRes = 0.0;                            // ohm, the rest of the motor circuit
+    std::int32_t IminLo = 0;                            // A, relay current threshold, low
+    std::int32_t IminHi = 0;                            // A, relay current threshold, high
+    std::int32_t ImaxLo = 0;                            // A, overcurrent limit, low
+    std::int32_t ImaxHi = 0;                            // A, overcurrent limit, high
+    double nmax = 0.0;                                  // rev/s
+    double IniCDelay = 0.0;                             // s, delay of the first relay step
+    double SCDelay = 0.0;          // s, delay of the relay and before the main switch closes again
+    std::uint8_t AutoRelay = 0;    // TAutoRelay
     std::uint8_t CoupledCtrl = 0;  // 0 no, 1 secondary controller coupled to the main one
     std::uint8_t DynamicBrakeType = 0;  // electric brake, TDynamicBrakeType
-    std::uint8_t RVent = 0;  // motor ventilators: 0 none, 1 Yes, 2 Automatic
-    double RVentnmax = 0.0;  // rev/s
+    std::uint8_t RVent = 0;             // motor ventilators: 0 none, 1 Yes, 2 Automatic
+    double RVentnmax = 0.0;             // rev/s
     double RVentCutOff = 0.0;  // ohm, automatic ventilators run only above this starting resistance
-    double Ftmax = 0.0;  // N, tractive force of a Dumb engine
+    double Ftmax = 0.0;        // N, tractive force of a Dumb engine
     std::int32_t MaxLoad = 0;  // load capacity, in the units of LoadQ
     std::string LoadAccepted;  // names of the loads accepted
-    std::string LoadQ;  // unit of the load quantity
+    std::string LoadQ;         // unit of the load quantity
     double OverLoadFactor = 0.0;  // allowed overload, a fraction of MaxLoad
-    double LoadSpeed = 0.0;  // load units per second, loading
-    double UnLoadSpeed = 0.0;  // load units per second, unloading
+    double LoadSpeed = 0.0;       // load units per second, loading
+    double UnLoadSpeed = 0.0;     // load units per second, unloading
 
     // -- running state --
-    TLocation Loc;  // m, position as the last StepMotion was given it
-    TLocation Rot;  // rotation (three reals)
-    std::string Name;  // vehicle name (the driver's log is named after it)
+    TLocation Loc;                           // m, position as the last StepMotion was given it
+    TLocation Rot;                           // rotation (three reals)
+    std::string Name;                        // vehicle name (the driver's log is named after it)
     TIndexedArray<TCoupler, 1, 2> Couplers;  // front (1) and rear (2)
-    std::uint8_t AlarmFlag = 0;  // 1 once a fault has raised the alarm
-    std::uint8_t SoundFlags = 0;  // bit set of one-shot sound events (s_relay ...)
-    double Odometer = 0.0;      // km
-    double Velocity = 0.0;      // m/s, signed
-    double SpeedKmh = 0.0;      // km/h, absolute
-    double Acceleration = 0.0;  // m/s2
-    double LateralAcc = 0.0;    // m/s2
-    double WheelRevs = 0.0;     // 1/s
-    double MotorPower = 0.0;    // W
-    double StepDistance = 0.0;  // m
-    double BrakeForce = 0.0;    // N
-    double FrictionForce = 0.0; // N
-    double DriveForce = 0.0;    // N
-    double OpposingForce = 0.0; // N
-    double NetForce = 0.0;      // N
-    double BlockForce = 0.0;    // N
-    bool SlipFlag = false;  // the wheels slip
-    std::int8_t SlipDirection = 0;  // side of the speed the slipping wheel is on: +1, -1, 0
-    bool SandFlag = false;  // sanding on
-    double Sand = 0.0;  // sand left; sanding uses 0.2 a powered axle a second
-    double dpBrake = 0.0;  // MPa, change of BrakePress in this step
-    double dpPipe = 0.0;  // MPa, change of PipePress from the neighbours in this step
-    double dpMainValve = 0.0;  // MPa, change of PipePress by the driver's valve in this step
-    double dpLocalValve = 0.0;  // MPa, change by the local brake valve in this step
-    double BrakePress = 0.0;        // MPa
-    double PipePress = 0.0;         // MPa
-    double AuxVolume = 0.0;         // pressure x volume x 10
-    double MainReservoirAir = 0.0;  // pressure x volume x 10
-    double Compressor = 0.0;        // MPa, main reservoir pressure
-    bool CompressorRunning = false;  // the compressor runs
-    std::int32_t BrakeCtrlPos = 0;  // train-brake handle position, -1..BCPN
-    std::uint8_t LocalBrakePos = 0;  // local brake handle position, 0..10
-    std::uint8_t BrakeStatus = 0;  // bit set: b_on, b_release, b_dmg ...
+    std::uint8_t AlarmFlag = 0;              // 1 once a fault has raised the alarm
+    std::uint8_t SoundFlags = 0;             // bit set of one-shot sound events (s_relay ...)
+    double Odometer = 0.0;                   // km
+    double Velocity = 0.0;                   // m/s, signed
+    double SpeedKmh = 0.0;                   // km/h, absolute
+    double Acceleration = 0.0;               // m/s2
+    double LateralAcc = 0.0;                 // m/s2
+    double WheelRevs = 0.0;                  // 1/s
+    double MotorPower = 0.0;                 // W
+    double StepDistance = 0.0;               // m
+    double BrakeForce = 0.0;                 // N
+    double FrictionForce = 0.0;              // N
+    double DriveForce = 0.0;                 // N
+    double OpposingForce = 0.0;              // N
+    double NetForce = 0.0;                   // N
+    double BlockForce = 0.0;                 // N
+    bool SlipFlag = false;                   // the wheels slip
+    std::int8_t SlipDirection = 0;    // side of the speed the slipping wheel is on: +1, -1, 0
+    bool SandFlag = false;            // sanding on
+    double Sand = 0.0;                // sand left; sanding uses 0.2 a powered axle a second
+    double dpBrake = 0.0;             // MPa, change of BrakePress in this step
+    double dpPipe = 0.0;              // MPa, change of PipePress from the neighbours in this step
+    double dpMainValve = 0.0;         // MPa, change of PipePress by the driver's valve in this step
+    double dpLocalValve = 0.0;        // MPa, change by the local brake valve in this step
+    double BrakePress = 0.0;          // MPa
+    double PipePress = 0.0;           // MPa
+    double AuxVolume = 0.0;           // pressure x volume x 10
+    double MainReservoirAir = 0.0;    // pressure x volume x 10
+    double Compressor = 0.0;          // MPa, main reservoir pressure
+    bool CompressorRunning = false;   // the compressor runs
+    std::int32_t BrakeCtrlPos = 0;    // train-brake handle position, -1..BCPN
+    std::uint8_t LocalBrakePos = 0;   // local brake handle position, 0..10
+    std::uint8_t BrakeStatus = 0;     // bit set: b_on, b_release, b_dmg ...
     bool EmergencyBrakeFlag = false;  // emergency brake applied
     std::uint8_t BrakeDelayFlag = 0;  // selects the pair of BDelay in use
-    bool BrakesApplied = false;  // brakes applied (the dynamic brake follows it)
-    std::uint8_t DamageFlag = 0;  // bit set of damages (dtrain_...)
-    TCommand PendingCommand;  // the one incoming command slot
-    bool Mains = false;  // main switch closed
-    std::uint8_t MainCtrlPos = 0;  // main controller position, 0..MCPN
-    std::uint8_t ScndCtrlPos = 0;  // secondary controller position, 0..SCPN
-    std::int32_t Reverser = 0;  // -1, 0, 1
-    std::int32_t ActiveCab = 0;  // occupied cab: 1, -1, or 0 for none
-    double MainsTimer = 0.0;  // s, since the main switch was last switched
-    TTrackGeometry TrackGeometry;  // the track as the last StepMotion passed it in
-    TTrackCondition TrackCondition;  // the track as the last StepMotion passed it in
-    double LineVoltage = 0.0;  // V, supply voltage seen by the vehicle
-    double MotorRevs = 0.0;  // rev/s, motor speed
-    double MotorCurrent = 0.0;  // A, current of one branch, signed
-    double TotalCurrent = 0.0;  // A, current of all branches
-    double MotorMoment = 0.0;  // N m, moment of one motor
-    double WheelMoment = 0.0;  // N m, moment at the wheels of one motor
-    double AxleForce = 0.0;  // N, force of one powered axle
-    double TractionForce = 0.0;  // N, tractive force of the motors
-    std::int32_t Imin = 0;  // A, relay current threshold in use (IminLo or IminHi)
-    std::int32_t Imax = 0;  // A, overcurrent limit in use (ImaxLo or ImaxHi)
-    double MotorVoltage = 0.0;  // V, voltage across one branch of motors, signed
+    bool BrakesApplied = false;       // brakes applied (the dynamic brake follows it)
+    std::uint8_t DamageFlag = 0;      // bit set of damages (dtrain_...)
+    TCommand PendingCommand;          // the one incoming command slot
+    bool Mains = false;               // main switch closed
+    std::uint8_t MainCtrlPos = 0;     // main controller position, 0..MCPN
+    std::uint8_t ScndCtrlPos = 0;     // secondary controller position, 0..SCPN
+    std::int32_t Reverser = 0;        // -1, 0, 1
+    std::int32_t ActiveCab = 0;       // occupied cab: 1, -1, or 0 for none
+    double MainsTimer = 0.0;          // s, since the main switch was last switched
+    TTrackGeometry TrackGeometry;     // the track as the last StepMotion passed it in
+    TTrackCondition TrackCondition;   // the track as the last StepMotion passed it in
+    double LineVoltage = 0.0;         // V, supply voltage seen by the vehicle
+    double MotorRevs = 0.0;           // rev/s, motor speed
+    double MotorCurrent = 0.0;        // A, current of one branch, signed
+    double TotalCurrent = 0.0;        // A, current of all branches
+    double MotorMoment = 0.0;         // N m, moment of one motor
+    double WheelMoment = 0.0;         // N m, moment at the wheels of one motor
+    double AxleForce = 0.0;           // N, force of one powered axle
+    double TractionForce = 0.0;       // N, tractive force of the motors
+    std::int32_t Imin = 0;            // A, relay current threshold in use (IminLo or IminHi)
+    std::int32_t Imax = 0;            // A, overcurrent limit in use (ImaxLo or ImaxHi)
+    double MotorVoltage = 0.0;        // V, voltage across one branch of motors, signed
     std::uint8_t MainCtrlActualPos = 0;  // RList row engaged
     std::uint8_t ScndCtrlActualPos = 0;  // MotorParamTable row engaged
-    bool StartDelayFlag = false;  // the starting delay of the relay runs
-    double RelayTimer = 0.0;  // s, since the last relay step
-    bool AutoRelayFlag = false;  // the automatic relay is engaged
-    bool FuseFlag = false;  // the overload relay has tripped
-    bool ResistorsFlag = false;  // current flows through starting resistors
-    double VentilatorRevs = 0.0;  // rev/s, ventilator speed
-    std::int32_t Load = 0;  // amount carried, in the units of LoadQ
-    std::string LoadType;  // name of the load carried
-    std::int32_t LoadStatus = 0;  // -1 unloading, 1 loading, 0 idle
-    double LoadTimer = 0.0;  // s, since the load last changed
+    bool StartDelayFlag = false;         // the starting delay of the relay runs
+    double RelayTimer = 0.0;             // s, since the last relay step
+    bool AutoRelayFlag = false;          // the automatic relay is engaged
+    bool FuseFlag = false;               // the overload relay has tripped
+    bool ResistorsFlag = false;          // current flows through starting resistors
+    double VentilatorRevs = 0.0;         // rev/s, ventilator speed
+    std::int32_t Load = 0;               // amount carried, in the units of LoadQ
+    std::string LoadType;                // name of the load carried
+    std::int32_t LoadStatus = 0;         // -1 unloading, 1 loading, 0 idle
+    double LoadTimer = 0.0;              // s, since the load last changed
 
     // -- beside the record: diagnostics of the last LoadCharacteristics --
     TLoadDiagnostic LoadDiagnostic;

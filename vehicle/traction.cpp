@@ -138,8 +138,9 @@ bool TMoverParameters::AutoRelayStep()
         const bool FieldStage = ((Row.Resistance == 0.0 && CoupledCtrl == 0) || p == RListSize) &&
                                 (ScndCtrlActualPos > 0 || ScndCtrlPos > 0);
         if (FieldStage) {
-            const bool ByHand =
-                !AutoRelayFlag || std::as_const(MotorParamTable)[ScndCtrlActualPos].RelayByCurrent == 0;
+            const bool ByHand = !AutoRelayFlag ||
+                                std::as_const(MotorParamTable)[ScndCtrlActualPos].RelayByCurrent ==
+                                    0;
             if (ByHand) {
                 if (ScndCtrlActualPos < ScndCtrlPos) {
                     ++ScndCtrlActualPos;
@@ -218,7 +219,8 @@ double TMoverParameters::CalcTractionForce(double dt)
             if (std::fabs(MotorCurrent) > Imax) TripFuse();
 
             const double SupplyMax = EnginePowerSource.MaxVoltage;
-            if (std::fabs(MotorVoltage) < SupplyMax / 2.0 || std::fabs(MotorVoltage) > 2.0 * SupplyMax)
+            if (std::fabs(MotorVoltage) < SupplyMax / 2.0 ||
+                std::fabs(MotorVoltage) > 2.0 * SupplyMax)
                 OpenMainsOnFault(*this);
 
             const TResistorStep& Row = std::as_const(RList)[MainCtrlActualPos];

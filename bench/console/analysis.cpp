@@ -55,7 +55,8 @@ bool ParseTraceWords(const std::vector<std::string>& Args, TTraceWords& Words, s
             Every = Every * 10 + (C - '0');
         }
         if (Every < 1) {
-            Error = "malformed trace interval \"" + Count + "\": every takes a count of ticks from 1";
+            Error = "malformed trace interval \"" + Count +
+                    "\": every takes a count of ticks from 1";
             return false;
         }
         Words.Every = Every;
@@ -114,8 +115,7 @@ bool TAnalysis::Trace(const TForm1& Bench, const std::vector<std::string>& Args,
     // A second trace into the same file replaces the first.
     std::erase_if(State->Traces, [&](const std::unique_ptr<TTrace>& T) {
         if (T->FileName() != FileName) return false;
-        if (T->IsOpen() && T->Close() != FileOk)
-        {
+        if (T->IsOpen() && T->Close() != FileOk) {
             Message(Messages, "input/output error closing trace file \"" + FileName + "\"");
             State->Failed = true;
         }
@@ -185,7 +185,10 @@ void TAnalysis::Close(std::ostream& Messages)
     State->Traces.clear();
 }
 
-bool TAnalysis::Failed() const { return State->Failed; }
+bool TAnalysis::Failed() const
+{
+    return State->Failed;
+}
 
 bool TAnalysis::TracedVehiclesExist(const TForm1& Bench, std::string& Error) const
 {
@@ -194,8 +197,8 @@ bool TAnalysis::TracedVehiclesExist(const TForm1& Bench, std::string& Error) con
             if (Quantity.Scope != TQuantityScope::Vehicle || Quantity.Vehicle == LastVehicle ||
                 Quantity.Vehicle < Bench.VehicleCount)
                 continue;
-            Error = "trace \"" + T->FileName() + "\" names " + Quantity.Name + ", but the train has " +
-                    std::to_string(Bench.VehicleCount) + " vehicle" +
+            Error = "trace \"" + T->FileName() + "\" names " + Quantity.Name +
+                    ", but the train has " + std::to_string(Bench.VehicleCount) + " vehicle" +
                     (Bench.VehicleCount == 1 ? "" : "s");
             return false;
         }

@@ -14,11 +14,21 @@ std::string Json(const std::string& Text)
     std::string Out = "\"";
     for (const char C : Text) {
         switch (C) {
-        case '"': Out += "\\\""; break;
-        case '\\': Out += "\\\\"; break;
-        case '\n': Out += "\\n"; break;
-        case '\r': Out += "\\r"; break;
-        case '\t': Out += "\\t"; break;
+        case '"':
+            Out += "\\\"";
+            break;
+        case '\\':
+            Out += "\\\\";
+            break;
+        case '\n':
+            Out += "\\n";
+            break;
+        case '\r':
+            Out += "\\r";
+            break;
+        case '\t':
+            Out += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(C) < 0x20) {
                 char Escape[8];
@@ -38,11 +48,16 @@ std::string OneLine(const std::string& Text)
 {
     std::string Out;
     for (const char C : Text) {
-        if (C == '\n') Out += "\\n";
-        else if (C == '\r') Out += "\\r";
-        else if (C == '\t') Out += "\\t";
-        else if (static_cast<unsigned char>(C) < 0x20) Out += "\\x" + std::to_string(static_cast<int>(C));
-        else Out += C;
+        if (C == '\n')
+            Out += "\\n";
+        else if (C == '\r')
+            Out += "\\r";
+        else if (C == '\t')
+            Out += "\\t";
+        else if (static_cast<unsigned char>(C) < 0x20)
+            Out += "\\x" + std::to_string(static_cast<int>(C));
+        else
+            Out += C;
     }
     return Out;
 }
@@ -53,8 +68,7 @@ void PrintText(const std::string& File, const TChkReport& Report, std::ostream& 
         Out << File << ": ok\n";
     else
         Out << File << ": error " << Report.Code << " at line " << Report.Line << ": "
-            << OneLine(Report.Error)
-            << '\n';
+            << OneLine(Report.Error) << '\n';
     for (const TChkFinding& W : Report.Warnings)
         Out << File << ':' << W.Line << ": warning (" << W.Kind << "): " << OneLine(W.Message)
             << ". Fix: " << OneLine(W.Fix) << ".\n";
@@ -71,8 +85,8 @@ void PrintJson(const std::string& File, const TChkReport& Report, std::ostream& 
     Out << ",\"warnings\":" << Report.Warnings.size() << "}\n";
     for (const TChkFinding& W : Report.Warnings)
         Out << "{\"file\":" << Json(File) << ",\"severity\":\"warning\",\"kind\":" << Json(W.Kind)
-            << ",\"line\":" << W.Line << ",\"key\":" << Json(W.Key) << ",\"message\":" << Json(W.Message)
-            << ",\"fix\":" << Json(W.Fix) << "}\n";
+            << ",\"line\":" << W.Line << ",\"key\":" << Json(W.Key)
+            << ",\"message\":" << Json(W.Message) << ",\"fix\":" << Json(W.Fix) << "}\n";
 }
 
 }  // namespace

@@ -53,7 +53,10 @@ constexpr const char* Usage =
 // The signal that asked the run to stop; 0 while none did.
 volatile std::sig_atomic_t StopSignal = 0;
 
-extern "C" void OnStopSignal(int Signal) { StopSignal = Signal; }
+extern "C" void OnStopSignal(int Signal)
+{
+    StopSignal = Signal;
+}
 
 void InstallSignalHandlers()
 {
@@ -174,7 +177,8 @@ int Run(TNextLine Next, bool Prompt, const std::vector<std::string>* Checked)
     if (Outcome.OutputFailed)
         std::cerr << "tormola-console: standard output cannot be written; \"Close\" was pressed\n";
     if (StopSignal != 0)
-        std::cerr << "tormola-console: stopped by signal " << StopSignal << "; \"Close\" was pressed\n";
+        std::cerr << "tormola-console: stopped by signal " << StopSignal
+                  << "; \"Close\" was pressed\n";
     return ExitStatus(Outcome, Bench, Analysis);
 }
 
@@ -194,7 +198,8 @@ int main(int argc, char** argv)
             std::cerr << Usage;
             return ExitScriptError;
         }
-        const int Status = RunCheck(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+        const int Status = RunCheck(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                                    std::cerr);
         std::cout.flush();
         return std::cout ? Status : ExitOutputFailed;
     }

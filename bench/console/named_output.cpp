@@ -20,9 +20,10 @@ namespace {
 std::string ValueText(double Value, int Decimals, const std::string& Unit)
 {
     char Buffer[64];
-    const auto Result = Decimals < 0
-        ? std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::general, 6)
-        : std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::fixed, Decimals);
+    const auto Result = Decimals < 0 ? std::to_chars(Buffer, Buffer + sizeof Buffer, Value,
+                                                     std::chars_format::general, 6)
+                                     : std::to_chars(Buffer, Buffer + sizeof Buffer, Value,
+                                                     std::chars_format::fixed, Decimals);
     std::string Text(Buffer, Result.ptr);
     // No "-0.0" for a value that rounds to zero.
     if (Text.front() == '-' && Text.find_first_not_of("-0.") == std::string::npos) Text.erase(0, 1);
@@ -41,11 +42,15 @@ bool LooksLikeQuantity(const std::string& Name)
         return false;
     }
     const std::string Head = Name.substr(0, Dot);
-    return Head == "driver" || Head == "last"
-        || (!Head.empty() && std::all_of(Head.begin(), Head.end(), [](unsigned char C) { return std::isdigit(C); }));
+    return Head == "driver" || Head == "last" ||
+           (!Head.empty() &&
+            std::all_of(Head.begin(), Head.end(), [](unsigned char C) { return std::isdigit(C); }));
 }
 
-char Lower(char C) { return static_cast<char>(std::tolower(static_cast<unsigned char>(C))); }
+char Lower(char C)
+{
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+}
 
 // Case-insensitive match of a pattern with * (any text) and ? (one
 // character); a pattern without either matches any name containing it.
@@ -91,21 +96,30 @@ const char* CouplerTypeName(std::uint8_t CType)
 const std::vector<TScriptRunner::THelpLine>& TScriptRunner::HelpLines()
 {
     static const std::vector<THelpLine> Lines = {
-        {"edit1 TEXT", "sets the coupling type box: 1 mechanical, 2 brake pipe, 4 control line (7 all)"},
-        {"load [FILE]", "presses Load with FILE chosen; without FILE the dialog keeps its last file"},
-        {"track SETTING VALUE", "before start: voltage V, gradient per mille, gauge m, friction, speedlimit km/h"},
+        {"edit1 TEXT",
+         "sets the coupling type box: 1 mechanical, 2 brake pipe, 4 control line (7 all)"},
+        {"load [FILE]",
+         "presses Load with FILE chosen; without FILE the dialog keeps its last file"},
+        {"track SETTING VALUE",
+         "before start: voltage V, gradient per mille, gauge m, friction, speedlimit km/h"},
         {"start", "presses Start"},
-        {"press CAPTION", "presses a button: N+ N- S+ S- A+ A- Mains F B+ B- BA+ BA- Luz ASB Sand V=30 AI"},
+        {"press CAPTION",
+         "presses a button: N+ N- S+ S- A+ A- Mains F B+ B- BA+ BA- Luz ASB Sand V=30 AI"},
         {"autorelay", "clicks the Autorelay check box"},
         {"tick [N]", "runs N ticks of 20 ms (default 1)"},
-        {"show [NAME ...]", "prints display fields (every one without NAME) or quantities with their units"},
-        {"echo TEXT", "prints TEXT; {QUANTITY} or {QUANTITY:D} becomes its value (D decimals), {FIELD} its text"},
-        {"quantities [PATTERN]", "lists the quantities for show, echo and trace, with units and meanings"},
-        {"trace FILE [every N] QUANTITY ...", "from the next tick on, one CSV row per tick (or every N-th)"},
+        {"show [NAME ...]",
+         "prints display fields (every one without NAME) or quantities with their units"},
+        {"echo TEXT",
+         "prints TEXT; {QUANTITY} or {QUANTITY:D} becomes its value (D decimals), {FIELD} its text"},
+        {"quantities [PATTERN]",
+         "lists the quantities for show, echo and trace, with units and meanings"},
+        {"trace FILE [every N] QUANTITY ...",
+         "from the next tick on, one CSV row per tick (or every N-th)"},
         {"forces [FILE]", "the in-train force report, printed or written to FILE as CSV"},
         {"driverlog on|off", "switches the automatic driver's own log; on only before start"},
         {"failures on|off", "off: random failures never happen"},
-        {"post VEHICLE NAME [V1 [V2 [X Y Z]]]", "posts a command into a vehicle (0 is the locomotive)"},
+        {"post VEHICLE NAME [V1 [V2 [X Y Z]]]",
+         "posts a command into a vehicle (0 is the locomotive)"},
         {"close", "presses Close; no line may follow"},
         {"help", "lists the directives"},
     };
@@ -116,7 +130,7 @@ namespace {
 
 // The pieces of an echo text: literal text, and {NAME} or {NAME:D}.
 struct TEchoPiece {
-    std::string Text;   // literal text, or the name
+    std::string Text;  // literal text, or the name
     bool Named = false;
     int Decimals = -1;  // -1: six significant digits
     std::string Error;  // of a malformed {...}
@@ -142,7 +156,8 @@ std::vector<TEchoPiece> EchoPieces(const std::string& Text)
             if (Digits.size() == 1 && std::isdigit(static_cast<unsigned char>(Digits[0])))
                 Named.Decimals = Digits[0] - '0';
             else
-                Named.Error = "malformed decimals \"" + Digits + "\" in {" + Named.Text + "}: give 0 to 9";
+                Named.Error = "malformed decimals \"" + Digits + "\" in {" + Named.Text +
+                              "}: give 0 to 9";
             Named.Text.erase(Colon);
         }
         Pieces.push_back(std::move(Named));
@@ -177,10 +192,12 @@ std::string EchoError(const std::string& Text)
 
 std::string TrackError(const std::vector<std::string>& Args)
 {
-    if (Args.size() != 2) return "track takes SETTING VALUE: voltage, gradient, gauge, friction or speedlimit";
+    if (Args.size() != 2)
+        return "track takes SETTING VALUE: voltage, gradient, gauge, friction or speedlimit";
     const TTrackSettingSpec* Setting = FindTrackSetting(Args[0]);
     if (Setting == nullptr)
-        return "unknown track setting \"" + Args[0] + "\": voltage, gradient, gauge, friction or speedlimit";
+        return "unknown track setting \"" + Args[0] +
+               "\": voltage, gradient, gauge, friction or speedlimit";
     const std::string& Text = Args[1];
     char* End = nullptr;
     const double Value = std::strtod(Text.c_str(), &End);
@@ -188,7 +205,8 @@ std::string TrackError(const std::vector<std::string>& Args)
         return "malformed number \"" + Text + "\"";
     if (Value < Setting->Lowest || Value > Setting->Highest)
         return "track " + std::string(Setting->Name) + " " + Text + " is outside " +
-               ValueText(Setting->Lowest, -1, "-") + " to " + ValueText(Setting->Highest, -1, Setting->Unit);
+               ValueText(Setting->Lowest, -1, "-") + " to " +
+               ValueText(Setting->Highest, -1, Setting->Unit);
     return {};
 }
 
@@ -218,7 +236,8 @@ bool TScriptRunner::Help(const TDirective& D)
     for (const THelpLine& H : HelpLines()) Width = std::max(Width, std::string(H.Usage).size());
     Out << "directives, one a line (# begins a comment):\n";
     for (const THelpLine& H : HelpLines())
-        Out << "  " << H.Usage << std::string(Width + 2 - std::string(H.Usage).size(), ' ') << H.What << '\n';
+        Out << "  " << H.Usage << std::string(Width + 2 - std::string(H.Usage).size(), ' ')
+            << H.What << '\n';
     Out << "names for show, echo and trace: `quantities`; the display fields: docs/bench.md\n";
     Out.flush();
     return true;
@@ -234,15 +253,17 @@ bool TScriptRunner::Quantities(const TDirective& D)
     };
     // Vehicle quantities are named with the vehicle in front: N is its
     // number (0 the locomotive) or "last".
-    const TScopeList Scopes[] = {
-        {TQuantityScope::Bench, ""}, {TQuantityScope::Driver, "driver."}, {TQuantityScope::Vehicle, "N."}};
+    const TScopeList Scopes[] = {{TQuantityScope::Bench, ""},
+                                 {TQuantityScope::Driver, "driver."},
+                                 {TQuantityScope::Vehicle, "N."}};
     int Listed = 0;
     for (const TScopeList& List : Scopes) {
         for (const TQuantityDef& Def : QuantityDefs(List.Scope)) {
             const std::string Name = List.Prefix + std::string(Def.Name);
             const std::string Bare = Def.Name;
             if (!Matches(Pattern, Name) && !Matches(Pattern, Bare)) continue;
-            Out << Name << '\t' << Def.Unit << '\t' << QuantityMeaning(List.Scope, Def.Name) << '\n';
+            Out << Name << '\t' << Def.Unit << '\t' << QuantityMeaning(List.Scope, Def.Name)
+                << '\n';
             ++Listed;
         }
     }
@@ -257,7 +278,8 @@ bool TScriptRunner::Track(const TDirective& D)
     const TTrackSettingSpec& Setting = *FindTrackSetting(D.Args[0]);
     // Like a control of the window once Start has fixed the run.
     if (!Bench.SetTrackSetting(Setting, std::strtod(D.Args[1].c_str(), nullptr)))
-        Note(D, "track settings must come before start; track " + std::string(Setting.Name) + " is unchanged");
+        Note(D, "track settings must come before start; track " + std::string(Setting.Name) +
+                    " is unchanged");
     return true;
 }
 
@@ -268,7 +290,9 @@ std::string TScriptRunner::NamedText(const std::string& Name, int Decimals) cons
     std::string Error;
     if (!ResolveQuantity(Name, Quantity, Error)) return Error;
     const std::optional<double> Value = Quantity.Value(Bench);
-    if (!Value) return Quantity.Scope == TQuantityScope::Driver ? "none (no driver before start)" : "none (no such vehicle)";
+    if (!Value)
+        return Quantity.Scope == TQuantityScope::Driver ? "none (no driver before start)"
+                                                        : "none (no such vehicle)";
     return ValueText(*Value, Decimals, Quantity.Unit);
 }
 
@@ -279,7 +303,8 @@ std::string TScriptRunner::LoadFailure(int Slot) const
     if (!Read || !ParameterCheckFindings(V).empty()) return LoadFailureSentence(V, Read);
     // Read and checked: the coupling to the vehicle ahead failed.
     const TMoverParameters& Ahead = *Bench.Vehicles[static_cast<std::size_t>(Slot - 1)];
-    return "it cannot be coupled mechanically to vehicle " + std::to_string(Slot - 1) + ": the coupler types are " +
-        CouplerTypeName(Ahead.Couplers[2].CType) + " and " + CouplerTypeName(V.Couplers[1].CType) +
-        "; a mechanical coupling (bit 1 of edit1) needs the same CType= at both ends";
+    return "it cannot be coupled mechanically to vehicle " + std::to_string(Slot - 1) +
+           ": the coupler types are " + CouplerTypeName(Ahead.Couplers[2].CType) + " and " +
+           CouplerTypeName(V.Couplers[1].CType) +
+           "; a mechanical coupling (bit 1 of edit1) needs the same CType= at both ends";
 }

@@ -16,7 +16,10 @@
 
 namespace {
 
-bool IsBlank(char C) { return C == ' ' || C == '\t'; }
+bool IsBlank(char C)
+{
+    return C == ' ' || C == '\t';
+}
 
 bool IsCount(const std::string& Text)
 {
@@ -87,7 +90,8 @@ std::string CheckEcho(const TArgs& Args)
 std::string CheckPost(const TArgs& Args)
 {
     const std::size_t N = Args.size();
-    if (N != 2 && N != 3 && N != 4 && N != 7) return "post takes VEHICLE NAME [VALUE1 [VALUE2 [X Y Z]]]";
+    if (N != 2 && N != 3 && N != 4 && N != 7)
+        return "post takes VEHICLE NAME [VALUE1 [VALUE2 [X Y Z]]]";
     if (!IsCount(Args[0])) return "malformed vehicle \"" + Args[0] + "\"";
     for (std::size_t I = 2; I < N; ++I)
         if (!IsNumber(Args[I])) return "malformed number \"" + Args[I] + "\"";
@@ -132,7 +136,9 @@ const TLineForm LineForms[] = {
     {"echo", CheckEcho},
     {"help", [](const TArgs& A) { return NoArguments("help", A); }},
     {"quantities",
-     [](const TArgs& A) { return A.size() > 1 ? std::string("quantities takes at most one PATTERN") : std::string(); }},
+     [](const TArgs& A) {
+         return A.size() > 1 ? std::string("quantities takes at most one PATTERN") : std::string();
+     }},
     {"track", TrackError},
 };
 

@@ -54,4 +54,3 @@ std::vector<std::string> ScriptLines(std::string Text)
     if (Begin < Text.size()) Lines.push_back(Text.substr(Begin));
     return Lines;
 }
-

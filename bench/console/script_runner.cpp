@@ -12,7 +12,10 @@
 
 namespace {
 
-bool IsBlank(char C) { return C == ' ' || C == '\t'; }
+bool IsBlank(char C)
+{
+    return C == ' ' || C == '\t';
+}
 
 std::vector<std::string> SplitWords(const std::string& Text)
 {
@@ -49,22 +52,14 @@ bool ParseValue(const std::string& Text, double& Value)
 
 // The directives of a script, beside the operation each one runs.
 const TScriptRunner::TVerb TScriptRunner::Verbs[] = {
-    {"edit1", &TScriptRunner::Edit1},
-    {"load", &TScriptRunner::Load},
-    {"start", &TScriptRunner::Start},
-    {"close", &TScriptRunner::Close},
-    {"press", &TScriptRunner::Press},
-    {"autorelay", &TScriptRunner::AutoRelay},
-    {"tick", &TScriptRunner::Tick},
-    {"show", &TScriptRunner::Show},
-    {"driverlog", &TScriptRunner::DriverLog},
-    {"failures", &TScriptRunner::Failures},
-    {"post", &TScriptRunner::Post},
-    {"trace", &TScriptRunner::Trace},
-    {"forces", &TScriptRunner::Forces},
-    {"echo", &TScriptRunner::Echo},
-    {"help", &TScriptRunner::Help},
-    {"quantities", &TScriptRunner::Quantities},
+    {"edit1", &TScriptRunner::Edit1},         {"load", &TScriptRunner::Load},
+    {"start", &TScriptRunner::Start},         {"close", &TScriptRunner::Close},
+    {"press", &TScriptRunner::Press},         {"autorelay", &TScriptRunner::AutoRelay},
+    {"tick", &TScriptRunner::Tick},           {"show", &TScriptRunner::Show},
+    {"driverlog", &TScriptRunner::DriverLog}, {"failures", &TScriptRunner::Failures},
+    {"post", &TScriptRunner::Post},           {"trace", &TScriptRunner::Trace},
+    {"forces", &TScriptRunner::Forces},       {"echo", &TScriptRunner::Echo},
+    {"help", &TScriptRunner::Help},           {"quantities", &TScriptRunner::Quantities},
     {"track", &TScriptRunner::Track},
 };
 
@@ -90,9 +85,15 @@ TScriptRunner::TScriptRunner(TForm1& Bench, TAnalysis& Analysis, std::ostream& O
     Bench.SetEventSink([this](const TBenchEvent& Event) { Note(CurrentLine, Event.Text()); });
 }
 
-void TScriptRunner::StartUp() { Bench.FormCreate(); }
+void TScriptRunner::StartUp()
+{
+    Bench.FormCreate();
+}
 
-bool TScriptRunner::Closed() const { return Bench.Closed; }
+bool TScriptRunner::Closed() const
+{
+    return Bench.Closed;
+}
 
 bool TScriptRunner::RunLine(const std::string& Line, int LineNumber)
 {
@@ -132,7 +133,10 @@ bool TScriptRunner::Fail(const TDirective& D, const std::string& Text)
     return false;
 }
 
-void TScriptRunner::Note(const TDirective& D, const std::string& Text) { Note(D.LineNumber, Text); }
+void TScriptRunner::Note(const TDirective& D, const std::string& Text)
+{
+    Note(D.LineNumber, Text);
+}
 
 void TScriptRunner::Note(int LineNumber, const std::string& Text)
 {
@@ -243,8 +247,7 @@ bool TScriptRunner::Tick(const TDirective& D)
     if (!Usable(D, "Timer1", "Timer1")) return true;
     Booked = Count;
     if (!PacedTicks)
-        while (RunBookedTick()) {
-        }
+        while (RunBookedTick()) {}
     return true;
 }
 
@@ -277,7 +280,8 @@ bool TScriptRunner::Show(const TDirective& D)
     for (const std::string& Name : D.Args)
         if (const std::string Error = NameError(Name); !Error.empty()) return Fail(D, Error);
     if (D.Args.empty())
-        for (const std::string& Field : TForm1::FieldNames()) Out << Field << '\t' << Bench.FieldText(Field) << '\n';
+        for (const std::string& Field : TForm1::FieldNames())
+            Out << Field << '\t' << Bench.FieldText(Field) << '\n';
     for (const std::string& Name : D.Args) Out << Name << '\t' << NamedText(Name, -1) << '\n';
     Out.flush();
     return true;
@@ -290,7 +294,9 @@ bool TScriptRunner::DriverLog(const TDirective& D)
     // The driver's log is created by Start; switched on later there is no
     // file to write to.
     if (On && !DriverLogEnabled && Bench.Widget(TWidgetId::Timer1).Enabled) {
-        Note(D, "driverlog on must come before start: the driver's log is created at Start; it stays off");
+        Note(
+            D,
+            "driverlog on must come before start: the driver's log is created at Start; it stays off");
         return true;
     }
     DriverLogEnabled = On;

@@ -61,7 +61,10 @@ const TSpeedDesign& SpeedDesign(TRunSpeed Speed)
     return Speeds[0];
 }
 
-const char* NameOf(TWidgetId Id) { return TForm1::WidgetNames()[static_cast<std::size_t>(Id)].c_str(); }
+const char* NameOf(TWidgetId Id)
+{
+    return TForm1::WidgetNames()[static_cast<std::size_t>(Id)].c_str();
+}
 
 const TControlKey* KeyOf(TWidgetId Id)
 {
@@ -109,7 +112,8 @@ TBenchWindow::TBenchWindow(QWidget* Parent)
     BuildWidgets();
     BuildMenus();
     OpenDialog = [this]() -> std::optional<std::string> {
-        if (!Form.OpenDialogFileName.empty()) OpenDialog1->selectFile(QString::fromStdString(Form.OpenDialogFileName));
+        if (!Form.OpenDialogFileName.empty())
+            OpenDialog1->selectFile(QString::fromStdString(Form.OpenDialogFileName));
         InDialog = true;
         const bool Chosen = OpenDialog1->exec() == QDialog::Accepted;
         InDialog = false;
@@ -169,7 +173,8 @@ void TBenchWindow::AddKey(const char* Key, QAbstractButton* Button)
 
 QPushButton* TBenchWindow::ControlButton(TWidgetId Id, QWidget* Parent)
 {
-    QPushButton* Button = Id == TWidgetId::Button13 ? new TMouseDownButton(Parent) : new QPushButton(Parent);
+    QPushButton* Button = Id == TWidgetId::Button13 ? new TMouseDownButton(Parent)
+                                                    : new QPushButton(Parent);
     Register(Id, Button);
     Button->setAutoDefault(false);
     Button->setFocusPolicy(Qt::TabFocus);
@@ -177,8 +182,9 @@ QPushButton* TBenchWindow::ControlButton(TWidgetId Id, QWidget* Parent)
     for (const TButtonSpec& B : TForm1::Buttons())
         if (std::string(B.ControlName) == NameOf(Id)) ButtonRow = &B;
     if (const TControlKey* Key = KeyOf(Id)) {
-        Button->setToolTip(QString("%1 (%2)\nkey: %3")
-                               .arg(Key->Action, ButtonRow ? ButtonRow->Caption : NameOf(Id), KeyText(Key->Key)));
+        Button->setToolTip(
+            QString("%1 (%2)\nkey: %3")
+                .arg(Key->Action, ButtonRow ? ButtonRow->Caption : NameOf(Id), KeyText(Key->Key)));
         // Load, Start and Close take their keys from the menus.
         if (!IsMenuControl(Id)) AddKey(Key->Key, Button);
     }
@@ -209,13 +215,13 @@ QWidget* TBenchWindow::BuildTrainGroup()
     auto* Edit = new QLineEdit(Group);
     Register(TWidgetId::Edit1, Edit);
     Edit->setMaximumWidth(60);
-    connect(Edit, &QLineEdit::textEdited, this, [this](const QString& Text) {
-        Form.SetEdit1Text(Text.toStdString());
-    });
+    connect(Edit, &QLineEdit::textEdited, this,
+            [this](const QString& Text) { Form.SetEdit1Text(Text.toStdString()); });
     auto* Coupling = new QLabel("coupling type", Group);
     Coupling->setBuddy(Edit);
-    Coupling->setToolTip("Bits of the coupling made at each Load: 1 mechanical, 2 brake pipe, "
-                         "4 control line (7: all three)");
+    Coupling->setToolTip(
+        "Bits of the coupling made at each Load: 1 mechanical, 2 brake pipe, "
+        "4 control line (7: all three)");
     Grid->addWidget(LoadButton, 0, 0);
     Grid->addWidget(Coupling, 0, 1, Qt::AlignRight);
     Grid->addWidget(Edit, 0, 2);
@@ -230,8 +236,9 @@ QWidget* TBenchWindow::BuildTrainGroup()
     Register(TWidgetId::Label1, Types);
     Types->setTextFormat(Qt::PlainText);
     Types->setWordWrap(true);
-    Types->setToolTip("The vehicle types of the train in order, or the error code and line count "
-                      "of a Load that failed");
+    Types->setToolTip(
+        "The vehicle types of the train in order, or the error code and line count "
+        "of a Load that failed");
     PanelLayout->addWidget(Types);
     auto* Count = new QLabel(Panel);
     Register(TWidgetId::Label49, Count);
@@ -281,9 +288,10 @@ QWidget* TBenchWindow::BuildControlsGroup()
         {"train brake", TWidgetId::Button6, TWidgetId::Label14, TWidgetId::Button5, nullptr, None},
         {"local brake", TWidgetId::Button8, TWidgetId::Label15, TWidgetId::Button7, nullptr, None},
     };
-    const char* PositionTips[] = {"main controller position (MCP)", "secondary controller position (SCP)",
-                                  "reverser: 1 forward, 0 neutral, -1 backward", "train brake position (BCP)",
-                                  "local brake position (LBP)"};
+    const char* PositionTips[] = {"main controller position (MCP)",
+                                  "secondary controller position (SCP)",
+                                  "reverser: 1 forward, 0 neutral, -1 backward",
+                                  "train brake position (BCP)", "local brake position (LBP)"};
     int Row = 0;
     for (const TControlRow& R : Rows) {
         Grid->addWidget(new QLabel(R.Caption, Group), Row, 0);
@@ -474,7 +482,9 @@ void TBenchWindow::BuildMenus()
 {
     QMenu* File = menuBar()->addMenu("&File");
     auto Press = [this](TWidgetId Id) {
-        return [this, Id] { static_cast<QPushButton*>(Widgets[static_cast<std::size_t>(Id)])->click(); };
+        return [this, Id] {
+            static_cast<QPushButton*>(Widgets[static_cast<std::size_t>(Id)])->click();
+        };
     };
     auto Key = [](TWidgetId Id) { return QKeySequence(KeyOf(Id)->Key); };
     File->addAction("&Load a vehicle...", Key(TWidgetId::Button1), this, Press(TWidgetId::Button1));
@@ -525,8 +535,8 @@ void TBenchWindow::ShowMessage(const std::string& Text)
 {
     std::cerr << "message: " << Text << std::endl;
     // Not modal: the timer goes on, and no tick runs inside another.
-    auto* Box = new QMessageBox(QMessageBox::Warning, ApplicationTitle, QString::fromStdString(Text),
-                                QMessageBox::Ok, this);
+    auto* Box = new QMessageBox(QMessageBox::Warning, ApplicationTitle,
+                                QString::fromStdString(Text), QMessageBox::Ok, this);
     Box->setObjectName("Message");
     Box->setAttribute(Qt::WA_DeleteOnClose);
     Box->setModal(false);
@@ -603,9 +613,10 @@ void TBenchWindow::PlayLines()
             Failed = true;
             const std::string Error = ScriptErr.str();
             ForwardNotes();
-            auto* Box = new QMessageBox(QMessageBox::Critical, ApplicationTitle,
-                                        "The script stopped:\n" + QString::fromStdString(Error).trimmed(),
-                                        QMessageBox::Ok, this);
+            auto* Box = new QMessageBox(
+                QMessageBox::Critical, ApplicationTitle,
+                "The script stopped:\n" + QString::fromStdString(Error).trimmed(), QMessageBox::Ok,
+                this);
             Box->setObjectName("ScriptError");
             Box->setAttribute(Qt::WA_DeleteOnClose);
             Box->setModal(false);
@@ -728,7 +739,8 @@ void TBenchWindow::CopyDisplay()
             if (TextChanged) Button->setText(Text);
         } else if (auto* Edit = qobject_cast<QLineEdit*>(W)) {
             if (TextChanged && Edit->text() != Text) Edit->setText(Text);
-            if (Edit->toolTip().toStdString() != State.Hint) Edit->setToolTip(QString::fromStdString(State.Hint));
+            if (Edit->toolTip().toStdString() != State.Hint)
+                Edit->setToolTip(QString::fromStdString(State.Hint));
         } else if (auto* Group = qobject_cast<QGroupBox*>(W)) {
             if (TextChanged) Group->setTitle(Text);
         }
@@ -748,13 +760,18 @@ void TBenchWindow::UpdateStatus()
     }
     const bool Running = !Form.Closed && Form.Widget(TWidgetId::Timer1).Enabled;
     QString RateText = Form.Closed ? "closed" : "not started";
-    if (Running) RateText = Held ? "held at the end of the script" : QString("x %1 real time").arg(Rate, 0, 'f', Rate < 10 ? 2 : 1);
+    if (Running)
+        RateText = Held ? "held at the end of the script"
+                        : QString("x %1 real time").arg(Rate, 0, 'f', Rate < 10 ? 2 : 1);
     StatusRate->setText(RateText);
     QString Logs = "logs: " + WorkingDirectory.filePath("log.dat");
-    if (DriverLogEnabled && Form.Vehicles[0]) Logs += ", " + QString::fromStdString(Form.Vehicles[0]->Name) + ".dat";
+    if (DriverLogEnabled && Form.Vehicles[0])
+        Logs += ", " + QString::fromStdString(Form.Vehicles[0]->Name) + ".dat";
     StatusLogs->setText(Logs);
     if (!ScriptName.isEmpty()) {
-        const QString State = Playing ? QString("line %1").arg(NextLine) : Failed ? "stopped by an error" : "played to its end";
+        const QString State = Playing  ? QString("line %1").arg(NextLine)
+                              : Failed ? "stopped by an error"
+                                       : "played to its end";
         StatusScript->setText(QString("script %1: %2").arg(ScriptName, State));
     }
 }
@@ -801,7 +818,8 @@ void TBenchWindow::ShowShortcuts()
         Text += QString("<tr><td><b>%1</b>&nbsp;&nbsp;</td><td>%2</td><td>&nbsp;%3</td></tr>")
                     .arg(KeyText(K.Key).toHtmlEscaped(), QString(K.Action).toHtmlEscaped(),
                          Form.Widget(K.Id).Caption.c_str());
-    Text += QString("<tr><td><b>%1</b></td><td>Automatic relay on or off</td><td>Autorelay</td></tr>")
+    Text += QString(
+                "<tr><td><b>%1</b></td><td>Automatic relay on or off</td><td>Autorelay</td></tr>")
                 .arg(KeyText(AutoRelayKey));
     Text += "</table>";
     QMessageBox::information(this, "Keys", Text);
@@ -811,7 +829,8 @@ QImage TBenchWindow::Screenshot()
 {
     // Under a display server the picture comes from the screen itself, so
     // that it shows what the platform really drew.
-    if (QGuiApplication::platformName() != "offscreen" && windowHandle() != nullptr && screen() != nullptr) {
+    if (QGuiApplication::platformName() != "offscreen" && windowHandle() != nullptr &&
+        screen() != nullptr) {
         const QImage Image = screen()->grabWindow(winId()).toImage();
         if (!Image.isNull()) return Image;
     }
@@ -835,7 +854,8 @@ QStringList TBenchWindow::SaveScreenshots(const QString& Directory)
         All.fill(Qt::white);
         QPainter Painter(&All);
         for (int I = 0; I < Charts; ++I)
-            Painter.drawImage((I % 2) * One.width(), (I / 2) * One.height(), PlotDock->RenderChart(I, One));
+            Painter.drawImage((I % 2) * One.width(), (I / 2) * One.height(),
+                              PlotDock->RenderChart(I, One));
         Painter.end();
         const QString Plots = QDir(Directory).filePath("plots.png");
         if (All.save(Plots)) Written << Plots;

@@ -177,7 +177,7 @@ private:
     bool Failed = false;
     bool InDialog = false;  // a modal dialog runs its own event loop
     bool HoldAtEnd = false;
-    bool Held = false;      // the script has ended and holds the run
+    bool Held = false;  // the script has ended and holds the run
     std::function<void()> ScriptEndAction;
 
     // How fast the run goes against wall time, over the last second or so.

@@ -24,7 +24,10 @@ TEventList::TEventList(QWidget* Parent) : QDockWidget("Events", Parent)
     setWidget(List);
 }
 
-int TEventList::Rows() const { return List->rowCount(); }
+int TEventList::Rows() const
+{
+    return List->rowCount();
+}
 
 void TEventList::Show(const std::vector<TBenchEvent>& Events)
 {

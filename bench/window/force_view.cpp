@@ -24,9 +24,15 @@ struct TColumn {
     int Decimals;
 };
 constexpr TColumn Columns[] = {
-    {"coupling", 0},           {"vehicles", 0},       {"force now [kN]", 3},
-    {"peak tension [kN]", 3},  {"at [s]", 2},         {"peak compression [kN]", 3},
-    {"at [s]", 2},             {"max stretch [m]", 5}, {"max compression [m]", 5},
+    {"coupling", 0},
+    {"vehicles", 0},
+    {"force now [kN]", 3},
+    {"peak tension [kN]", 3},
+    {"at [s]", 2},
+    {"peak compression [kN]", 3},
+    {"at [s]", 2},
+    {"max stretch [m]", 5},
+    {"max compression [m]", 5},
 };
 
 void SetCell(QTableWidget* Table, int Row, int Column, const QString& Text)

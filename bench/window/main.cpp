@@ -79,10 +79,14 @@ bool ParseOptions(int argc, char** argv, TOptions& Options)
         const bool HasValue = I + 1 < argc;
         if (Arg == "--speed" && HasValue) {
             const std::string Value = argv[++I];
-            if (Value == "1") Options.Speed = TRunSpeed::RealTime;
-            else if (Value == "10") Options.Speed = TRunSpeed::TenTimes;
-            else if (Value == "max") Options.Speed = TRunSpeed::AsFastAsPossible;
-            else return false;
+            if (Value == "1")
+                Options.Speed = TRunSpeed::RealTime;
+            else if (Value == "10")
+                Options.Speed = TRunSpeed::TenTimes;
+            else if (Value == "max")
+                Options.Speed = TRunSpeed::AsFastAsPossible;
+            else
+                return false;
         } else if (Arg == "--quiet") {
             Options.Quiet = true;
         } else if (Arg == "--save-plots" && HasValue) {
@@ -151,11 +155,13 @@ int main(int argc, char** argv)
     std::unique_ptr<QSocketNotifier> Signals;
     if (InstallSignalHandlers()) {
         Signals = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
-        QObject::connect(Signals.get(), &QSocketNotifier::activated, &Window, [&Window, &StopSignal] {
-            unsigned char Byte = 0;
-            if (::read(SignalPipe[0], &Byte, 1) == 1 && StopSignal == 0) StopSignal = Byte;
-            Window.close();
-        });
+        QObject::connect(Signals.get(), &QSocketNotifier::activated, &Window,
+                         [&Window, &StopSignal] {
+                             unsigned char Byte = 0;
+                             if (::read(SignalPipe[0], &Byte, 1) == 1 && StopSignal == 0)
+                                 StopSignal = Byte;
+                             Window.close();
+                         });
     }
     Window.SetSpeed(Options.Speed);
     if (Options.Quiet) Window.SetScriptOutput(nullptr);
@@ -192,8 +198,9 @@ int main(int argc, char** argv)
     }
     // Without a script the pictures show the empty bench.
     if (!Options.Script.empty() || SaveAtEnd)
-        Window.PlayScript(std::move(Lines),
-                          QString::fromStdString(std::filesystem::path(Options.Script).filename().string()));
+        Window.PlayScript(
+            std::move(Lines),
+            QString::fromStdString(std::filesystem::path(Options.Script).filename().string()));
 
     // The console's exit statuses for the same outcomes.
     const int Status = App.exec();

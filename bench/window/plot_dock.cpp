@@ -60,12 +60,18 @@ struct TDefaultChart {
 const std::vector<TDefaultChart>& DefaultCharts()
 {
     static const std::vector<TDefaultChart> Table = {
-        {"Speed", "speed", "km/h",
+        {"Speed",
+         "speed",
+         "km/h",
          {{"0.SpeedKmh", "locomotive", true}, {"last.SpeedKmh", "last vehicle"}}},
-        {"Tractive and brake force", "forces", "N",
+        {"Tractive and brake force",
+         "forces",
+         "N",
          {{"0.TractionForce", "tractive force"}, {"0.BrakeForce", "brake force"}}},
         {"Motor current", "current", "A", {{"0.MotorCurrent", "motor current"}}},
-        {"Brake pipe and cylinder", "brakes", "MPa",
+        {"Brake pipe and cylinder",
+         "brakes",
+         "MPa",
          {{"0.PipePress", "brake pipe"}, {"0.BrakePress", "brake cylinder"}}},
         {"Couplings", "couplings", "N", {}},
     };
@@ -145,8 +151,8 @@ TPlotDock::TPlotDock(const TForm1& Bench, QWidget* Parent)
         const char* Tip;
         void (TPlotDock::*Slot)();
     } ButtonTable[] = {
-        {"AddQuantity", "Add quantity...", "Plot any quantity of the bench, the driver or a vehicle",
-         &TPlotDock::ChooseQuantities},
+        {"AddQuantity", "Add quantity...",
+         "Plot any quantity of the bench, the driver or a vehicle", &TPlotDock::ChooseQuantities},
         {"RemoveQuantity", "Remove...", "Take a quantity off the visible chart",
          &TPlotDock::ChooseRemoval},
         {"SaveCsv", "Save CSV...", "The plotted history, in the format of the console's trace",
@@ -172,7 +178,10 @@ TPlotDock::TPlotDock(const TForm1& Bench, QWidget* Parent)
 }
 
 // The tabs go after the history: no drawing while they are taken down.
-TPlotDock::~TPlotDock() { Tabs->disconnect(this); }
+TPlotDock::~TPlotDock()
+{
+    Tabs->disconnect(this);
+}
 
 int TPlotDock::AddChart(const QString& Title, const QString& FileStem, const std::string& Unit)
 {
@@ -356,8 +365,8 @@ void TPlotDock::DrawChart(TChart& C)
         Line.clear();
         const int Column = ColumnOf(C.Names[S]);
         if (Column < 0) continue;
-        const std::size_t Buckets =
-            std::clamp(ChartBuckets / C.Series.size(), FewestBuckets, EnvelopeBuckets);
+        const std::size_t Buckets = std::clamp(ChartBuckets / C.Series.size(), FewestBuckets,
+                                               EnvelopeBuckets);
         Samples.Envelope(static_cast<std::size_t>(Column), Buckets, Points);
         Line.reserve(static_cast<qsizetype>(Points.size()));
         for (const auto& [T, V] : Points) {
@@ -417,8 +426,8 @@ QStringList TPlotDock::SaveAllPng(const QString& Directory)
     QStringList Written;
     QDir().mkpath(Directory);
     for (int I = 0; I < ChartCount(); ++I) {
-        const QString Path =
-            QDir(Directory).filePath("plot-" + Charts[static_cast<std::size_t>(I)].FileStem + ".png");
+        const QString Path = QDir(Directory).filePath(
+            "plot-" + Charts[static_cast<std::size_t>(I)].FileStem + ".png");
         if (RenderChart(I, QSize(1000, 560)).save(Path)) Written << Path;
     }
     return Written;
@@ -429,10 +438,10 @@ void TPlotDock::ChooseQuantities()
     QDialog Dialog(this);
     Dialog.setWindowTitle("Add quantities to the plots");
     auto* Layout = new QVBoxLayout(&Dialog);
-    Layout->addWidget(new QLabel(
-        "Quantities of the bench, the automatic driver (driver.) and each vehicle\n"
-        "(0 is the locomotive, last the last vehicle), with their units:",
-        &Dialog));
+    Layout->addWidget(
+        new QLabel("Quantities of the bench, the automatic driver (driver.) and each vehicle\n"
+                   "(0 is the locomotive, last the last vehicle), with their units:",
+                   &Dialog));
     auto* Filter = new QLineEdit(&Dialog);
     Filter->setPlaceholderText("filter, e.g. Couplers or 2.BrakePress");
     Layout->addWidget(Filter);
@@ -468,8 +477,8 @@ void TPlotDock::ChooseRemoval()
         Names << QString::fromStdString(Name);
     if (Names.isEmpty()) return;
     bool Ok = false;
-    const QString Name =
-        QInputDialog::getItem(this, "Remove a quantity", "Quantity:", Names, 0, false, &Ok);
+    const QString Name = QInputDialog::getItem(this, "Remove a quantity", "Quantity:", Names, 0,
+                                               false, &Ok);
     if (Ok) RemoveQuantity(Name.toStdString());
 }
 
@@ -486,7 +495,8 @@ void TPlotDock::ChoosePngFile()
     const int Visible = Tabs->currentIndex();
     if (Visible < 0) return;
     const QString Path = QFileDialog::getSaveFileName(
-        this, "Save the chart", "plot-" + Charts[static_cast<std::size_t>(Visible)].FileStem + ".png",
+        this, "Save the chart",
+        "plot-" + Charts[static_cast<std::size_t>(Visible)].FileStem + ".png",
         "PNG picture (*.png)");
     if (Path.isEmpty()) return;
     if (!RenderChart(Visible, QSize(1000, 560)).save(Path))

@@ -75,9 +75,9 @@ private slots:
 private:
     struct TChart {
         QString Title;
-        QString FileStem;         // "speed" in plot-speed.png
-        std::string Unit;         // the registry's unit of its quantities
-        double Scale = 1.0;       // shown = value * Scale ("N" shown in kN)
+        QString FileStem;    // "speed" in plot-speed.png
+        std::string Unit;    // the registry's unit of its quantities
+        double Scale = 1.0;  // shown = value * Scale ("N" shown in kN)
         QString ShownUnit;
         QChart* Chart = nullptr;  // owned by View
         QChartView* View = nullptr;

@@ -31,8 +31,8 @@ public:
     void Sample(const TForm1& Bench);
 
     const std::vector<TQuantity>& Quantities() const { return Columns; }
-    std::size_t Size() const { return Count; }        // samples held
-    std::size_t Capacity() const { return Room; }     // samples it can hold
+    std::size_t Size() const { return Count; }     // samples held
+    std::size_t Capacity() const { return Room; }  // samples it can hold
     // Sample I, 0 the oldest. A value is NaN where the quantity had none
     // (its vehicle was not in the train, or it was added later).
     double Time(std::size_t I) const { return Times[Slot(I)]; }

@@ -41,15 +41,20 @@ TTrackDialog::TTrackDialog(TForm1& Bench, QWidget* Parent) : QDialog(Parent), Be
 void TTrackDialog::Reload()
 {
     const auto Settings = TrackSettingSpecs();
-    for (std::size_t I = 0; I < Settings.size(); ++I) Fields[I]->setValue(Bench.Track.*Settings[I].Field);
+    for (std::size_t I = 0; I < Settings.size(); ++I)
+        Fields[I]->setValue(Bench.Track.*Settings[I].Field);
 }
 
 bool TTrackDialog::Apply()
 {
     const auto Settings = TrackSettingSpecs();
     bool Taken = true;
-    for (std::size_t I = 0; I < Settings.size(); ++I) Taken = Bench.SetTrackSetting(Settings[I], Fields[I]->value()) && Taken;
+    for (std::size_t I = 0; I < Settings.size(); ++I)
+        Taken = Bench.SetTrackSetting(Settings[I], Fields[I]->value()) && Taken;
     return Taken;
 }
 
-QDoubleSpinBox* TTrackDialog::Field(const char* Name) const { return findChild<QDoubleSpinBox*>(Name); }
+QDoubleSpinBox* TTrackDialog::Field(const char* Name) const
+{
+    return findChild<QDoubleSpinBox*>(Name);
+}

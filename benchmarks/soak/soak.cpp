@@ -45,11 +45,11 @@ struct TOutcome {
     long Ticks = 0;
     long Lines = 0;
     long BadLines = 0;
-    double Seconds = 0.0;     // wall time
-    long MemoryAfterLoad = 0; // kB
-    long MemoryPeak = 0;      // kB, sampled every simulated minute
-    double Distance = 0.0;    // m run by the locomotive
-    double TopSpeed = 0.0;    // km/h
+    double Seconds = 0.0;      // wall time
+    long MemoryAfterLoad = 0;  // kB
+    long MemoryPeak = 0;       // kB, sampled every simulated minute
+    double Distance = 0.0;     // m run by the locomotive
+    double TopSpeed = 0.0;     // km/h
     bool Diverged = false;
 };
 
@@ -73,19 +73,31 @@ void DriveByHand(TForm1& Bench, long Tick)
         for (int i = 0; i < Times; ++i) (Bench.*Button)();
     };
     switch (Tick % 60000) {
-    case 200: Press(&TForm1::Button3Click, 1); break;    // N+
-    case 300: Press(&TForm1::Button3Click, 16); break;   // N+ to 17
-    case 30000: Press(&TForm1::Button4Click, 40); break; // N- to 0
-    case 42000: Press(&TForm1::Button5Click, 2); break;  // B+
-    case 48000: Press(&TForm1::Button6Click, 2); break;  // B-
-    default: break;
+    case 200:
+        Press(&TForm1::Button3Click, 1);
+        break;  // N+
+    case 300:
+        Press(&TForm1::Button3Click, 16);
+        break;  // N+ to 17
+    case 30000:
+        Press(&TForm1::Button4Click, 40);
+        break;  // N- to 0
+    case 42000:
+        Press(&TForm1::Button5Click, 2);
+        break;  // B+
+    case 48000:
+        Press(&TForm1::Button6Click, 2);
+        break;  // B-
+    default:
+        break;
     }
 }
 
 TOutcome Run(bool Automatic, double Hours)
 {
     TOutcome Outcome;
-    TForm1 Bench([](const std::string& Text) { std::fprintf(stderr, "message: %s\n", Text.c_str()); });
+    TForm1 Bench(
+        [](const std::string& Text) { std::fprintf(stderr, "message: %s\n", Text.c_str()); });
     Bench.FormCreate();
     // The full train for the driver; by hand, the manual scenario's train
     // of five coaches, which the locomotive starts on the cycle below.
@@ -111,11 +123,13 @@ TOutcome Run(bool Automatic, double Hours)
         }
         ++Outcome.Ticks;
         Outcome.TopSpeed = std::max(Outcome.TopSpeed, Bench.Vehicles[0]->SpeedKmh);
-        if (Tick % 3000 == 0) Outcome.MemoryPeak = std::max(Outcome.MemoryPeak, ResidentKilobytes());
+        if (Tick % 3000 == 0)
+            Outcome.MemoryPeak = std::max(Outcome.MemoryPeak, ResidentKilobytes());
     }
     Outcome.Distance = Bench.Locations[0].X;
     Bench.Button2Click();
-    Outcome.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    Outcome.Seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 
     // Every line of the log, whole and finite, one step after the last.
     std::ifstream Log("log.dat", std::ios::binary);
@@ -124,7 +138,8 @@ TOutcome Run(bool Automatic, double Hours)
     while (std::getline(Log, Line)) {
         ++Outcome.Lines;
         const bool Whole = Line.size() == 122 && Line.back() == '\r';
-        const bool Finite = Line.find("Nan") == std::string::npos && Line.find("Inf") == std::string::npos;
+        const bool Finite = Line.find("Nan") == std::string::npos &&
+                            Line.find("Inf") == std::string::npos;
         const double Time = std::strtod(Line.c_str(), nullptr);
         // The time after eight hours of sums of 0.02 is off by a few 1e-9.
         const bool Next = std::fabs(Time - Previous - 0.02) < 1e-6;
@@ -139,7 +154,8 @@ bool ShowsNonFinite(const TForm1& Bench)
 {
     for (const std::string& Field : TForm1::FieldNames()) {
         const std::string Text = Bench.FieldText(Field);
-        if (Text.find("Nan") != std::string::npos || Text.find("Inf") != std::string::npos) return true;
+        if (Text.find("Nan") != std::string::npos || Text.find("Inf") != std::string::npos)
+            return true;
     }
     return false;
 }
@@ -157,14 +173,16 @@ int Sweep()
     const auto Start = std::chrono::steady_clock::now();
     for (const char* Type : Types) {
         std::ifstream In(Examples + Type + ".chk", std::ios::binary);
-        const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+        const std::string Text((std::istreambuf_iterator<char>(In)),
+                               std::istreambuf_iterator<char>());
         // The numbers of the lines that are no comments.
         std::vector<std::pair<std::size_t, std::size_t>> Numbers;
         for (std::size_t Line = 0; Line < Text.size();) {
             const std::size_t End = std::min(Text.find('\r', Line), Text.size());
             if (Text.find('/', Line) >= End) {
                 for (std::size_t I = Line; I < End;) {
-                    const bool Starts = (std::isdigit(static_cast<unsigned char>(Text[I])) || Text[I] == '-') &&
+                    const bool Starts = (std::isdigit(static_cast<unsigned char>(Text[I])) ||
+                                         Text[I] == '-') &&
                                         (Text[I - 1] == '=' || Text[I - 1] == ' ' || I == Line);
                     if (!Starts) {
                         ++I;
@@ -182,8 +200,10 @@ int Sweep()
             for (const char* Factor : Factors) {
                 char Value[64];
                 std::snprintf(Value, sizeof Value, "%.17g",
-                              std::strtod(Text.substr(Begin, End - Begin).c_str(), nullptr) * std::atof(Factor));
-                std::ofstream("X.chk", std::ios::binary) << Text.substr(0, Begin) + Value + Text.substr(End);
+                              std::strtod(Text.substr(Begin, End - Begin).c_str(), nullptr) *
+                                  std::atof(Factor));
+                std::ofstream("X.chk", std::ios::binary)
+                    << Text.substr(0, Begin) + Value + Text.substr(End);
                 TForm1 Bench([](const std::string&) {});
                 Bench.FormCreate();
                 Bench.SetEdit1Text("7");
@@ -195,20 +215,24 @@ int Sweep()
                 if (Bench.VehicleCount < 3) ++Refused;
                 Bench.BStartClick();
                 Bench.Button15Click();
-                for (int Tick = 0; Tick < 3000 && Bench.ControlEnabled("Timer1"); ++Tick) Bench.Timer1Timer();
+                for (int Tick = 0; Tick < 3000 && Bench.ControlEnabled("Timer1"); ++Tick)
+                    Bench.Timer1Timer();
                 if (Bench.Divergence) ++Diverged;
                 if (ShowsNonFinite(Bench)) {
                     ++Unreported;
-                    std::printf("unreported: %s, %s times %s\n", Type, Text.substr(Begin, End - Begin).c_str(), Factor);
+                    std::printf("unreported: %s, %s times %s\n", Type,
+                                Text.substr(Begin, End - Begin).c_str(), Factor);
                 }
                 Bench.Button2Click();
             }
         }
     }
-    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    std::printf("sweep     %d single-value changes of the examples: %d trains short of a vehicle (a Load refused), "
-                "%d stopped as diverged, %d with a value no number unreported; %.1f s wall\n",
-                Runs, Refused, Diverged, Unreported, Seconds);
+    const double Seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    std::printf(
+        "sweep     %d single-value changes of the examples: %d trains short of a vehicle (a Load refused), "
+        "%d stopped as diverged, %d with a value no number unreported; %.1f s wall\n",
+        Runs, Refused, Diverged, Unreported, Seconds);
     return Unreported;
 }
 
@@ -218,17 +242,21 @@ int main(int argc, char** argv)
 {
     const double Hours = argc > 1 ? std::atof(argv[1]) : 8.0;
     std::error_code Ec;
-    const auto Scratch = std::filesystem::temp_directory_path() / ("tormola-soak-" + std::to_string(getpid()));
+    const auto Scratch = std::filesystem::temp_directory_path() /
+                         ("tormola-soak-" + std::to_string(getpid()));
     std::filesystem::create_directories(Scratch, Ec);
     std::filesystem::current_path(Scratch, Ec);
     bool Clean = !Ec;
     for (const bool Automatic : {true, false}) {
         const TOutcome O = Run(Automatic, Hours);
-        std::printf("%-9s %2d vehicles, %4.1f h: %ld ticks, %ld log lines (%ld bad), %s, %.0f km, top %.1f km/h, "
-                    "%.1f s wall (%.1f us a tick), memory %ld kB after loading, %ld kB at most\n",
-                    Automatic ? "automatic" : "manual", Automatic ? MaxVehicles : 6, Hours, O.Ticks, O.Lines, O.BadLines,
-                    O.Diverged ? "DIVERGED" : "no divergence", O.Distance / 1000, O.TopSpeed, O.Seconds,
-                    O.Ticks > 0 ? O.Seconds * 1e6 / static_cast<double>(O.Ticks) : 0.0, O.MemoryAfterLoad, O.MemoryPeak);
+        std::printf(
+            "%-9s %2d vehicles, %4.1f h: %ld ticks, %ld log lines (%ld bad), %s, %.0f km, top %.1f km/h, "
+            "%.1f s wall (%.1f us a tick), memory %ld kB after loading, %ld kB at most\n",
+            Automatic ? "automatic" : "manual", Automatic ? MaxVehicles : 6, Hours, O.Ticks,
+            O.Lines, O.BadLines, O.Diverged ? "DIVERGED" : "no divergence", O.Distance / 1000,
+            O.TopSpeed, O.Seconds,
+            O.Ticks > 0 ? O.Seconds * 1e6 / static_cast<double>(O.Ticks) : 0.0, O.MemoryAfterLoad,
+            O.MemoryPeak);
         // Memory may grow by the log's write buffer, not with the run.
         const bool Flat = O.MemoryPeak <= O.MemoryAfterLoad + 1024;
         Clean = Clean && !O.Diverged && O.BadLines == 0 && O.Lines == O.Ticks && Flat;

@@ -47,7 +47,8 @@ std::unique_ptr<TBenchWindow> LongTrain()
 double Median(std::vector<double> Values)
 {
     if (Values.empty()) return 0.0;
-    std::nth_element(Values.begin(), Values.begin() + static_cast<std::ptrdiff_t>(Values.size() / 2), Values.end());
+    std::nth_element(Values.begin(),
+                     Values.begin() + static_cast<std::ptrdiff_t>(Values.size() / 2), Values.end());
     return Values[Values.size() / 2];
 }
 

@@ -60,7 +60,8 @@ qint64 TicksOf(const QByteArray& Script)
 void RealWindow::demoUnderXvfbSavesPicturesThatAreNotBlank()
 {
     const QString XvfbRun = QStandardPaths::findExecutable("xvfb-run");
-    QVERIFY2(!XvfbRun.isEmpty(), "xvfb-run is missing: scripts/install-deps installs xvfb and xauth");
+    QVERIFY2(!XvfbRun.isEmpty(),
+             "xvfb-run is missing: scripts/install-deps installs xvfb and xauth");
 
     // The demo with its vehicles found from anywhere, run in a scratch
     // directory (the bench writes log.dat there).
@@ -86,7 +87,8 @@ void RealWindow::demoUnderXvfbSavesPicturesThatAreNotBlank()
                             "--speed", "max", "--screenshots", Pictures, "demo.txt"});
     QVERIFY(Process.waitForFinished(180000));
     const QByteArray Err = Process.readAllStandardError();
-    QVERIFY2(Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0, Err.constData());
+    QVERIFY2(Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0,
+             Err.constData());
     const QByteArray Out = Process.readAllStandardOutput();
     for (const char* Name : {"window.png", "plots.png", "forces.png"}) {
         const QString Path = QDir(Pictures).filePath(Name);

@@ -58,17 +58,18 @@ TOutcome RunIn(const QString& Program, const QStringList& Arguments, const QStri
 // The quantities the plots show by default for a locomotive and two
 // coaches, in the order of their charts.
 const char* const DefaultPlotted[] = {
-    "0.SpeedKmh", "last.SpeedKmh", "0.TractionForce", "0.BrakeForce", "0.MotorCurrent",
-    "0.PipePress", "0.BrakePress", "1.Couplers[1].Force", "2.Couplers[1].Force",
+    "0.SpeedKmh",  "last.SpeedKmh", "0.TractionForce",     "0.BrakeForce",        "0.MotorCurrent",
+    "0.PipePress", "0.BrakePress",  "1.Couplers[1].Force", "2.Couplers[1].Force",
 };
 
 QString TrainScript()
 {
-    return QString("edit1 7\n"
-                   "load %1\n"
-                   "load %2\n"
-                   "load\n"
-                   "start\n")
+    return QString(
+               "edit1 7\n"
+               "load %1\n"
+               "load %2\n"
+               "load\n"
+               "start\n")
         .arg(Vehicle("ElectricLoco"), Vehicle("Coach"));
 }
 
@@ -122,7 +123,8 @@ void WindowAndConsole::plotHistoryIsBoundedAndSavesTheTrace()
     const QString Script = TrainScript() + "trace trace.csv " + Plotted.join(' ') +
                            "\npress AI\ntick 2000\n";
     std::vector<std::string> Lines;
-    for (const QString& Line : Script.split('\n', Qt::SkipEmptyParts)) Lines.push_back(Line.toStdString());
+    for (const QString& Line : Script.split('\n', Qt::SkipEmptyParts))
+        Lines.push_back(Line.toStdString());
     Window.PlayScript(Lines, "trace.txt");
     QTRY_VERIFY_WITH_TIMEOUT(!Window.ScriptPlaying(), 60000);
 
@@ -169,7 +171,8 @@ void WindowAndConsole::aMalformedScriptTouchesNoFile()
         const TOutcome Run = RunIn(F.Program, {}, Script);
         QCOMPARE(Run.Status, 2);
         QVERIFY2(!Run.LogExists, F.Name);
-        QVERIFY2(Run.Err.contains(QByteArray(F.Name) + ": line 7: malformed tick count \"ten\""), Run.Err.constData());
+        QVERIFY2(Run.Err.contains(QByteArray(F.Name) + ": line 7: malformed tick count \"ten\""),
+                 Run.Err.constData());
     }
 }
 

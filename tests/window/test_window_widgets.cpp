@@ -66,12 +66,21 @@ void WindowWidgets::startUpShowsTheForm()
         bool Enabled;
     };
     const TExpected Expected[] = {
-        {"Button1", "Load", true},       {"Button2", "Close", true},   {"BStart", "Start", false},
-        {"Button15", "AI", false},       {"Button14", "V=30", false},  {"Button3", "N+", true},
-        {"Button13", "Sand", true},      {"CheckBox1", "Autorelay", false},
-        {"GroupBox1", "Inne", true},     {"Edit1", "3", true},         {"Label1", "TypeName", true},
-        {"Label49", "ilosc pojazdow", true}, {"Label50", "Ostatni wagon:", true},
-        {"Label5", "predkosc", true},    {"lczas", "Czas", true},
+        {"Button1", "Load", true},
+        {"Button2", "Close", true},
+        {"BStart", "Start", false},
+        {"Button15", "AI", false},
+        {"Button14", "V=30", false},
+        {"Button3", "N+", true},
+        {"Button13", "Sand", true},
+        {"CheckBox1", "Autorelay", false},
+        {"GroupBox1", "Inne", true},
+        {"Edit1", "3", true},
+        {"Label1", "TypeName", true},
+        {"Label49", "ilosc pojazdow", true},
+        {"Label50", "Ostatni wagon:", true},
+        {"Label5", "predkosc", true},
+        {"lczas", "Czas", true},
     };
     for (const TExpected& E : Expected) {
         const TShown S = ShownBy(Window, E.Name);
@@ -119,7 +128,8 @@ void WindowWidgets::everyWidgetShowsItsFieldAfterEvents()
 
     QVERIFY2(Mismatches(Window).isEmpty(), qPrintable(Mismatches(Window).join("\n")));
     // The run really went: each display field now holds the bench's text.
-    QCOMPARE(Window.findChild<QLabel*>("lczas")->text().toStdString(), RealToStr(Window.Bench().SimTime, 0) + " s");
+    QCOMPARE(Window.findChild<QLabel*>("lczas")->text().toStdString(),
+             RealToStr(Window.Bench().SimTime, 0) + " s");
     QCOMPARE(Window.findChild<QLabel*>("Label1")->text(), QString("ElectricLoco Coach"));
     QCOMPARE(Window.findChild<QLabel*>("Label13")->text(), QString("1"));
     QVERIFY(Window.findChild<QLabel*>("Label41")->isVisible());
@@ -127,17 +137,21 @@ void WindowWidgets::everyWidgetShowsItsFieldAfterEvents()
     for (const std::string& Field : TForm1::FieldNames()) {
         // Every display field of the console's show is a widget's property.
         const std::string Name = Field.substr(0, Field.find('.'));
-        const std::string Part = Field.find('.') == std::string::npos ? "" : Field.substr(Field.find('.') + 1);
+        const std::string Part = Field.find('.') == std::string::npos
+                                     ? ""
+                                     : Field.substr(Field.find('.') + 1);
         if (IsWidgetless(Name)) continue;
         const TShown S = ShownBy(Window, Name);
-        const std::string Shown = Part.empty() ? S.Caption
+        const std::string Shown = Part.empty()        ? S.Caption
                                   : Part == "Enabled" ? (S.Enabled ? "1" : "0")
                                   : Part == "Checked" ? (S.Checked ? "1" : "0")
                                   : Part == "Visible" ? (S.Visible ? "1" : "0")
-                                  : S.Caption;
-        QCOMPARE(QString::fromStdString(Shown), QString::fromStdString(Window.Bench().FieldText(Field)));
+                                                      : S.Caption;
+        QCOMPARE(QString::fromStdString(Shown),
+                 QString::fromStdString(Window.Bench().FieldText(Field)));
     }
-    QCOMPARE(Window.findChild<QTimer*>("Timer1")->isActive(), Window.Bench().Widget("Timer1").Enabled);
+    QCOMPARE(Window.findChild<QTimer*>("Timer1")->isActive(),
+             Window.Bench().Widget("Timer1").Enabled);
 }
 
 void WindowWidgets::disabledControlsAreDisabledWidgets()
@@ -194,7 +208,8 @@ void WindowWidgets::keysDriveTheLocomotive()
     QCOMPARE(Window.Bench().Vehicles[0]->MainCtrlPos, Before + 1);
     QTest::keyClick(&Window, Qt::Key_S);
     QVERIFY(Window.Bench().Vehicles[0]->SandFlag);
-    QVERIFY(Window.findChild<QLabel*>("Label41")->isVisibleTo(&Window) == Window.Bench().Widget("Label41").Visible);
+    QVERIFY(Window.findChild<QLabel*>("Label41")->isVisibleTo(&Window) ==
+            Window.Bench().Widget("Label41").Visible);
     // Each driving button names its key in its tool tip.
     QVERIFY(Button(Window, "Button3")->toolTip().contains("key: Up"));
     QVERIFY(Button(Window, "Button5")->toolTip().contains("key: PgUp"));
@@ -208,7 +223,8 @@ void WindowWidgets::aFailingScriptStopsAtItsLine()
     Window.PlayScript({"edit1 5", "press Nope", "edit1 6"}, "bad.txt");
     QTRY_VERIFY(!Window.ScriptPlaying());
     QVERIFY(Window.ScriptFailed());
-    QCOMPARE(Window.Bench().FieldText("Edit1.Text"), std::string("5"));  // nothing after the bad line
+    QCOMPARE(Window.Bench().FieldText("Edit1.Text"),
+             std::string("5"));  // nothing after the bad line
     QMessageBox* Box = Window.findChild<QMessageBox*>("ScriptError");
     QVERIFY(Box != nullptr);
     QVERIFY(Box->text().contains("tormola: line 2: no button with the caption \"Nope\""));
@@ -219,8 +235,8 @@ namespace {
 
 std::vector<std::string> StartedScript(int Ticks)
 {
-    return {"load " + Vehicle("ElectricLoco").toStdString(), "load " + Vehicle("Coach").toStdString(),
-            "start", "tick " + std::to_string(Ticks)};
+    return {"load " + Vehicle("ElectricLoco").toStdString(),
+            "load " + Vehicle("Coach").toStdString(), "start", "tick " + std::to_string(Ticks)};
 }
 
 }  // namespace
@@ -286,7 +302,8 @@ void WindowWidgets::plotsTakeAnyQuantityOfTheRegistry()
     QVERIFY(!Names.contains("0.MotorCurrent"));
     QVERIFY(Names.contains("1.BrakePress"));
     // Every chart draws into a picture, also those never shown.
-    for (int I = 0; I < Plots.ChartCount(); ++I) QVERIFY(!Plots.RenderChart(I, QSize(500, 300)).isNull());
+    for (int I = 0; I < Plots.ChartCount(); ++I)
+        QVERIFY(!Plots.RenderChart(I, QSize(500, 300)).isNull());
 }
 
 void WindowWidgets::closingByTheTitleBarCompletesTheLog()

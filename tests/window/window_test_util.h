@@ -71,7 +71,10 @@ inline TShown ShownBy(TBenchWindow& Window, const std::string& Name)
 }
 
 // The controls that are no widget on the screen: the timer and the dialog.
-inline bool IsWidgetless(const std::string& Name) { return Name == "Timer1" || Name == "OpenDialog1"; }
+inline bool IsWidgetless(const std::string& Name)
+{
+    return Name == "Timer1" || Name == "OpenDialog1";
+}
 
 // Every widget shows exactly what the bench holds for it: its text, its
 // enabled, checked and visible state. Returns the names that differ.
@@ -86,11 +89,17 @@ inline QStringList Mismatches(TBenchWindow& Window)
         if (!Widget.Found || (!Panel && Widget.Caption != Bench.Caption) ||
             Widget.Enabled != Bench.Enabled || Widget.Checked != Bench.Checked ||
             Widget.Visible != Bench.Visible)
-            Wrong << QString("%1: widget \"%2\" enabled %3 checked %4 visible %5, bench \"%6\" %7 %8 %9")
-                         .arg(QString::fromStdString(Name), QString::fromStdString(Widget.Caption))
-                         .arg(Widget.Enabled).arg(Widget.Checked).arg(Widget.Visible)
-                         .arg(QString::fromStdString(Bench.Caption))
-                         .arg(Bench.Enabled).arg(Bench.Checked).arg(Bench.Visible);
+            Wrong
+                << QString(
+                       "%1: widget \"%2\" enabled %3 checked %4 visible %5, bench \"%6\" %7 %8 %9")
+                       .arg(QString::fromStdString(Name), QString::fromStdString(Widget.Caption))
+                       .arg(Widget.Enabled)
+                       .arg(Widget.Checked)
+                       .arg(Widget.Visible)
+                       .arg(QString::fromStdString(Bench.Caption))
+                       .arg(Bench.Enabled)
+                       .arg(Bench.Checked)
+                       .arg(Bench.Visible);
     }
     return Wrong;
 }
