@@ -244,35 +244,6 @@ std::string VehicleWord(int Vehicle)
     return Vehicle == LastVehicle ? std::string(LastName) : std::to_string(Vehicle);
 }
 
-char Lower(char C)
-{
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-}
-
-std::string Lowered(std::string Text)
-{
-    std::transform(Text.begin(), Text.end(), Text.begin(), Lower);
-    return Text;
-}
-
-// Case-insensitive edit distance (insertions, deletions, substitutions).
-std::size_t EditDistance(const std::string& A, const std::string& B)
-{
-    std::vector<std::size_t> Row(B.size() + 1);
-    for (std::size_t J = 0; J <= B.size(); ++J) Row[J] = J;
-    for (std::size_t I = 1; I <= A.size(); ++I) {
-        std::size_t Diagonal = Row[0];
-        Row[0] = I;
-        for (std::size_t J = 1; J <= B.size(); ++J) {
-            const std::size_t Above = Row[J];
-            const std::size_t Cost = Lower(A[I - 1]) == Lower(B[J - 1]) ? 0 : 1;
-            Row[J] = std::min({Row[J] + 1, Row[J - 1] + 1, Diagonal + Cost});
-            Diagonal = Above;
-        }
-    }
-    return Row[B.size()];
-}
-
 // A name of any length is echoed cut short.
 std::string Echo(const std::string& Text)
 {
@@ -433,7 +404,7 @@ std::vector<std::string> ClosestQuantityNames(const std::string& Text, std::size
     for (std::size_t I = 0; I < Names.size(); ++I) {
         const bool Contains = Typed.size() >= 3 &&
                               Lowered(Names[I]).find(Typed) != std::string::npos;
-        Candidates.push_back({Contains, EditDistance(Text, Names[I]), I});
+        Candidates.push_back({Contains, EditDistanceIgnoringCase(Text, Names[I]), I});
     }
     std::stable_sort(Candidates.begin(), Candidates.end(),
                      [](const TCandidate& A, const TCandidate& B) {

@@ -182,6 +182,11 @@ std::string ValueAfterEquals(const std::string& Word);
 std::string StripSpaces(const std::string& Text, int Mode);
 // Text in double quotes, as messages name a key or a word of a file.
 std::string Quoted(const std::string& Text);
+// Text in small letters (ASCII).
+std::string Lowered(std::string Text);
+// Insertions, deletions and substitutions that turn A into B, small and
+// capital letters counted alike: how near a mistyped name is to a known one.
+std::size_t EditDistanceIgnoringCase(const std::string& A, const std::string& B);
 
 // ---------------------------------------------------------------------------
 // Text-file layer.

@@ -34,29 +34,6 @@ bool CarriesMarker(const std::string& Word, const std::vector<std::string>& Mark
                        [&](const std::string& M) { return Word.find(M) != std::string::npos; });
 }
 
-std::string Lowered(std::string Text)
-{
-    for (char& C : Text) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-    return Text;
-}
-
-std::size_t EditDistance(const std::string& A, const std::string& B)
-{
-    std::vector<std::size_t> Row(B.size() + 1);
-    for (std::size_t J = 0; J <= B.size(); ++J) Row[J] = J;
-    for (std::size_t I = 1; I <= A.size(); ++I) {
-        std::size_t Diagonal = Row[0];
-        Row[0] = I;
-        for (std::size_t J = 1; J <= B.size(); ++J) {
-            const std::size_t Above = Row[J];
-            Row[J] = std::min(
-                {Row[J] + 1, Row[J - 1] + 1, Diagonal + (A[I - 1] == B[J - 1] ? 0 : 1)});
-            Diagonal = Above;
-        }
-    }
-    return Row[B.size()];
-}
-
 std::string Named(const chk::CatalogueKey& K)
 {
     return Quoted(K.Key) + " (" + K.Meaning + ")";
@@ -77,7 +54,7 @@ std::string FixForUnknownKey(const std::string& Key, const std::vector<std::stri
         for (const chk::CatalogueKey& K : *SectionKeysOf(Marker)) {
             const std::string Meaning = Lowered(K.Meaning);
             if (Typed.size() >= 3 && Meaning.rfind(Typed, 0) == 0) return "write " + Named(K);
-            const std::size_t Distance = EditDistance(Lowered(Key), Lowered(K.Key));
+            const std::size_t Distance = EditDistanceIgnoringCase(Key, K.Key);
             if (Distance < BestDistance) {
                 Best = &K;
                 BestDistance = Distance;
