@@ -87,7 +87,7 @@ std::string NumberText(double Value)
 // A path given from Python, taken against the process's current directory.
 std::string PathFromPython(const py::object& Path)
 {
-    const std::string Text = py::str(py::module_::import("os").attr("fsdecode")(Path));
+    std::string Text = py::str(py::module_::import("os").attr("fsdecode")(Path));
     RequireOneLine(Text, "a path");
     if (Text.empty()) return Text;
     std::error_code Ec;
@@ -212,20 +212,17 @@ public:
 
     ~PyBench()
     {
-        if (!Session) return;
-        if (Lock->Owner != ::getpid()) {
-            Disown();
-            return;
-        }
-        if (OpenBench == this) OpenBench = nullptr;
-        if (Session->Closed()) return;
-        // A bench dropped without close(): Close is pressed so its logs are
-        // complete; what Close says can only go to the unraisable hook.
-        Session->Close();
+        // Nothing may leave a destructor: a failure while the bench is
+        // dropped goes to the unraisable hook instead of ending the process.
         try {
-            Deliver();
-        } catch (py::error_already_set& Error) {
-            Error.discard_as_unraisable("closing a tormola.Bench");
+            try {
+                Drop();
+            } catch (py::error_already_set& Error) {
+                Error.discard_as_unraisable("closing a tormola.Bench");
+            }
+        } catch (...) {
+            PyErr_SetString(PyExc_RuntimeError, "closing a tormola.Bench failed");
+            PyErr_WriteUnraisable(nullptr);
         }
     }
 
@@ -535,6 +532,21 @@ public:
     }
 
 private:
+    // A bench dropped without close(): Close is pressed so its logs are
+    // complete; what Close says can only go to the unraisable hook.
+    void Drop()
+    {
+        if (!Session) return;
+        if (Lock->Owner != ::getpid()) {
+            Disown();
+            return;
+        }
+        if (OpenBench == this) OpenBench = nullptr;
+        if (Session->Closed()) return;
+        Session->Close();
+        Deliver();
+    }
+
     // A directive that acts on a control: True when it acted, False when the
     // control was disabled.
     bool Control(const std::string& Line)
@@ -663,7 +675,7 @@ PYBIND11_MODULE(tormola, m)
             py::arg("name"), py::arg("default") = py::none())
         .def("stop", &PyRecording::Stop, "Takes no further samples; the samples stay.")
         .def("__enter__", [](py::object Self) { return Self; })
-        .def("__exit__", [](PyRecording& R, py::args) { R.Stop(); })
+        .def("__exit__", [](PyRecording& R, const py::args&) { R.Stop(); })
         .def_property_readonly("samples", &PyRecording::Samples, "Samples taken so far.")
         .def_property_readonly("active", &PyRecording::Active)
         .def_property_readonly("every", &PyRecording::Every)
@@ -736,7 +748,7 @@ PYBIND11_MODULE(tormola, m)
              "Runs the lines of a console script on this bench, in workdir; what it prints\n"
              "goes to sys.stdout. A script error raises tormola.Error; the bench stays open.")
         .def("__enter__", [](py::object Self) { return Self; })
-        .def("__exit__", [](PyBench& B, py::args) { B.Close(); })
+        .def("__exit__", [](PyBench& B, const py::args&) { B.Close(); })
         .def_property_readonly("workdir", &PyBench::Workdir)
         .def_property_readonly("closed", &PyBench::Closed)
         .def_property("on_message", &PyBench::MessageCallback, &PyBench::SetMessageCallback)

@@ -142,8 +142,10 @@ void TScriptRunner::Note(int LineNumber, const std::string& Text)
 {
     // A word of any length is echoed cut short.
     constexpr std::size_t Longest = 240;
-    Err << ProgramName << ": line " << LineNumber << ": "
-        << (Text.size() > Longest ? Text.substr(0, Longest) + "..." : Text) << '\n';
+    // Line 0 is no line: an event of the bench before any script line ran.
+    Err << ProgramName << ": ";
+    if (LineNumber > 0) Err << "line " << LineNumber << ": ";
+    Err << (Text.size() > Longest ? Text.substr(0, Longest) + "..." : Text) << '\n';
     Err.flush();
 }
 

@@ -119,7 +119,8 @@ private:
     // Why a Load just failed, in the linter's words.
     std::string LoadFailure(int Slot) const;
 
-    // A script error: printed as "tormola-console: line N: Text".
+    // A script error: printed as "tormola-console: line N: Text" (without
+    // "line N: " when no script line is running).
     bool Fail(const TDirective& D, const std::string& Text);
     // A note that the run goes on after (a disabled control).
     void Note(const TDirective& D, const std::string& Text);

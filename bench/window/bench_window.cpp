@@ -160,7 +160,7 @@ void TBenchWindow::AddKey(const char* Key, QAbstractButton* Button)
     auto* Action = new QAction(Button);
     Action->setShortcut(QKeySequence(Key));
     Action->setShortcutContext(Qt::WindowShortcut);
-    connect(Action, &QAction::triggered, this, [this, Button] {
+    connect(Action, &QAction::triggered, this, [Button] {
         if (!Button->isEnabled()) return;
         if (auto* Sand = qobject_cast<TMouseDownButton*>(Button)) {
             emit Sand->mouseDown();
@@ -831,7 +831,7 @@ QImage TBenchWindow::Screenshot()
     // that it shows what the platform really drew.
     if (QGuiApplication::platformName() != "offscreen" && windowHandle() != nullptr &&
         screen() != nullptr) {
-        const QImage Image = screen()->grabWindow(winId()).toImage();
+        QImage Image = screen()->grabWindow(winId()).toImage();
         if (!Image.isNull()) return Image;
     }
     return grab().toImage();
