@@ -35,7 +35,8 @@ constexpr double MovingVelocity = 0.1;       // m/s
 
 // Longest part of a line besides the command name: nine columns, five
 // integers with their blanks, and the two command values.
-constexpr std::size_t LogLineFixedMax = std::size_t{9} * (Exp23Width + 1) + 5 * (20 + 4) +
+constexpr std::size_t LogLineFixedMax = std::size_t{9} * (Exp23Width + 1) +
+                                        std::size_t{5} * (20 + 4) +
                                         std::size_t{2} * (Exp23Width + 1);
 
 char* WriteDecimal(char* Out, std::int64_t Value)

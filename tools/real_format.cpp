@@ -27,7 +27,7 @@ char* WriteNonFinite(char* Out, double Value, std::size_t Width)
 {
     const char* Text = std::isnan(Value) ? "Nan" : (Value > 0 ? "+Inf" : "-Inf");
     const std::size_t Length = std::strlen(Text);
-    std::memcpy(Out, Text, Length);
+    std::copy_n(Text, Length, Out);
     return AlignRight(Out, Length, Width);
 }
 

@@ -193,7 +193,7 @@ void WindowAndConsole::aSignalPressesCloseFirst()
     Process.start(TORMOLA_WINDOW_PROGRAM, {"--quiet", "script.txt"});
     QVERIFY(Process.waitForStarted());
     // Past the log's buffer of a few lines: the file has lines on disk.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(Scratch.Path("log.dat")).size() > 20 * 123, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(Scratch.Path("log.dat")).size() > qint64{20} * 123, 20000);
     Process.terminate();
     QVERIFY(Process.waitForFinished(20000));
     QCOMPARE(Process.exitCode(), 128 + 15);
