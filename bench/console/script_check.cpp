@@ -147,20 +147,7 @@ const TLineForm LineForms[] = {
 bool TScriptRunner::CheckLine(const std::string& Line, int LineNumber)
 {
     TDirective D;
-    D.LineNumber = LineNumber;
-    std::size_t I = 0;
-    while (I < Line.size() && IsBlank(Line[I])) ++I;
-    if (I == Line.size() || Line[I] == '#') return true;
-    const std::size_t VerbBegin = I;
-    while (I < Line.size() && !IsBlank(Line[I])) ++I;
-    D.Verb = Line.substr(VerbBegin, I - VerbBegin);
-    if (I < Line.size()) D.Rest = Line.substr(I + 1);
-    for (std::size_t J = 0; J < D.Rest.size();) {
-        while (J < D.Rest.size() && IsBlank(D.Rest[J])) ++J;
-        const std::size_t Begin = J;
-        while (J < D.Rest.size() && !IsBlank(D.Rest[J])) ++J;
-        if (J > Begin) D.Args.push_back(D.Rest.substr(Begin, J - Begin));
-    }
+    if (!ParseDirective(Line, LineNumber, D)) return true;
 
     if (CheckedClose) return Fail(D, "\"Close\" has been pressed; no line may follow");
     if (!KnowsVerb(D.Verb)) return Fail(D, "unknown directive \"" + D.Verb + "\"");

@@ -95,22 +95,28 @@ bool TScriptRunner::Closed() const
     return Bench.Closed;
 }
 
-bool TScriptRunner::RunLine(const std::string& Line, int LineNumber)
+bool ParseDirective(const std::string& Line, int LineNumber, TDirective& D)
 {
-    LastRefused = false;
-    LastError.clear();
-    TDirective D;
     D.LineNumber = LineNumber;
-    CurrentLine = LineNumber;
     std::size_t I = 0;
     while (I < Line.size() && IsBlank(Line[I])) ++I;
-    if (I == Line.size() || Line[I] == '#') return true;
+    if (I == Line.size() || Line[I] == '#') return false;
     const std::size_t VerbBegin = I;
     while (I < Line.size() && !IsBlank(Line[I])) ++I;
     D.Verb = Line.substr(VerbBegin, I - VerbBegin);
     // The single blank after the verb separates it from the verbatim rest.
     if (I < Line.size()) D.Rest = Line.substr(I + 1);
     D.Args = SplitWords(D.Rest);
+    return true;
+}
+
+bool TScriptRunner::RunLine(const std::string& Line, int LineNumber)
+{
+    LastRefused = false;
+    LastError.clear();
+    CurrentLine = LineNumber;
+    TDirective D;
+    if (!ParseDirective(Line, LineNumber, D)) return true;
 
     // Once the window has been closed there is nothing left to drive.
     if (Bench.Closed) return Fail(D, "\"Close\" has been pressed; no line may follow");

@@ -30,6 +30,11 @@ struct TDirective {
     std::vector<std::string> Args;
 };
 
+// The directive of one script line: its verb, the verbatim rest after the
+// single blank that follows the verb, and the rest's words. False for a blank
+// line or a comment, which are skipped.
+bool ParseDirective(const std::string& Line, int LineNumber, TDirective& D);
+
 class TScriptRunner {
 public:
     // Out receives what show and forces print; Err the notes and errors.
