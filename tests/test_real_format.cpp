@@ -166,6 +166,12 @@ std::vector<double> HardSample()
         }
     }
 
+    // The magnitudes a model produces, from 1e-10 to 1e17, spread evenly over
+    // the exponents: the range whose digits are worked out in integers, and
+    // its edges.
+    for (int I = 0; I < 30000; ++I)
+        AddWithNeighbours(Sample, std::pow(10.0, std::uniform_real_distribution<>(-10, 17)(Random)));
+
     // Powers of ten, where the exponent changes, and the values that round
     // up to them.
     for (int Exponent = -323; Exponent <= 308; ++Exponent) {

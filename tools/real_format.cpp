@@ -2,15 +2,100 @@
 // form of the logs. Digits come from std::to_chars, which rounds the exact
 // binary value correctly (halves to even), so the texts are those of the C
 // library's "%.*E" and "%.*f" without their cost: the logs write several of
-// these every tick. Everything is built in the caller's buffer.
+// these every tick. The exponent form of the magnitudes a model produces
+// (about 1e-8 to 1e15) is worked out in integers, exactly and faster still.
+// Everything is built in the caller's buffer.
 #include "mctools.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
+
+__extension__ using UInt128 = unsigned __int128;
+
+// The powers of ten whose product with a 53-bit mantissa fits in 128 bits.
+constexpr int MaxScale = 22;
+constexpr std::array<UInt128, MaxScale + 1> PowersOfTen = [] {
+    std::array<UInt128, MaxScale + 1> Powers{};
+    UInt128 Power = 1;
+    for (UInt128& P : Powers) {
+        P = Power;
+        Power *= 10;
+    }
+    return Powers;
+}();
+
+// The Digits significant digits of a positive normal Magnitude, rounded
+// exactly (halves to even), and its decimal exponent; false where the
+// scaled value would not fit in 128 bits, which leaves it to std::to_chars.
+//
+// Magnitude = M * 2^-Shift with a 53-bit M. With Scale = Digits - 1 - E for
+// the decimal exponent E, M * 10^Scale / 2^Shift lies in
+// [10^(Digits-1), 10^Digits); its integer part is the digits and the bits
+// shifted out decide the rounding.
+bool ExactDigits(double Magnitude, int Digits, std::uint64_t& Significand, int& Exponent)
+{
+    const std::uint64_t Bits = std::bit_cast<std::uint64_t>(Magnitude);
+    const int Biased = static_cast<int>(Bits >> 52);
+    if (Biased == 0) return false;  // subnormal
+    const std::uint64_t M = (Bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int Shift = 1075 - Biased;
+    // floor(log10(2^(Biased - 1023))): E is this or one more.
+    int E = ((Biased - 1023) * 78913) >> 18;
+    int Scale = Digits - 1 - E;
+    if (Scale < 0 || Scale > MaxScale || Shift < 1 || Shift > 127) return false;
+    const UInt128 Limit = PowersOfTen[static_cast<std::size_t>(Digits)];
+    UInt128 Scaled = M * PowersOfTen[static_cast<std::size_t>(Scale)];
+    if ((Scaled >> Shift) >= Limit) {
+        if (Scale == 0) return false;
+        ++E;
+        --Scale;
+        Scaled = M * PowersOfTen[static_cast<std::size_t>(Scale)];
+    }
+    auto Q = static_cast<std::uint64_t>(Scaled >> Shift);
+    const UInt128 Rest = Scaled & ((UInt128{1} << Shift) - 1);
+    const UInt128 Half = UInt128{1} << (Shift - 1);
+    if (Rest > Half || (Rest == Half && (Q & 1) != 0)) ++Q;
+    if (Q == Limit) {
+        Q = static_cast<std::uint64_t>(Limit / 10);
+        ++E;
+    }
+    Significand = Q;
+    Exponent = E;
+    return true;
+}
+
+// "d.ddd" of the Digits digits of Significand (Digits >= 2).
+char* WriteMantissa(char* Out, std::uint64_t Significand, int Digits)
+{
+    char* const Last = Out + Digits;  // one '.' more than digits
+    for (char* P = Last; P > Out + 1; --P) {
+        *P = static_cast<char>('0' + Significand % 10);
+        Significand /= 10;
+    }
+    Out[1] = '.';
+    Out[0] = static_cast<char>('0' + Significand);
+    return Last + 1;
+}
+
+// "E+dddd" of a decimal exponent.
+char* WriteExponent(char* Out, int Exponent)
+{
+    *Out++ = 'E';
+    *Out++ = Exponent < 0 ? '-' : '+';
+    unsigned Magnitude = static_cast<unsigned>(Exponent < 0 ? -Exponent : Exponent);
+    for (int I = 3; I >= 0; --I) {
+        Out[I] = static_cast<char>('0' + Magnitude % 10);
+        Magnitude /= 10;
+    }
+    return Out + 4;
+}
 
 // Moves the Length characters at Out right so that they end at Out + Width,
 // filling the front with blanks; the end of the (possibly wider) text.
@@ -46,21 +131,30 @@ char* WriteRealExp(char* Out, double Value, int Digits)
     const std::size_t Width = static_cast<std::size_t>(Digits) + 8;
     if (!std::isfinite(Value)) return WriteNonFinite(Out, Value, Width);
 
+    // A zero, also a negative one, gets a blank sign.
+    const double Magnitude = std::fabs(Value);
+    std::uint64_t Significand = 0;
+    int Exponent = 0;
+    if (Magnitude == 0.0 || ExactDigits(Magnitude, Digits, Significand, Exponent)) {
+        *Out++ = Value < 0 ? '-' : ' ';
+        Out = WriteMantissa(Out, Significand, Digits);
+        return WriteExponent(Out, Exponent);
+    }
+
     // "d.ddde+XX" of the magnitude: the mantissa is kept, the exponent is
-    // rebuilt with exactly four digits. A zero, also a negative one, gets a
-    // blank sign.
+    // rebuilt with exactly four digits.
     char Digit[40];
-    const char* const End = std::to_chars(Digit, Digit + sizeof Digit, std::fabs(Value),
+    const char* const End = std::to_chars(Digit, Digit + sizeof Digit, Magnitude,
                                           std::chars_format::scientific, Digits - 1)
                                 .ptr;
     const std::size_t Mantissa = static_cast<std::size_t>(Digits) + 1;  // d, '.', Digits - 1 digits
     *Out++ = Value < 0 ? '-' : ' ';
     std::memcpy(Out, Digit, Mantissa);
     Out += Mantissa;
-    const char* Exponent = Digit + Mantissa;  // at 'e'
+    const char* const ExponentText = Digit + Mantissa;  // at 'e'
     *Out++ = 'E';
-    *Out++ = Exponent[1];
-    const char* const ExponentDigits = Exponent + 2;
+    *Out++ = ExponentText[1];
+    const char* const ExponentDigits = ExponentText + 2;
     const std::size_t Count = static_cast<std::size_t>(End - ExponentDigits);  // 2 or 3
     for (std::size_t I = Count; I < 4; ++I) *Out++ = '0';
     std::memcpy(Out, ExponentDigits, Count);
