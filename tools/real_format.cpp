@@ -71,17 +71,39 @@ bool ExactDigits(double Magnitude, int Digits, std::uint64_t& Significand, int& 
     return true;
 }
 
+// "00" to "99": two digits at a time halve the divisions of the digit loop.
+constexpr std::array<char, 200> DigitPairs = [] {
+    std::array<char, 200> Pairs{};
+    for (std::size_t I = 0; I < 100; ++I) {
+        Pairs[2 * I] = static_cast<char>('0' + I / 10);
+        Pairs[2 * I + 1] = static_cast<char>('0' + I % 10);
+    }
+    return Pairs;
+}();
+
+// Writes the Count decimal digits of Value (leading zeros included) ending
+// at End.
+void WriteDigits(char* End, std::uint64_t Value, int Count)
+{
+    for (; Count >= 2; Count -= 2) {
+        const std::size_t Pair = 2 * static_cast<std::size_t>(Value % 100);
+        Value /= 100;
+        End -= 2;
+        End[0] = DigitPairs[Pair];
+        End[1] = DigitPairs[Pair + 1];
+    }
+    if (Count == 1) End[-1] = static_cast<char>('0' + Value % 10);
+}
+
 // "d.ddd" of the Digits digits of Significand (Digits >= 2).
 char* WriteMantissa(char* Out, std::uint64_t Significand, int Digits)
 {
-    char* const Last = Out + Digits;  // one '.' more than digits
-    for (char* P = Last; P > Out + 1; --P) {
-        *P = static_cast<char>('0' + Significand % 10);
-        Significand /= 10;
-    }
+    char* const End = Out + Digits + 1;  // one '.' more than digits
+    WriteDigits(End, Significand, Digits - 1);
     Out[1] = '.';
-    Out[0] = static_cast<char>('0' + Significand);
-    return Last + 1;
+    Out[0] = static_cast<char>(
+        '0' + Significand / static_cast<std::uint64_t>(PowersOfTen[static_cast<std::size_t>(Digits - 1)]));
+    return End;
 }
 
 // "E+dddd" of a decimal exponent.
@@ -89,11 +111,7 @@ char* WriteExponent(char* Out, int Exponent)
 {
     *Out++ = 'E';
     *Out++ = Exponent < 0 ? '-' : '+';
-    unsigned Magnitude = static_cast<unsigned>(Exponent < 0 ? -Exponent : Exponent);
-    for (int I = 3; I >= 0; --I) {
-        Out[I] = static_cast<char>('0' + Magnitude % 10);
-        Magnitude /= 10;
-    }
+    WriteDigits(Out + 4, static_cast<std::uint64_t>(Exponent < 0 ? -Exponent : Exponent), 4);
     return Out + 4;
 }
 
