@@ -81,9 +81,9 @@ constexpr std::array<char, 200> DigitPairs = [] {
     return Pairs;
 }();
 
-// Writes the Count decimal digits of Value (leading zeros included) ending
-// at End.
-void WriteDigits(char* End, std::uint64_t Value, int Count)
+// Writes the lowest Count decimal digits of Value (leading zeros included),
+// ending at End.
+void WriteDigits(char* End, std::uint32_t Value, int Count)
 {
     for (; Count >= 2; Count -= 2) {
         const std::size_t Pair = 2 * static_cast<std::size_t>(Value % 100);
@@ -93,6 +93,20 @@ void WriteDigits(char* End, std::uint64_t Value, int Count)
         End[1] = DigitPairs[Pair + 1];
     }
     if (Count == 1) End[-1] = static_cast<char>('0' + Value % 10);
+}
+
+// The same for a 64-bit Value: eight digits at a time in 32-bit arithmetic,
+// which is cheaper. What is left for the last call is below 10^9.
+void WriteDigits(char* End, std::uint64_t Value, int Count)
+{
+    constexpr std::uint64_t Eight = 100'000'000;
+    while (Count > 8) {
+        WriteDigits(End, static_cast<std::uint32_t>(Value % Eight), 8);
+        End -= 8;
+        Value /= Eight;
+        Count -= 8;
+    }
+    WriteDigits(End, static_cast<std::uint32_t>(Value), Count);
 }
 
 // "d.ddd" of the Digits digits of Significand (Digits >= 2).
@@ -111,7 +125,7 @@ char* WriteExponent(char* Out, int Exponent)
 {
     *Out++ = 'E';
     *Out++ = Exponent < 0 ? '-' : '+';
-    WriteDigits(Out + 4, static_cast<std::uint64_t>(Exponent < 0 ? -Exponent : Exponent), 4);
+    WriteDigits(Out + 4, static_cast<std::uint32_t>(Exponent < 0 ? -Exponent : Exponent), 4);
     return Out + 4;
 }
 
