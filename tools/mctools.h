@@ -16,9 +16,10 @@
 // Globals of the module.
 
 // Error code of the last failing checked conversion (1-based position of the
-// first bad character) or of the characteristics reader (its own codes).
+// first bad character) or of the characteristics reader (its own codes, or
+// 0 after a read that did not fail on one), which sets it when a read ends.
 extern std::int32_t ParseError;
-// Lines read by the characteristics reader from the current file.
+// Lines read by the characteristics reader from the last file it read.
 extern std::int32_t LineNo;
 // When set, RandomChance never fires. Nothing in the bench sets it; the
 // console's "failures off" does.
@@ -116,7 +117,9 @@ std::int32_t StrToIntChecked(const std::string& Text);
 double StrToRealChecked(const std::string& Text);
 
 // Plain parsers behind the conversions: return 0 on success, otherwise the
-// 1-based position of the first character that breaks the syntax.
+// 1-based position of the first character that breaks the syntax. They touch
+// no global: the characteristics reader keeps the position as its own
+// failure, and the checked forms above are these plus ParseError.
 int ParseInt32(const std::string& Text, std::int32_t& Value);
 int ParseReal(const std::string& Text, double& Value);
 

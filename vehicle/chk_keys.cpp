@@ -41,16 +41,15 @@ std::string KeywordList(const KeywordSet& Words)
     return List;
 }
 
-void Fail(TLoadDiagnostic* Diagnostic, std::int32_t Code, const std::string& Key,
-          std::string Message)
+void Fail(ReadOutcome& Outcome, std::int32_t Code, const std::string& Key, std::string Message)
 {
-    ParseError = Code;
-    if (Diagnostic == nullptr) return;
-    Diagnostic->Key = Key;
-    Diagnostic->Line = LineNo;
-    Diagnostic->Message = std::move(Message);
-    Diagnostic->Code = Code;
-    Diagnostic->Column = std::string::npos;
+    Outcome.Code = Code;
+    TLoadDiagnostic& D = Outcome.Diagnostic;
+    D.Key = Key;
+    D.Line = Outcome.Line;
+    D.Message = std::move(Message);
+    D.Code = Code;
+    D.Column = std::string::npos;
 }
 
 void Fail(const KeyLine& L, std::int32_t Code, const std::string& Key, std::string Message)
@@ -59,16 +58,16 @@ void Fail(const KeyLine& L, std::int32_t Code, const std::string& Key, std::stri
     constexpr std::size_t LastKeyStart = 254;
     std::size_t Column = L.Text.find(Key);
     if (Column > LastKeyStart) Column = std::string::npos;
-    TLoadDiagnostic* D = L.Diagnostic;
+    const TLoadDiagnostic& D = L.Outcome.Diagnostic;
     // A key that stands earlier in the same line failed already: it is the
     // one reported. Among absent keys the later failure is.
-    if (D != nullptr && D->Code != 0 && D->Line == LineNo && D->Column != std::string::npos &&
-        (Column == std::string::npos || D->Column < Column)) {
-        ParseError = D->Code;
+    if (D.Code != 0 && D.Line == L.Outcome.Line && D.Column != std::string::npos &&
+        (Column == std::string::npos || D.Column < Column)) {
+        L.Outcome.Code = D.Code;
         return;
     }
-    Fail(D, Code, Key, std::move(Message));
-    if (D != nullptr) D->Column = Column;
+    Fail(L.Outcome, Code, Key, std::move(Message));
+    L.Outcome.Diagnostic.Column = Column;
 }
 
 std::optional<std::int64_t> WholeNumberOf(const std::string& Text)

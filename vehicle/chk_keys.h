@@ -19,7 +19,7 @@ namespace chk {
 
 // How the value of a key is converted.
 enum class Conv : std::uint8_t {
-    RequiredReal,  // absent, empty or malformed: ParseError := bad position, 0 stored
+    RequiredReal,  // absent, empty or malformed: the read fails at the bad position, 0 stored
     RequiredInt,   // the same for an integer
     OptionalReal,  // errors ignored; absent gives 0
     OptionalInt,
@@ -102,11 +102,25 @@ constexpr bool AllFit(const KeySpec<Rec> (&Keys)[N])
     return true;
 }
 
-// One line being read and where its failures are described (nowhere for a
-// caller outside the reader).
+// How one read of a characteristics file stands: the line it has reached,
+// the code of its failure (0 while it has none) and the description of that
+// failure for the modeller. The read keeps it to itself while it goes on;
+// the code and the line become ParseError and LineNo only when it ends.
+//
+// The code is not always the description's: a later misnumbered row of the
+// motor table sets the code again without describing itself anew.
+struct ReadOutcome {
+    TLoadDiagnostic& Diagnostic;
+    std::int32_t Line = 0;
+    std::int32_t Code = 0;
+
+    bool Failed() const { return Code != 0; }
+};
+
+// One line being read and the read it belongs to.
 struct KeyLine {
     const std::string& Text;
-    TLoadDiagnostic* Diagnostic = nullptr;
+    ReadOutcome& Outcome;
 };
 
 // The word of the line for Key ("M=80000"), empty when Key does not occur.
@@ -119,11 +133,10 @@ inline std::string ValueOf(const KeyLine& L, const std::string& Key)
     return ValueAfterEquals(KeyWordOf(L.Text, Key));
 }
 
-// Sets ParseError := Code and describes the failure (key or marker
-// concerned, the current line, a sentence for the modeller).
+// Makes Code the read's failure and describes it (key or marker concerned,
+// the current line, a sentence for the modeller).
 void Fail(const KeyLine& L, std::int32_t Code, const std::string& Key, std::string Message);
-void Fail(TLoadDiagnostic* Diagnostic, std::int32_t Code, const std::string& Key,
-          std::string Message);
+void Fail(ReadOutcome& Outcome, std::int32_t Code, const std::string& Key, std::string Message);
 
 // The whole number a text is, also one beyond 32 bits (as the largest
 // value of its sign); none for an empty or malformed text.
@@ -150,8 +163,9 @@ std::pair<std::int64_t, std::int64_t> FieldRange(const FieldRef<Rec>& Field)
         Field);
 }
 
-// The checked conversions of required keys: on failure ParseError holds the
-// bad position and the failure is described; on success ParseError stays.
+// The checked conversions of required keys: on failure the read's code is
+// the bad position and the failure is described; on success the read's
+// code stays.
 double RequiredReal(const KeyLine& L, const std::string& Key, const char* Meaning);
 std::int32_t RequiredInt(const KeyLine& L, const std::string& Key, const char* Meaning);
 // A keyword key: the value of its word, or the set's answer for another text

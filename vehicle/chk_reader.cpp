@@ -45,18 +45,17 @@ bool IsComment(const std::string& Line)
 }
 
 // The sections every file needs, once the whole file has been read.
-void CheckSectionsSeen(TMoverParameters& V, std::uint8_t SectionFlags)
+void CheckSectionsSeen(ReadState& S)
 {
-    if (SectionFlags == (ParamSeen | DimensionsSeen)) return;
-    TLoadDiagnostic* D = &V.LoadDiagnostic;
-    if (SectionFlags == ParamSeen)
-        Fail(D, -1,
+    if (S.SectionFlags == (ParamSeen | DimensionsSeen)) return;
+    if (S.SectionFlags == ParamSeen)
+        Fail(S.Outcome, -1,
              "Dimensions:", "\"Dimensions:\" never came: the file needs a Dimensions: line.");
-    else if (SectionFlags == DimensionsSeen)
-        Fail(D, -4, "Param.", "\"Param.\" never came: the file needs a Param. line.");
+    else if (S.SectionFlags == DimensionsSeen)
+        Fail(S.Outcome, -4, "Param.", "\"Param.\" never came: the file needs a Param. line.");
     else
         Fail(
-            D, 0, "Param.",
+            S.Outcome, 0, "Param.",
             "the file has neither a \"Param.\" nor a \"Dimensions:\" line: it describes no vehicle.");
 }
 
@@ -82,7 +81,6 @@ std::string WhyNotOpened(int FileResult)
 // What every read starts from, whether the file opens or not.
 void StartRead(TMoverParameters& V, const std::string& FileName)
 {
-    LineNo = 0;
     V.Mass = 0.0;
     V.LoadDiagnostic = {};
     V.ChkFileName = FileName;
@@ -99,11 +97,7 @@ bool TMoverParameters::LoadCharacteristicsFrom(const std::string& FileName)
 {
     StartRead(*this, FileName);
     TTextReader File;
-    if (const int Opened = File.Open(ChkFileName); Opened != FileOk) {
-        Fail(&LoadDiagnostic, -8, ChkFileName,
-             "\"" + ChkFileName + "\" cannot be opened" + WhyNotOpened(Opened) + ".");
-        return false;
-    }
+    File.Open(ChkFileName);
     return ReadCharacteristics(File);
 }
 
@@ -117,28 +111,34 @@ bool TMoverParameters::LoadCharacteristicsText(const std::string& Text, const st
 
 bool TMoverParameters::ReadCharacteristics(TTextReader& File)
 {
-    ParseError = 0;
-
     ReadState State{*this, File};
-    while (!File.Eof() && ParseError == 0) {
-        const std::string Line = File.ReadLine();
-        ++LineNo;
-        if (IsComment(Line)) continue;
-        for (const Section& S : Sections) {
-            if (State.Halted) break;
-            if (Carries(Line, S)) S.Read(State, Line);
+    ReadOutcome& Outcome = State.Outcome;
+    bool OK = false;
+    if (!File.IsOpen()) {
+        Fail(Outcome, -8, ChkFileName,
+             "\"" + ChkFileName + "\" cannot be opened" + WhyNotOpened(File.LastError()) + ".");
+    } else {
+        while (!File.Eof() && !Outcome.Failed()) {
+            const std::string Line = File.ReadLine();
+            ++Outcome.Line;
+            if (IsComment(Line)) continue;
+            for (const Section& S : Sections) {
+                if (State.Halted) break;
+                if (Carries(Line, S)) S.Read(State, Line);
+            }
         }
+        if (!Outcome.Failed()) {
+            CheckSectionsSeen(State);
+            OK = !Outcome.Failed() && State.SectionFlags == (ParamSeen | DimensionsSeen);
+        }
+        if (OK && !(Mass > 0.0)) {
+            Fail(Outcome, -666, "M=", "\"M=\" (mass in kg) must be above 0.");
+            OK = false;
+        }
+        File.Close();
     }
-
-    bool OK = ParseError == 0;
-    if (OK) {
-        CheckSectionsSeen(*this, State.SectionFlags);
-        OK = ParseError == 0 && State.SectionFlags == (ParamSeen | DimensionsSeen);
-    }
-    if (OK && !(Mass > 0.0)) {
-        Fail(&LoadDiagnostic, -666, "M=", "\"M=\" (mass in kg) must be above 0.");
-        OK = false;
-    }
-    File.Close();
+    // The one place where a read tells its caller how it ended.
+    ParseError = Outcome.Code;
+    LineNo = Outcome.Line;
     return OK;
 }

@@ -18,12 +18,13 @@ constexpr std::uint8_t DimensionsSeen = 4;
 struct ReadState {
     TMoverParameters& Vehicle;
     TTextReader& File;
+    ReadOutcome Outcome{Vehicle.LoadDiagnostic};
     std::uint8_t SectionFlags = 0;
     // A table could not be read to its end: the read position is somewhere
     // inside it, so nothing more of the file makes sense.
     bool Halted = false;
 
-    KeyLine Line(const std::string& Text) { return {Text, &Vehicle.LoadDiagnostic}; }
+    KeyLine Line(const std::string& Text) { return {Text, Outcome}; }
 };
 
 using SectionReader = void (*)(ReadState& State, const std::string& Line);

@@ -47,7 +47,7 @@ public:
     // A fault of the table that is not a number, with its own code.
     void Fail(std::int32_t Code, const std::string& Problem)
     {
-        chk::Fail(&S.Vehicle.LoadDiagnostic, Code, Marker,
+        chk::Fail(S.Outcome, Code, Marker,
                   "the " + std::string(Table) + " (" + Marker + ") " + Problem);
     }
 
@@ -79,9 +79,9 @@ private:
         std::string Found = S.File.TextBetween(From, S.File.Position());
         const std::size_t Start = Found.find_first_not_of(" \t\r\n");
         Found = Start == std::string::npos ? std::string() : Found.substr(Start);
-        chk::Fail(&S.Vehicle.LoadDiagnostic, peBadTableNumber, Marker,
-                  S.Vehicle.ChkFileName + ": after line " + std::to_string(LineNo) + ", the " +
-                      Table + " (" + Marker + ") expected a number (" + What + ") but " +
+        chk::Fail(S.Outcome, peBadTableNumber, Marker,
+                  S.Vehicle.ChkFileName + ": after line " + std::to_string(S.Outcome.Line) +
+                      ", the " + Table + " (" + Marker + ") expected a number (" + What + ") but " +
                       (Found.empty() ? std::string("the file ended") : "found " + Quoted(Found)) +
                       ".");
         S.Halted = true;
@@ -112,7 +112,7 @@ void ReadBrakePositionTable(ReadState& S)
             Rows.Fail(Bad, "row " + std::to_string(Row) + " starts with " + Quoted(Token) +
                                ", not a handle position.");
         // A row is kept only while the table, and the read before it, is sound.
-        const bool Store = ParseError == 0;
+        const bool Store = !S.Outcome.Failed();
         if (Store && !decltype(V.BrakePosTable)::InRange(Position)) {
             Rows.Fail(peBrakePosRange, "row " + std::to_string(Row) + " is for position " +
                                            std::to_string(Position) +
@@ -147,7 +147,9 @@ void ReadMotorParamTable(ReadState& S)
             if (!Misnumbered)
                 Rows.Fail(-2, "numbers row " + std::to_string(i) + " as " + std::to_string(Number) +
                                   "; the rows must be numbered 0 to SCPN in order.");
-            ParseError = -2;
+            // Every later misnumbered row makes -2 the read's code again,
+            // whatever failed in between; only the first is described.
+            S.Outcome.Code = -2;
             Misnumbered = true;
         }
         TMotorParams& Row = V.MotorParamTable[i];

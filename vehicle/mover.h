@@ -481,7 +481,9 @@ public:
     // The same read over Text, as if it were the contents of FileName (which
     // the messages name); both forms share ReadCharacteristics.
     bool LoadCharacteristicsText(const std::string& Text, const std::string& FileName);
-    // The read itself, over an open text (chk_reader.cpp).
+    // The read itself, over the text File opened; a File that did not open
+    // is the file that cannot be read (chk_reader.cpp). When the read ends,
+    // and only then, ParseError and LineNo take its outcome.
     bool ReadCharacteristics(TTextReader& File);
 
     // -- parameter check (check.cpp) --
