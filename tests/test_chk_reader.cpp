@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +99,9 @@ struct ErrorCase {
     std::int32_t Code;
     std::int32_t Line;
     const char* Key;  // what the diagnostic names
+    // The code of the failure the diagnostic describes, where it is not
+    // Code: a later misnumbered motor row sets the code without a sentence.
+    std::optional<std::int32_t> DescribedCode = std::nullopt;
 };
 
 TEST(ChkReader, EveryBrokenFixtureFailsWithItsCodeAndLine)
@@ -129,6 +133,13 @@ TEST(ChkReader, EveryBrokenFixtureFailsWithItsCodeAndLine)
         {"ShortFullRList", peBadTableNumber, 3, "RList:"},
         {"KeyBeyondColumn255", 1, 1, "M="},
         {"EofMarkMidLine", 1, 2, "W="},
+        // A bad number in a required key stops the read at its line.
+        {"BadCircuitCurrent", 4, 3, "ImaxLo="},
+        // The motor table's -2 wins over a bad key before it on the line,
+        // and comes back with each later misnumbered row, though the
+        // sentence stays that of the fault between them.
+        {"MisnumberedRowsAfterAnError", -2, 2, "MotorParamTable:"},
+        {"MisnumberedRowsAroundANegativeValue", -2, 5, "MotorParamTable:", peNegativeValue},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Fixture);
@@ -138,6 +149,7 @@ TEST(ChkReader, EveryBrokenFixtureFailsWithItsCodeAndLine)
         EXPECT_EQ(L.Lines, C.Line);
         const TLoadDiagnostic& D = L.V->LoadDiagnostic;
         EXPECT_EQ(D.Line, C.Line);
+        EXPECT_EQ(D.Code, C.DescribedCode.value_or(C.Code));
         if (C.Code == -8)
             EXPECT_EQ(D.Key, FixtureDir + "NoSuchVehicle.chk");
         else
@@ -152,6 +164,50 @@ TEST(ChkReader, MissingFileChangesOnlyMassAndFileName)
     EXPECT_EQ(L.V->ChkFileName, FixtureDir + "NoSuchVehicle.chk");
     EXPECT_EQ(L.V->Mass, 0.0);
     EXPECT_EQ(L.V->CategoryFlag, 1);  // default kept
+}
+
+// What a caller finds in ParseError and LineNo after a read is that read's
+// outcome alone, whatever a read before it or a checked conversion left
+// there: a good file leaves 0, a file that cannot be opened line 0.
+TEST(ChkReader, ParseErrorAndLineNoTellTheLastReadAlone)
+{
+    const std::string Folder = ScratchDir() + "Folder.chk";
+    fs::create_directories(Folder);
+    struct Case {
+        std::string Path;
+        bool OK;
+        std::int32_t Code;
+        std::int32_t Line;
+    };
+    const Case Cases[] = {
+        {WriteChk("Good", Base + "Wheels: D=1 Tw=1.435 Axle=Bo Ad=1\r\n") + "Good.chk", true, 0, 3},
+        {FixtureDir + "BadMass.chk", false, 3, 1},
+        {FixtureDir + "MisnumberedRowsAroundANegativeValue.chk", false, -2, 5},
+        {FixtureDir + "NoDimensions.chk", false, -1, 2},
+        {FixtureDir + "CommentsOnly.chk", false, 0, 3},
+        {FixtureDir + "NoSuchVehicle.chk", false, -8, 0},
+        {Folder, false, -8, 0},  // a directory where the file should be
+    };
+    // What the globals hold before the read: values set by hand, or what a
+    // read of each case left.
+    std::vector<std::function<void()>> Befores = {[] {
+        ParseError = 12345;
+        LineNo = 54321;
+    }};
+    for (const Case& Other : Cases)
+        Befores.emplace_back(
+            [&Other] { NewVehicle("Other")->LoadCharacteristicsFrom(Other.Path); });
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Path);
+        for (std::size_t B = 0; B < Befores.size(); ++B) {
+            SCOPED_TRACE(B);
+            Befores[B]();
+            const auto V = NewVehicle("V");
+            EXPECT_EQ(V->LoadCharacteristicsFrom(C.Path), C.OK);
+            EXPECT_EQ(ParseError, C.Code);
+            EXPECT_EQ(LineNo, C.Line);
+        }
+    }
 }
 
 TEST(ChkReader, TableNumberMessageNamesFileLineTableAndWord)
