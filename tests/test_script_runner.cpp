@@ -12,6 +12,7 @@
 #include "analysis.h"
 #include "file_size_limit.h"
 #include "global_switches.h"
+#include "mctools.h"
 #include "scratch_dir.h"
 #include "script_runner.h"
 #include "unit1.h"
@@ -21,6 +22,9 @@ namespace {
 using test_util::TFileSizeLimit;
 
 const std::string TinyLoco = std::string(TORMOLA_SOURCE_DIR) + "/tests/e2e/TinyLoco.chk";
+// A Cape-gauge locomotive: on the standard gauge it derails in its first tick.
+const std::string CapeLoco = std::string(TORMOLA_SOURCE_DIR) +
+                             "/tests/fixtures/events/CapeLoco.chk";
 
 // Takes over a standard stream for its lifetime and keeps what is written
 // to it.
@@ -109,6 +113,79 @@ TEST(ScriptRunner, ALineWithAnErrorIsRefusedWhenItRuns)
     EXPECT_EQ(Err.str(), "tormola-console: line 1: forces takes at most one FILE\n");
     Runner.Finish();
     EXPECT_EQ(Out.str(), "");
+}
+
+// An event is noted at the script line that ran its tick, the ticks a paced
+// line booked included. Before the first line, and once the script has
+// ended (after its last line or at a script error), the run is in the
+// user's hands and an event is noted without a line.
+TEST(ScriptRunner, EventsOutsideTheScriptsLinesAreNotedWithoutALine)
+{
+    const std::string Derailed = "t=0.02 s: vehicle 0 (CapeLoco): derailed: ";
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Lines;  // none: the bench is loaded and started by hand
+        bool Paced;
+        bool Ended;  // the script has ended before the tick
+        std::string Note;
+    };
+    const Case Cases[] = {
+        {"by hand, before any line", {}, false, false, "tormola-console: " + Derailed},
+        {"after the last line",
+         {"load " + CapeLoco, "start"},
+         false,
+         true,
+         "tormola-console: " + Derailed},
+        {"after a script error",
+         {"load " + CapeLoco, "start", "bogus"},
+         false,
+         true,
+         "tormola-console: " + Derailed},
+        {"in the ticks a paced line booked",
+         {"load " + CapeLoco, "start", "tick 50"},
+         true,
+         false,
+         "tormola-console: line 3: " + Derailed},
+        {"in a tick line",
+         {"load " + CapeLoco, "start", "tick 50"},
+         false,
+         false,
+         "tormola-console: line 3: " + Derailed},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TScratchDir Scratch;
+        const TGlobalSwitches Switches;
+        std::ostringstream Out;
+        std::ostringstream Err;
+        TForm1 Bench;
+        TAnalysis Analysis;
+        TScriptRunner Runner(Bench, Analysis, Out, Err);
+        ResetRandomSource();
+        Runner.SetPacedTicks(C.Paced);
+        Runner.StartUp();
+        if (C.Lines.empty()) {
+            Bench.Button1Click(CapeLoco);
+            Bench.BStartClick();
+        }
+        int Line = 0;
+        for (const std::string& Text : C.Lines) Runner.RunLine(Text, ++Line);
+        if (C.Ended) Runner.EndScript();
+        // The derailment is drawn: within a few ticks it comes.
+        if (C.Paced) {
+            while (Bench.Events.empty() && Runner.RunBookedTick()) {}
+        } else {
+            for (int Tick = 0; Tick < 50 && Bench.Events.empty(); ++Tick) Runner.RunTick();
+        }
+        ASSERT_FALSE(Bench.Events.empty()) << Err.str();
+        const std::vector<std::string> Notes = LinesOf(Err.str());
+        const auto Event = std::find_if(Notes.begin(), Notes.end(), [&](const std::string& N) {
+            return N.find(Derailed) != std::string::npos;
+        });
+        ASSERT_NE(Event, Notes.end()) << Err.str();
+        EXPECT_EQ(Event->substr(0, C.Note.size()), C.Note);
+        Runner.Finish();
+    }
 }
 
 TEST(ScriptRunner, SwitchesAreTheProcesssOwnAndTheGuardPutsThemBack)

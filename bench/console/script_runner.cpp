@@ -127,6 +127,7 @@ bool TScriptRunner::RunLine(const std::string& Line, int LineNumber)
 
 void TScriptRunner::Finish()
 {
+    EndScript();
     if (!Bench.Closed) Bench.Button2Click();
     Analysis.Close(Err);
     Out.flush();

@@ -46,8 +46,12 @@ public:
     // comment lines included). False after a script error, which has been
     // printed; the caller then ends the run with Finish.
     bool RunLine(const std::string& Line, int LineNumber);
-    // End of the run: presses "Close" unless it has been pressed, and
-    // completes the analysis files.
+    // The script has run its last line, or stopped at a script error: what
+    // the bench notes from now on (the ticks of a run that goes on in the
+    // user's hands) belongs to no line of it and is noted without one.
+    void EndScript() { CurrentLine = 0; }
+    // End of the run: ends the script, presses "Close" unless it has been
+    // pressed, and completes the analysis files.
     void Finish();
 
     bool Closed() const;
@@ -146,5 +150,7 @@ private:
     bool PacedTicks = false;
     std::uint64_t Booked = 0;
 
-    int CurrentLine = 0;  // of the line being run: where the bench's events are noted
+    // Of the line being run, its booked ticks included: where the bench's
+    // events are noted; 0 before the first line and after the script.
+    int CurrentLine = 0;
 };

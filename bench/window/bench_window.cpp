@@ -630,6 +630,7 @@ void TBenchWindow::PlayLines()
 
 void TBenchWindow::EndScript()
 {
+    Runner.EndScript();
     Playing = false;
     Held = HoldAtEnd;
     UpdateStatus();

@@ -3,6 +3,7 @@
 // and are refused after it.
 #include <QAction>
 #include <QDoubleSpinBox>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -18,6 +19,7 @@ private slots:
     void initTestCase() { TBenchWindow::NameApplication(); }
     void aDerailmentShowsARow();
     void theTrackDialogSetsTheBenchUntilStart();
+    void anEventAfterTheScriptIsNotedWithoutALine();
 };
 
 namespace {
@@ -89,6 +91,25 @@ void WindowEvents::theTrackDialogSetsTheBenchUntilStart()
     Dialog->Field("gradient")->setValue(0.0);
     QVERIFY(!Dialog->Apply());
     QCOMPARE(Window.Bench().Track.GradientPermille, 10.0);
+}
+
+void WindowEvents::anEventAfterTheScriptIsNotedWithoutALine()
+{
+    TScratch Scratch;
+    TBenchWindow Window;
+    Window.SetScriptOutput(nullptr);
+    Window.SetSpeed(TRunSpeed::AsFastAsPossible);
+    ResetRandomSource();
+    // The script loads and starts, and ends with "start": the ticks after it
+    // are the user's run, and the derailment in them belongs to no line.
+    const std::string Load = "load " + CapeLoco.toStdString();
+    Window.PlayScript({Load, "start"}, "start.txt");
+    QTRY_VERIFY(!Window.ScriptPlaying());
+    for (int I = 0; I < 50 && Window.Bench().Events.empty(); ++I) Window.TimerEvent();
+    QVERIFY(!Window.Bench().Events.empty());
+    const QString Shown = Window.statusBar()->currentMessage();
+    QVERIFY2(Shown.startsWith("tormola: t="), qPrintable(Shown));
+    QVERIFY2(Shown.contains("derailed"), qPrintable(Shown));
 }
 
 QTEST_MAIN(WindowEvents)
