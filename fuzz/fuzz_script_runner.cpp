@@ -64,7 +64,7 @@ bool Confined(std::string& Line)
         }
     }
     if ((W[0] == "trace" || W[0] == "forces") && W.size() >= 2 &&
-        (W[1].find('/') != std::string::npos || W[1].rfind(".", 0) == 0))
+        (W[1].find('/') != std::string::npos || W[1].starts_with('.')))
         return false;
     return true;
 }
