@@ -170,7 +170,8 @@ std::vector<double> HardSample()
     // the exponents: the range whose digits are worked out in integers, and
     // its edges.
     for (int I = 0; I < 30000; ++I)
-        AddWithNeighbours(Sample, std::pow(10.0, std::uniform_real_distribution<>(-10, 17)(Random)));
+        AddWithNeighbours(Sample,
+                          std::pow(10.0, std::uniform_real_distribution<>(-10, 17)(Random)));
 
     // Powers of ten, where the exponent changes, and the values that round
     // up to them.

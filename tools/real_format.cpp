@@ -116,7 +116,8 @@ char* WriteMantissa(char* Out, std::uint64_t Significand, int Digits)
     WriteDigits(End, Significand, Digits - 1);
     Out[1] = '.';
     Out[0] = static_cast<char>(
-        '0' + Significand / static_cast<std::uint64_t>(PowersOfTen[static_cast<std::size_t>(Digits - 1)]));
+        '0' + Significand /
+                  static_cast<std::uint64_t>(PowersOfTen[static_cast<std::size_t>(Digits - 1)]));
     return End;
 }
 
