@@ -27,14 +27,6 @@ bool ComputedByNeighbourThisTick(const TCoupler& C)
 
 }  // namespace
 
-double Distance(const TLocation& Loc1, const TLocation& Loc2, const TDimensions& Dim1,
-                const TDimensions& Dim2)
-{
-    const double dX = Loc2.X - Loc1.X;
-    const double dY = Loc1.Y - Loc2.Y;
-    return std::sqrt(dX * dX + dY * dY) - Dim2.Length / 2 - Dim1.Length / 2;
-}
-
 std::uint8_t FacingCouplerNr(std::uint8_t CouplerN, std::uint8_t Default)
 {
     switch (CouplerN) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <string>
@@ -287,8 +288,16 @@ std::uint8_t UnpoweredAxleCount(const std::string& AxleArrangement);
 TEngineType EngineTypeOf(const std::string& Text);
 TPowerSourceType PowerSourceTypeOf(const std::string& Text);
 
-double Distance(const TLocation& Loc1, const TLocation& Loc2, const TDimensions& Dim1,
-                const TDimensions& Dim2);
+// The gap between two vehicles: the distance of their centres less both
+// half lengths. The force pass asks it for every joint of the train, so it
+// is defined here, where it inlines.
+inline double Distance(const TLocation& Loc1, const TLocation& Loc2, const TDimensions& Dim1,
+                       const TDimensions& Dim2)
+{
+    const double dX = Loc2.X - Loc1.X;
+    const double dY = Loc1.Y - Loc2.Y;
+    return std::sqrt(dX * dX + dY * dY) - Dim2.Length / 2 - Dim1.Length / 2;
+}
 std::uint8_t FacingCouplerNr(std::uint8_t CouplerN, std::uint8_t Default);
 double CouplerSign(std::uint8_t CouplerN);
 double CollisionVelocities(double& V1, double& V2, bool Uncoupled, double M1, double M2, double k);
