@@ -92,12 +92,12 @@ void TMoverParameters::UpdateBrakeCylinder(double dt)
     if (LocalBrake == HydraulicBrake && BrakeStatus == 0) BrakePress = LocalBrakeRatio() * MaxBP;
 
     const TBrakePosition& Row = BrakePosTable[BrakeCtrlPos];
-    const double Delay = ValveDelay(*this);
 
     if (Row.Mode == ElectroPneumaticMode && Row.CylPressTarget != NoTarget) {
-        // Electro-pneumatic: the cylinder is fed straight from the main reservoir.
+        // Electro-pneumatic: the cylinder is fed straight from the main
+        // reservoir, through the valve and its delay.
         const double Target = MinReal(Row.CylPressTarget, Compressor);
-        dpBrake = (Target - BrakePress) * Row.FlowRate * dt / (1.0 + Delay);
+        dpBrake = (Target - BrakePress) * Row.FlowRate * dt / (1.0 + ValveDelay(*this));
         if (dpBrake > 0) MainReservoirAir -= 10.0 * dpBrake * BrakeCylVolume;
         BrakePress += dpBrake;
     }
@@ -184,9 +184,11 @@ double TMoverParameters::CalcBrakeForce(const TTrackCondition& Condition)
     BlockForce = mu * K * 1000.0;
 
     // Braking one axle harder than its share of the adhesion locks the wheels;
-    // a vehicle without axles has no wheels to lock.
-    if (NAxles > 0 && NBpA * BlockForce > Adhesion(Condition.Friction) * Mass * g / NAxles &&
-        std::fabs(Velocity) > 0.001)
+    // a vehicle without axles has no wheels to lock, and a standing one none
+    // that turn (asked first: it is the cheaper question, and a train stands
+    // for much of its time).
+    if (NAxles > 0 && std::fabs(Velocity) > 0.001 &&
+        NBpA * BlockForce > Adhesion(Condition.Friction) * Mass * g / NAxles)
         SlipFlag = true;
 
     if (LocalBrake == ManualBrake || !CylinderActs) return NBpA * BlockForce;

@@ -300,7 +300,8 @@ double TMoverParameters::StepMotion(const TTrackGeometry& Geometry,
 
     // Loading and unloading go on with the time that passes.
     LoadTimer += dt;
-    RunPendingCommand();
+    // Most slots are empty most of the time; that needs no call.
+    if (!PendingCommand.Command.empty()) RunPendingCommand();
 
     if (EngineType == ElectricSeriesMotor && AutoRelayStep()) SoundFlags |= s_relay;
 
