@@ -77,35 +77,6 @@ private:
     bool Written = false;
 };
 
-// Quotients of operands that seldom change, kept with the bits of the
-// operands they came from and computed again, by the caller's own
-// expressions, only when one of the operands changes: the results have the
-// same bits as computing them every time, without the divisions.
-template <std::size_t Operands, std::size_t Results>
-class TKeptQuotients {
-public:
-    template <typename Expressions>
-    const std::array<double, Results>& Of(const std::array<double, Operands>& Values,
-                                          Expressions Compute)
-    {
-        std::uint64_t Changed = Computed ? 0 : 1;
-        for (std::size_t I = 0; I < Operands; ++I)
-            Changed |= std::bit_cast<std::uint64_t>(Values[I]) ^ Bits[I];
-        if (Changed != 0) {
-            for (std::size_t I = 0; I < Operands; ++I)
-                Bits[I] = std::bit_cast<std::uint64_t>(Values[I]);
-            Kept = Compute();
-            Computed = true;
-        }
-        return Kept;
-    }
-
-private:
-    std::array<std::uint64_t, Operands> Bits{};
-    std::array<double, Results> Kept{};
-    bool Computed = false;
-};
-
 // ---------------------------------------------------------------------------
 // Text to number. The checked forms set ParseError to the position of the
 // first bad character and return 0; they never reset ParseError.

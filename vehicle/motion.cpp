@@ -157,16 +157,18 @@ void TMoverParameters::StepForces(double dt)
     else
         MotorVoltage = 0.0;
 
-    DriveForce = PWR > 0 ? CalcTractionForce(dt) : 0.0;
-    BrakeForce = CalcBrakeForce(TrackCondition);
+    // The forces are summed here and stored once at the end: nothing that runs
+    // in between reads them from the record.
+    double Drive = PWR > 0 ? CalcTractionForce(dt) : 0.0;
+    double Brake = CalcBrakeForce(TrackCondition);
 
     // Speed and sand are fixed for the rest of the pass, and so is the adhesion.
     const double Adh = Adhesion(TrackCondition.Friction);
-    if (MaxReal(BrakeForce, std::fabs(DriveForce)) > Adh * Mass * g) SlipFlag = true;
+    if (MaxReal(Brake, std::fabs(Drive)) > Adh * Mass * g) SlipFlag = true;
 
     if (SlipFlag) {
         // Force on one axle; a vehicle without axles has no wheel to drive.
-        const double a = NAxles > 0 ? (DriveForce - SignOf(Velocity) * BrakeForce) / NAxles : 0.0;
+        const double a = NAxles > 0 ? (Drive - SignOf(Velocity) * Brake) / NAxles : 0.0;
         // The rail brakes a spinning wheel (and drives a sliding one) with the
         // same sliding force it takes from the wheel.
         const int s = SurfaceSpeedSide(*this, WheelRevs);
@@ -174,8 +176,8 @@ void TMoverParameters::StepForces(double dt)
         // The side the slip is on: the side it was driven from, or, on the
         // tick it starts at rolling speed, the side the wheel went to.
         SlipDirection = static_cast<std::int8_t>(s != 0 ? s : SurfaceSpeedSide(*this, WheelRevs));
-        DriveForce = SignOf(DriveForce) * Adh * Mass * g / 2.0;
-        BrakeForce = MinReal(Adh * Mass * g / 2.0, BrakeForce);
+        Drive = SignOf(Drive) * Adh * Mass * g / 2.0;
+        Brake = MinReal(Adh * Mass * g / 2.0, Brake);
     }
 
     // A coupler with a neighbour carries a force (the force law itself knows
@@ -185,20 +187,20 @@ void TMoverParameters::StepForces(double dt)
         if (C.NeighbourVehicle != nullptr && !IsRigidType(C.CType)) {
             const double F = CouplerForce(n, dt);
             C.Force = F;
-            DriveForce += F;
+            Drive += F;
         } else {
             C.Force = 0.0;
         }
     }
 
-    OpposingForce = BrakeForce + MotionResistance();
+    const double Opposing = Brake + MotionResistance();
     // Slope component; a track piece without length has no slope.
     if (TrackGeometry.Length != 0.0)
-        DriveForce += KeptSlope.Of({Mass, TrackGeometry.HeightDiff, TrackGeometry.Length}, [this] {
-            return std::array<double, 1>{Mass * g * TrackGeometry.HeightDiff /
-                                         TrackGeometry.Length};
-        })[0];
-    NetForce = DriveForce - SignOf(Velocity) * OpposingForce;
+        Drive += Mass * g * TrackGeometry.HeightDiff / TrackGeometry.Length;
+    BrakeForce = Brake;
+    DriveForce = Drive;
+    OpposingForce = Opposing;
+    NetForce = Drive - SignOf(Velocity) * Opposing;
 }
 
 double TMoverParameters::StepMotion(const TTrackGeometry& Geometry,
@@ -233,12 +235,9 @@ double TMoverParameters::StepMotion(const TTrackGeometry& Geometry,
         // Cant term (without a track width the cant tilts nothing) and the
         // thresholds of the derailment tests (a vehicle without a height
         // cannot tip over).
-        const auto& [CantAcc, TipThreshold, GaugeThreshold] = KeptDerailment.Of(
-            {Geometry.Cant, TrackWidth, Dim.Height}, [&] {
-                return std::array<double, 3>{
-                    TrackWidth != 0.0 ? g * Geometry.Cant / TrackWidth : 0.0,
-                    Dim.Height != 0.0 ? TrackWidth / Dim.Height : 0.0, TrackWidth / 10.0};
-            });
+        const double CantAcc = TrackWidth != 0.0 ? g * Geometry.Cant / TrackWidth : 0.0;
+        const double TipThreshold = Dim.Height != 0.0 ? TrackWidth / Dim.Height : 0.0;
+        const double GaugeThreshold = TrackWidth / 10.0;
         if (std::fabs(Geometry.Radius) > 0.01)
             LateralAcc = V0 * V0 / Geometry.Radius + CantAcc;
         else

@@ -601,12 +601,4 @@ public:
     // True when a coupler joins the vehicle rigidly to a neighbour; without
     // one the group sums are the vehicle's own values and nothing is shared.
     bool HasRigidJoint() const;
-
-    // Quotients of the motion step whose operands stay the same from tick to
-    // tick: the slope force of the force pass (from Mass and the track's
-    // HeightDiff and Length), and the cant's lateral acceleration and the
-    // overturning and gauge thresholds of the motion pass (from the track's
-    // Cant, TrackWidth and Dim.Height).
-    TKeptQuotients<3, 1> KeptSlope;
-    TKeptQuotients<3, 3> KeptDerailment;
 };
