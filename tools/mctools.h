@@ -138,10 +138,12 @@ inline bool RandomChanceEvenWithFailuresOff(double Value, double Threshold, doub
     if (!(Value > Threshold)) return false;
     return RandomDraw() < Threshold * Probability / Value;
 }
-// The same, and never while RandomFailuresOff is set.
+// The same, and never while RandomFailuresOff is set; the threshold is
+// asked first, as it nearly always says no by itself.
 inline bool RandomChance(double Value, double Threshold, double Probability)
 {
-    return !RandomFailuresOff && RandomChanceEvenWithFailuresOff(Value, Threshold, Probability);
+    return Value > Threshold && !RandomFailuresOff &&
+           RandomChanceEvenWithFailuresOff(Value, Threshold, Probability);
 }
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,13 @@ double ValveDelay(const TMoverParameters& V)
     return V.BDelay[1 + (V.BrakeStatus & b_on) + 2 * V.BrakeDelayFlag];
 }
 
+// The row of the train-brake handle's position; a position off the table
+// reads an empty row.
+const TBrakePosition& HandleRow(const TMoverParameters& V)
+{
+    return V.BrakePosTable[V.BrakeCtrlPos];
+}
+
 }  // namespace
 
 double TMoverParameters::LocalBrakeRatio() const
@@ -85,13 +92,12 @@ void TMoverParameters::UpdateCompressor(double dt)
 
 void TMoverParameters::UpdateBrakeCylinder(double dt)
 {
+    const TBrakePosition& Row = HandleRow(*this);
     dpLocalValve = 0.0;
     dpBrake = 0.0;
     if (MaxBP <= 0 || HasFlags(BrakeStatus, b_dmg)) return;
 
     if (LocalBrake == HydraulicBrake && BrakeStatus == 0) BrakePress = LocalBrakeRatio() * MaxBP;
-
-    const TBrakePosition& Row = BrakePosTable[BrakeCtrlPos];
 
     if (Row.Mode == ElectroPneumaticMode && Row.CylPressTarget != NoTarget) {
         // Electro-pneumatic: the cylinder is fed straight from the main
@@ -124,7 +130,7 @@ void TMoverParameters::UpdateBrakePipe(double dt)
     dpMainValve = 0.0;
     if (HiPP > 0) {
         if (BCPN > 0) {
-            const TBrakePosition& Row = BrakePosTable[BrakeCtrlPos];
+            const TBrakePosition& Row = HandleRow(*this);
             if (Row.PipePressTarget != NoTarget) {
                 const double Delay = ValveDelay(*this);
                 const double Target = MinReal(Row.PipePressTarget, Compressor);
@@ -140,12 +146,13 @@ void TMoverParameters::UpdateBrakePipe(double dt)
         }
         // Air flows in from the pipes of the coupled neighbours; those stepped
         // earlier in this tick show their new pressure already.
-        dpPipe = 0.0;
+        double FromNeighbours = 0.0;
         for (std::uint8_t n = 1; n <= 2; ++n) {
             const TCoupler& C = Couplers[n];
             if (HasFlags(C.CouplerFlag, ctrain_pneumatic) && C.NeighbourVehicle != nullptr)
-                dpPipe += (C.NeighbourVehicle->PipePress - PipePress) * dt;
+                FromNeighbours += (C.NeighbourVehicle->PipePress - PipePress) * dt;
         }
+        dpPipe = FromNeighbours;
         // The auxiliary reservoir fills from the pipe while it is below it.
         double Charge = 0.0;
         const double AuxPress = AuxReservoirPressure();
@@ -153,7 +160,7 @@ void TMoverParameters::UpdateBrakePipe(double dt)
             Charge = (PipePress - AuxPress) * dt;
             AuxVolume += 10.0 * Charge * BrakeCylVolume;
         }
-        PipePress = PipePress + dpPipe - Charge;
+        PipePress = PipePress + FromNeighbours - Charge;
         if (PipePress < 0) PipePress = 0.0;
     }
     if (MainReservoirAir < 0) MainReservoirAir = 0.0;
