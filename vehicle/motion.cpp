@@ -232,12 +232,8 @@ double TMoverParameters::StepMotion(const TTrackGeometry& Geometry,
         Acceleration = (A0 + (Mass0 != 0.0 ? Force0 / Mass0 : 0.0)) / 2.0;
         if (HasFlags(DamageFlag, dtrain_out)) Acceleration = -SignOf(V0) * g * RandomDraw();
 
-        // Cant term (without a track width the cant tilts nothing) and the
-        // thresholds of the derailment tests (a vehicle without a height
-        // cannot tip over).
+        // Cant term; without a track width the cant tilts nothing.
         const double CantAcc = TrackWidth != 0.0 ? g * Geometry.Cant / TrackWidth : 0.0;
-        const double TipThreshold = Dim.Height != 0.0 ? TrackWidth / Dim.Height : 0.0;
-        const double GaugeThreshold = TrackWidth / 10.0;
         if (std::fabs(Geometry.Radius) > 0.01)
             LateralAcc = V0 * V0 / Geometry.Radius + CantAcc;
         else
@@ -249,16 +245,17 @@ double TMoverParameters::StepMotion(const TTrackGeometry& Geometry,
                 Mains = false;
             }
         };
-        // Overturning.
+        // Overturning; a vehicle without a height cannot tip over.
         const double TipValue = (LateralAcc / g) * ((Condition.Damage & 4) + 2) / 2.0;
-        const bool Overturned = Dim.Height != 0.0 && RandomChance(TipValue, TipThreshold, 1.0);
+        const bool Overturned =
+            Dim.Height != 0.0 && RandomChance(TipValue, TrackWidth / Dim.Height, 1.0);
         if (Overturned || HasFlags(Condition.Damage, dtrain_out)) {
             Derail();
             TrackGeometry.Radius = 0.0;
         }
         // Gauge against the wheel sets of a train.
         if (CategoryFlag == 1 &&
-            RandomChance(std::fabs(Condition.Gauge - TrackWidth), GaugeThreshold, 1.0)) {
+            RandomChance(std::fabs(Condition.Gauge - TrackWidth), TrackWidth / 10.0, 1.0)) {
             Derail();
             TrackGeometry.Radius = 0.0;
         }
