@@ -102,18 +102,24 @@ double TMoverParameters::CouplerForce(std::uint8_t CouplerN, double dt)
             C.NeighbourVehicle = nullptr;
         }
     } else {
-        double b = C.beta;
-        double D = C.FmaxC + C.FmaxB;
-        if (Coupled) {
-            b = (C.beta + Cn.beta) / 2;
-            D = (C.FmaxC + C.FmaxB + Cn.FmaxC + Cn.FmaxB) / 2;
-        }
-        const double dV = Velocity - N->Velocity;
+        // The damper's force, worked out only where the joint is stretched or
+        // pressed: a joint at its rest length carries no force at all, and a
+        // standing train has many of them.
+        const auto Damping = [&] {
+            double b = C.beta;
+            double D = C.FmaxC + C.FmaxB;
+            if (Coupled) {
+                b = (C.beta + Cn.beta) / 2;
+                D = (C.FmaxC + C.FmaxB + Cn.FmaxC + Cn.FmaxB) / 2;
+            }
+            const double dV = Velocity - N->Velocity;
+            return D * dV * b;
+        };
         if (C.CDist > 0) {
-            F = CouplerSign(CouplerN) * (-(C.kC + Cn.kC) * C.CDist / 2) - D * dV * b;
+            F = CouplerSign(CouplerN) * (-(C.kC + Cn.kC) * C.CDist / 2) - Damping();
             if (C.CDist > C.DmaxC + Cn.DmaxC) C.CollisionPending = true;
         } else if (C.CDist < 0) {
-            F = CouplerSign(CouplerN) * (-(C.kB + Cn.kB) * C.CDist / 2) - D * dV * b;
+            F = CouplerSign(CouplerN) * (-(C.kB + Cn.kB) * C.CDist / 2) - Damping();
             if (-C.CDist > C.DmaxB + Cn.DmaxB) {
                 C.CollisionPending = true;
                 // An automatic coupler couples on a hard impact, mechanically only.
