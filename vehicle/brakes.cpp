@@ -168,8 +168,10 @@ void TMoverParameters::UpdateBrakePipe(double dt)
 
 double TMoverParameters::CalcBrakeForce(const TTrackCondition& Condition)
 {
-    const double NB = NPoweredAxles > 0 ? NPoweredAxles : NAxles;
-    const double Blocks = NBpA * NB;
+    // The blocks of the powered axles, or of all axles of a vehicle without
+    // powered ones (a small whole number, exact as a real).
+    const int BrakedAxles = NPoweredAxles > 0 ? NPoweredAxles : NAxles;
+    const double Blocks = NBpA * BrakedAxles;
 
     double K = 0.0;
     if (LocalBrake == ManualBrake)
