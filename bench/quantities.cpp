@@ -287,6 +287,11 @@ bool RunningValuesFinite(const TForm1& Bench)
                          V.RelayTimer + V.Compressor + V.dpPipe + Bench.Locations[Slot].X +
                          Bench.PassGaps[Slot][1];
         Sum += (A + B) + (C + D);
+        // A sum that is no longer finite stays so: the rest need not be
+        // added. Asked per vehicle, it also keeps the loop one vehicle at a
+        // time, where each value is one addition (paired across vehicles the
+        // values would first have to be gathered).
+        if (!std::isfinite(Sum)) return false;
     }
     return std::isfinite(Sum);
 }
