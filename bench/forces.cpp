@@ -14,7 +14,7 @@ void TInTrainForces::Record(const TForm1& Bench)
     for (std::size_t K = 1; K <= Couplings; ++K) {
         TCouplingExtremes& E = Extremes[K - 1];
         const double Force = Bench.PassForces[K][1];
-        const double Gap = Bench.PassGaps[K - 1][2];
+        const double Gap = Bench.Vehicles[K - 1]->Couplers[2].CDist;
         if (Force > E.PeakTension) {
             E.PeakTension = Force;
             E.PeakTensionTime = Bench.TickTime();

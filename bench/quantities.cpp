@@ -47,7 +47,7 @@ double CouplerForce(const TForm1& Bench, int Vehicle)
 template <int N>
 double CouplerGap(const TForm1& Bench, int Vehicle)
 {
-    return Bench.PassGaps[static_cast<std::size_t>(Vehicle)][N];
+    return Bench.Vehicles[static_cast<std::size_t>(Vehicle)]->Couplers[N].CDist;
 }
 
 template <int N>
@@ -279,13 +279,13 @@ bool RunningValuesFinite(const TForm1& Bench)
                          V.dpMainValve + V.Loc.X + Bench.PassForces[Slot][2];
         const double B = V.SpeedKmh + V.Odometer + V.BlockForce + V.NetForce + V.MotorVoltage +
                          V.WheelMoment + V.BrakePress + V.MainReservoirAir + V.dpLocalValve +
-                         V.Loc.Y + Bench.PassGaps[Slot][2];
+                         V.Loc.Y + V.Couplers[2].CDist;
         const double C = V.Acceleration + V.TractionForce + V.FrictionForce + V.MotorRevs +
                          V.LineVoltage + V.VentilatorRevs + V.PipePress + V.dpBrake + V.Sand +
                          Bench.PassForces[Slot][1];
         const double D = V.LateralAcc + V.AxleForce + V.DriveForce + V.MotorCurrent + V.MotorPower +
                          V.RelayTimer + V.Compressor + V.dpPipe + Bench.Locations[Slot].X +
-                         Bench.PassGaps[Slot][1];
+                         V.Couplers[1].CDist;
         Sum += (A + B) + (C + D);
         // A sum that is no longer finite stays so: the rest need not be
         // added. Asked per vehicle, it also keeps the loop one vehicle at a

@@ -10,10 +10,11 @@
 //     so every coupler force comes from the same instant. The first vehicle
 //     of a coupled joint computes it and mirrors the force into its
 //     neighbour's end, which then takes it as it is.
-//  3. The forces and gaps of every coupler are copied into PassForces and
-//     PassGaps, and the force report records them: the motion pass clears
-//     the couplers' forces, and the display, the log line, the traces and
-//     the force report all show this pass's values.
+//  3. The force of every coupler is copied into PassForces, and the force
+//     report records the forces and gaps: the motion pass clears the
+//     couplers' forces (their gaps, CDist, stay until the next force pass),
+//     and the display, the log line, the traces and the force report all
+//     show this pass's values.
 //  4. Motion pass: StepMotion on every vehicle, front to rear, given the
 //     bench's location record, to which the distance moved is then added.
 //     The record leads; each vehicle's own Loc is the record before this
@@ -76,12 +77,8 @@ void TForm1::Timer1Timer()
     for (int i = 0; i <= Last; ++i) Vehicles[i]->StepForces(dt);
     // The motion pass clears the couplers' forces; keep what this pass
     // computed for the display, the log and the in-train force report.
-    for (int i = 0; i <= Last; ++i) {
-        for (int c = 1; c <= 2; ++c) {
-            PassForces[i][c] = Vehicles[i]->Couplers[c].Force;
-            PassGaps[i][c] = Vehicles[i]->Couplers[c].CDist;
-        }
-    }
+    for (int i = 0; i <= Last; ++i)
+        for (int c = 1; c <= 2; ++c) PassForces[i][c] = Vehicles[i]->Couplers[c].Force;
     InTrainForces.Record(*this);
 
     for (int i = 0; i <= Last; ++i) {

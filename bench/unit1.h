@@ -173,8 +173,8 @@ public:
     // computed them (the motion pass clears the couplers' own Force, so the
     // display and the log read these).
     std::array<std::array<double, 3>, MaxVehicles> PassForces{};
-    // Coupler gaps [vehicle][coupler 1..2] of this tick's force pass.
-    std::array<std::array<double, 3>, MaxVehicles> PassGaps{};
+    // The gaps of this tick's force pass stay in the couplers' own CDist:
+    // only the force pass measures them.
     TInTrainForces InTrainForces;
     // Ticks since Start; the time of tick n is n x the timer interval.
     std::int64_t TickCount = 0;

@@ -217,6 +217,7 @@ BENCHMARK(BM_RealToStr_Buffer);
 void BM_InTrainForcesRecord(benchmark::State& State)
 {
     TForm1 Bench;
+    for (auto& Vehicle : Bench.Vehicles) Vehicle = std::make_unique<TMoverParameters>();
     Bench.VehicleCount = MaxVehicles;
     double Force = 0.0;
     for (auto _ : State) {
@@ -224,7 +225,7 @@ void BM_InTrainForcesRecord(benchmark::State& State)
         Bench.SimTime = Force;
         for (int I = 0; I < MaxVehicles; ++I) {
             Bench.PassForces[I][1] = (I % 2 == 0 ? Force : -Force);
-            Bench.PassGaps[I][2] = (I % 2 == 0 ? -Force : Force) * 1e-6;
+            Bench.Vehicles[I]->Couplers[2].CDist = (I % 2 == 0 ? -Force : Force) * 1e-6;
         }
         Bench.InTrainForces.Record(Bench);
         benchmark::DoNotOptimize(Bench.InTrainForces.Couplings().data());

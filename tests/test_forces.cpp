@@ -45,12 +45,12 @@ protected:
         // The mirrored forces on the vehicles ahead, as the force pass writes them.
         Bench.PassForces[0][2] = -T.Force1;
         Bench.PassForces[1][2] = -T.Force2;
-        Bench.PassGaps[0][2] = T.Gap1;
-        Bench.PassGaps[1][2] = T.Gap2;
+        Bench.Vehicles[0]->Couplers[2].CDist = T.Gap1;
+        Bench.Vehicles[1]->Couplers[2].CDist = T.Gap2;
         // The rear vehicles' front couplers take the mirrored force without
         // measuring the gap again: their gaps are left behind.
-        Bench.PassGaps[1][1] = 0.5;
-        Bench.PassGaps[2][1] = -0.5;
+        Bench.Vehicles[1]->Couplers[1].CDist = 0.5;
+        Bench.Vehicles[2]->Couplers[1].CDist = -0.5;
         Bench.InTrainForces.Record(Bench);
     }
 
@@ -99,6 +99,8 @@ TEST_F(InTrainForcesTest, OneCouplingFewerThanVehicles)
     for (const TCountCase& C : Cases) {
         SCOPED_TRACE(C.VehicleCount);
         TForm1 Fresh;
+        for (int I = 0; I < C.VehicleCount; ++I)
+            Fresh.Vehicles[I] = std::make_unique<TMoverParameters>();
         Fresh.VehicleCount = C.VehicleCount;
         Fresh.InTrainForces.Record(Fresh);
         EXPECT_EQ(Fresh.InTrainForces.Couplings().size(), C.Couplings);

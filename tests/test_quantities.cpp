@@ -220,7 +220,7 @@ TEST_F(QuantityValueTest, ReadsTheBenchAsItIsNow)
     // coupler quantities read the force pass.
     Bench.Vehicles[2]->Couplers[1].Force = 0.0;
     Bench.PassForces[2][1] = 1234.5;
-    Bench.PassGaps[1][2] = -0.015;
+    Bench.Vehicles[1]->Couplers[2].CDist = -0.015;
     Bench.Vehicles[1]->Mains = true;
 
     struct TCase {
@@ -259,8 +259,8 @@ TEST_F(QuantityValueTest, EveryRealQuantityCountsInTheFinitenessCheck)
         {"Loc.Y", [](TForm1& B, int I) { return &B.Vehicles[I]->Loc.Y; }},
         {"Couplers[1].Force", [](TForm1& B, int I) { return &B.PassForces[I][1]; }},
         {"Couplers[2].Force", [](TForm1& B, int I) { return &B.PassForces[I][2]; }},
-        {"Couplers[1].CDist", [](TForm1& B, int I) { return &B.PassGaps[I][1]; }},
-        {"Couplers[2].CDist", [](TForm1& B, int I) { return &B.PassGaps[I][2]; }},
+        {"Couplers[1].CDist", [](TForm1& B, int I) { return &B.Vehicles[I]->Couplers[1].CDist; }},
+        {"Couplers[2].CDist", [](TForm1& B, int I) { return &B.Vehicles[I]->Couplers[2].CDist; }},
         {"SimTime", [](TForm1& B, int) { return &B.SimTime; }},
         {"Energy", [](TForm1& B, int) { return &B.Energy; }},
         {"Radius", [](TForm1& B, int) { return &B.BenchGeometry.Radius; }},

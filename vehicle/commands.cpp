@@ -211,7 +211,7 @@ bool MayMatchARow(const std::string& Command)
 
 }  // namespace
 
-void TMoverParameters::PostCommand(const std::string& Command, double Value1, double Value2,
+void TMoverParameters::PostCommand(std::string_view Command, double Value1, double Value2,
                                    const TLocation& Location)
 {
     PendingCommand.Command = Command;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <numbers>
 #include <string>
+#include <string_view>
 
 #include "mctools.h"
 
@@ -524,7 +525,9 @@ public:
     bool SetCommand(const std::string& Command, double Value1, double Value2);
     bool RunCommand(const std::string& Command, double Value1, double Value2);
     bool RunPendingCommand();
-    void PostCommand(const std::string& Command, double Value1, double Value2,
+    // Parks a command in the slot (a view: a caller's literal is not made a
+    // string on every tick it posts).
+    void PostCommand(std::string_view Command, double Value1, double Value2,
                      const TLocation& Location);
     bool LoadStep(const std::string& LoadName, double Speed);
 
