@@ -158,6 +158,9 @@ char* WriteFixed(char* Out, double Value, int Decimals, std::size_t Width)
 
 }  // namespace
 
+// Significant digits of the logs' width-23 form.
+constexpr int Exp23Digits = 15;
+
 char* WriteRealExp(char* Out, double Value, int Digits)
 {
     Digits = std::clamp(Digits, 2, 18);
@@ -170,7 +173,10 @@ char* WriteRealExp(char* Out, double Value, int Digits)
     int Exponent = 0;
     if (Magnitude == 0.0 || ExactDigits(Magnitude, Digits, Significand, Exponent)) {
         *Out++ = Value < 0 ? '-' : ' ';
-        Out = WriteMantissa(Out, Significand, Digits);
+        // The logs' width is written with its digit count known, which
+        // unrolls the digit loops.
+        Out = Digits == Exp23Digits ? WriteMantissa(Out, Significand, Exp23Digits)
+                                    : WriteMantissa(Out, Significand, Digits);
         return WriteExponent(Out, Exponent);
     }
 
