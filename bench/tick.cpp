@@ -10,17 +10,17 @@
 //     so every coupler force comes from the same instant. The first vehicle
 //     of a coupled joint computes it and mirrors the force into its
 //     neighbour's end, which then takes it as it is.
-//  3. The force of every coupler is copied into PassForces, and the force
-//     report records the forces and gaps: the motion pass clears the
-//     couplers' forces (their gaps, CDist, stay until the next force pass),
-//     and the display, the log line, the traces and the force report all
-//     show this pass's values.
-//  4. Motion pass: StepMotion on every vehicle, front to rear, given the
+//  3. Motion pass: StepMotion on every vehicle, front to rear, given the
 //     bench's location record, to which the distance moved is then added.
 //     The record leads; each vehicle's own Loc is the record before this
-//     step's move.
-//     Then every running value is looked at: one that is no longer finite
-//     stops the run there (Diverged), before the driver, display or log.
+//     step's move. Just before its step clears them, the forces of the
+//     vehicle's couplers are copied into PassForces (no motion step touches
+//     another vehicle's coupler forces); their gaps, CDist, stay until the
+//     next force pass. The display, the log line, the traces and the force
+//     report all show these values of the force pass.
+//  4. The force report records the forces and gaps of the tick. Then every
+//     running value is looked at: one that is no longer finite stops the
+//     run there (Diverged), before the driver, display or log.
 //  5. The driver's turn and the track's speed commands (DriverTurn).
 //  6. The display of this tick and one line of the bench log.
 #include <algorithm>
@@ -75,17 +75,17 @@ void TForm1::Timer1Timer()
     // No vehicle moves in the force pass, so every coupler force of the tick
     // comes from the same instant.
     for (int i = 0; i <= Last; ++i) Vehicles[i]->StepForces(dt);
-    // The motion pass clears the couplers' forces; keep what this pass
-    // computed for the display, the log and the in-train force report.
-    for (int i = 0; i <= Last; ++i)
-        for (int c = 1; c <= 2; ++c) PassForces[i][c] = Vehicles[i]->Couplers[c].Force;
-    InTrainForces.Record(*this);
 
     for (int i = 0; i <= Last; ++i) {
-        const double Moved = Vehicles[i]->StepMotion(BenchGeometry, BenchCondition, dt, BenchSupply,
-                                                     Locations[i], Rotations[i]);
+        TMoverParameters& Vehicle = *Vehicles[i];
+        // The motion step clears the couplers' forces; keep what the force
+        // pass computed for the display, the log and the in-train force report.
+        for (int c = 1; c <= 2; ++c) PassForces[i][c] = Vehicle.Couplers[c].Force;
+        const double Moved = Vehicle.StepMotion(BenchGeometry, BenchCondition, dt, BenchSupply,
+                                                Locations[i], Rotations[i]);
         Locations[i].X += Moved;
     }
+    InTrainForces.Record(*this);
     // A value that is no longer a number ends the run before it reaches the
     // driver, the display or the log.
     if (Diverged()) return;
