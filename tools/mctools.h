@@ -49,11 +49,12 @@ std::string RealToExp(double Value, int Digits);
 // is always exactly Exp23Width characters.
 constexpr std::size_t RealTextMax = 320;
 constexpr std::size_t Exp23Width = 23;
+constexpr int Exp23Digits = 15;  // significant digits of the width-23 form
 char* WriteRealStr(char* Out, double Value, std::uint8_t Width);
 char* WriteRealExp(char* Out, double Value, int Digits);
 inline char* WriteRealExp23(char* Out, double Value)
 {
-    return WriteRealExp(Out, Value, 15);
+    return WriteRealExp(Out, Value, Exp23Digits);
 }
 
 // One width-23 column of a log line that is kept from line to line: the

@@ -158,9 +158,6 @@ char* WriteFixed(char* Out, double Value, int Decimals, std::size_t Width)
 
 }  // namespace
 
-// Significant digits of the logs' width-23 form.
-constexpr int Exp23Digits = 15;
-
 char* WriteRealExp(char* Out, double Value, int Digits)
 {
     Digits = std::clamp(Digits, 2, 18);
