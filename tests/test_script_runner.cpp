@@ -97,22 +97,29 @@ TEST(ScriptRunner, WritesOnlyToTheStreamsItIsGiven)
     EXPECT_EQ(Errors.back(), "tormola-console: line 7: unknown directive \"bogus\"") << Err.str();
 }
 
-// The runner checks each line as it runs it, also where a front end has not
-// checked the script as a whole first.
-TEST(ScriptRunner, ALineWithAnErrorIsRefusedWhenItRuns)
-{
-    const TScratchDir Scratch;
-    const TGlobalSwitches Switches;
+// A runner on a bench of its own, in a scratch folder, with the process's
+// switches put back when it goes; what it writes is kept.
+struct TRunnerRig {
+    TScratchDir Scratch;
+    TGlobalSwitches Switches;
     std::ostringstream Out;
     std::ostringstream Err;
     TForm1 Bench;
     TAnalysis Analysis;
-    TScriptRunner Runner(Bench, Analysis, Out, Err);
+    TScriptRunner Runner{Bench, Analysis, Out, Err};
+};
+
+// The runner checks each line as it runs it, also where a front end has not
+// checked the script as a whole first.
+TEST(ScriptRunner, ALineWithAnErrorIsRefusedWhenItRuns)
+{
+    TRunnerRig Rig;
+    TScriptRunner& Runner = Rig.Runner;
     Runner.StartUp();
     EXPECT_FALSE(Runner.RunLine("forces a.csv b.csv", 1));
-    EXPECT_EQ(Err.str(), "tormola-console: line 1: forces takes at most one FILE\n");
+    EXPECT_EQ(Rig.Err.str(), "tormola-console: line 1: forces takes at most one FILE\n");
     Runner.Finish();
-    EXPECT_EQ(Out.str(), "");
+    EXPECT_EQ(Rig.Out.str(), "");
 }
 
 // An event is noted at the script line that ran its tick, the ticks a paced
@@ -154,13 +161,10 @@ TEST(ScriptRunner, EventsOutsideTheScriptsLinesAreNotedWithoutALine)
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
-        const TScratchDir Scratch;
-        const TGlobalSwitches Switches;
-        std::ostringstream Out;
-        std::ostringstream Err;
-        TForm1 Bench;
-        TAnalysis Analysis;
-        TScriptRunner Runner(Bench, Analysis, Out, Err);
+        TRunnerRig Rig;
+        TForm1& Bench = Rig.Bench;
+        TScriptRunner& Runner = Rig.Runner;
+        const std::ostringstream& Err = Rig.Err;
         ResetRandomSource();
         Runner.SetPacedTicks(C.Paced);
         Runner.StartUp();
@@ -190,14 +194,9 @@ TEST(ScriptRunner, EventsOutsideTheScriptsLinesAreNotedWithoutALine)
 
 TEST(ScriptRunner, SwitchesAreTheProcesssOwnAndTheGuardPutsThemBack)
 {
-    const TScratchDir Scratch;
     {
-        const TGlobalSwitches Switches;
-        std::ostringstream Out;
-        std::ostringstream Err;
-        TForm1 Bench;
-        TAnalysis Analysis;
-        TScriptRunner Runner(Bench, Analysis, Out, Err);
+        TRunnerRig Rig;
+        TScriptRunner& Runner = Rig.Runner;
         Runner.StartUp();
         EXPECT_TRUE(Runner.RunLine("failures off", 1));
         EXPECT_TRUE(Runner.RunLine("driverlog on", 2));
