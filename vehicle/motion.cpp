@@ -247,8 +247,8 @@ double TMoverParameters::StepMotion(const TTrackGeometry& Geometry,
         };
         // Overturning; a vehicle without a height cannot tip over.
         const double TipValue = (LateralAcc / g) * ((Condition.Damage & 4) + 2) / 2.0;
-        const bool Overturned =
-            Dim.Height != 0.0 && RandomChance(TipValue, TrackWidth / Dim.Height, 1.0);
+        const bool Overturned = Dim.Height != 0.0 &&
+                                RandomChance(TipValue, TrackWidth / Dim.Height, 1.0);
         if (Overturned || HasFlags(Condition.Damage, dtrain_out)) {
             Derail();
             TrackGeometry.Radius = 0.0;
