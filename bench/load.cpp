@@ -70,6 +70,7 @@ void TForm1::LoadVehicle(const TOpenDialog& OpenDialog)
 
     if (n >= 1) Vehicles[n] = std::make_unique<TMoverParameters>();
     TMoverParameters& Vehicle = *Vehicles[n];
+    Vehicle.Mends = Mends;
 
     // The dialog's file name: the previous choice when it was cancelled.
     if (OpenDialog) {

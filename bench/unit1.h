@@ -186,6 +186,9 @@ public:
     // Set when the model diverged: the timer was stopped and the logs were
     // closed at the last finite tick.
     std::optional<TDivergence> Divergence;
+    // The mends of the model every vehicle of the train gets (all on; every
+    // one off for the model as first written).
+    TModelMends Mends;
     // An input/output error of log.dat or of the driver's log was reported.
     bool LogFailed = false;
 

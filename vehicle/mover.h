@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "mctools.h"
+#include "mends.h"
 
 // The constants of the model.
 inline constexpr double g = 9.81;  // m/s2, gravity
@@ -313,6 +314,9 @@ double CollisionVelocities(double& V1, double& V2, bool Uncoupled, double M1, do
 // starts from before its file is read.
 class TMoverParameters {
 public:
+    // Which mends of the model act on this vehicle (the bench sets them).
+    TModelMends Mends;
+
     // -- parameters (characteristics file) --
     std::string ChkFileName;        // full name of the characteristics file read
     std::uint8_t CategoryFlag = 0;  // category bit: 1 train, 2 auto, 4 ship
