@@ -526,6 +526,11 @@ void TBenchWindow::SetSpeed(TRunSpeed Speed)
     }
 }
 
+bool TBenchWindow::AnalysisFailed() const
+{
+    return Analysis.Failed();
+}
+
 void TBenchWindow::SetScriptOutput(std::streambuf* Buffer)
 {
     ScriptOut.rdbuf(Buffer != nullptr ? Buffer : &NullBuffer);
@@ -589,6 +594,7 @@ void TBenchWindow::PlayScript(std::vector<std::string> Lines, const QString& Nam
     NextLine = 0;
     ScriptName = Name;
     Playing = true;
+    BackToRealTime = false;
     Held = false;
     Failed = false;
     // The lines up to the first tick run at once, from the event loop.
@@ -625,6 +631,16 @@ void TBenchWindow::PlayLines()
             return;
         }
         ForwardNotes();
+        // A standard output that refuses the script's output stops the run
+        // as in the console: "Close" is pressed, and the logs are complete.
+        if (!ScriptOut) {
+            FailedOutput = true;
+            Playing = false;
+            std::cerr << "tormola: standard output cannot be written; \"Close\" was pressed\n";
+            Runner.Finish();
+            ForwardNotes();
+            return;
+        }
     }
 }
 
@@ -633,6 +649,12 @@ void TBenchWindow::EndScript()
     Runner.EndScript();
     Playing = false;
     Held = HoldAtEnd;
+    // A run left running by its script goes on in the user's hands, at the
+    // pace of real time: at a faster pace it would fill the disk with log
+    // lines nobody asked for.
+    const bool RunsOn = !Held && !Form.Closed && Form.Widget(TWidgetId::Timer1).Enabled;
+    BackToRealTime = RunsOn && RunSpeed != TRunSpeed::RealTime;
+    if (BackToRealTime) SetSpeed(TRunSpeed::RealTime);
     UpdateStatus();
     if (ScriptEndAction) ScriptEndAction();
 }
@@ -773,7 +795,8 @@ void TBenchWindow::UpdateStatus()
         const QString State = Playing  ? QString("line %1").arg(NextLine)
                               : Failed ? "stopped by an error"
                                        : "played to its end";
-        StatusScript->setText(QString("script %1: %2").arg(ScriptName, State));
+        StatusScript->setText(QString("script %1: %2").arg(ScriptName, State) +
+                              (BackToRealTime && !Playing ? "; back to real time (1x)" : ""));
     }
 }
 
