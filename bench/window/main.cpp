@@ -49,6 +49,11 @@ bool InstallSignalHandlers()
     sigemptyset(&Action.sa_mask);
     Action.sa_flags = SA_RESTART;
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(Signal, &Action, nullptr);
+    // A standard output whose reader has gone, or a file-size limit, is a
+    // failed write that the run sees and reports, as in the console, not a
+    // silent end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     return true;
 }
 
