@@ -608,7 +608,7 @@ void TBenchWindow::SetSpeed(TRunSpeed Speed)
 
 bool TBenchWindow::AnalysisFailed() const
 {
-    return Analysis.Failed();
+    return Run->Analysis.Failed();
 }
 
 void TBenchWindow::SetScriptOutput(std::streambuf* Buffer)
@@ -740,7 +740,7 @@ void TBenchWindow::PlayLines()
             FailedOutput = true;
             Playing = false;
             std::cerr << "tormola: standard output cannot be written; \"Close\" was pressed\n";
-            Runner.Finish();
+            Run->Runner.Finish();
             ForwardNotes();
             return;
         }
@@ -757,7 +757,7 @@ void TBenchWindow::EndScript()
     // A run left running by its script goes on in the user's hands, at the
     // pace of real time: at a faster pace it would fill the disk with log
     // lines nobody asked for.
-    const bool RunsOn = !Held && !Form.Closed && Form.Widget(TWidgetId::Timer1).Enabled;
+    const bool RunsOn = !Held && !Run->Form.Closed && Run->Form.Widget(TWidgetId::Timer1).Enabled;
     BackToRealTime = RunsOn && RunSpeed != TRunSpeed::RealTime;
     if (BackToRealTime) SetSpeed(TRunSpeed::RealTime);
     UpdateStatus();
