@@ -18,9 +18,10 @@
 //     another vehicle's coupler forces); their gaps, CDist, stay until the
 //     next force pass. The display, the log line, the traces and the force
 //     report all show these values of the force pass.
-//  4. The force report records the forces and gaps of the tick. Then every
-//     running value is looked at: one that is no longer finite stops the
-//     run there (Diverged), before the driver, display or log.
+//  4. Every running value is looked at: one that is no longer finite, or a
+//     vehicle beyond the model's envelope, stops the run there (Diverged),
+//     before the force report, driver, display or log. Then the force
+//     report records the forces and gaps of the tick.
 //  5. The driver's turn and the track's speed commands (DriverTurn).
 //  6. The display of this tick and one line of the bench log.
 #include <algorithm>
@@ -84,11 +85,13 @@ void TForm1::Timer1Timer()
         const double Moved = Vehicle.StepMotion(BenchGeometry, BenchCondition, dt, BenchSupply,
                                                 Locations[i], Rotations[i]);
         Locations[i].X += Moved;
+        StepMoved[i] = Moved;
     }
-    InTrainForces.Record(*this);
-    // A value that is no longer a number ends the run before it reaches the
+    // A value that is no longer a number, or one beyond the model's
+    // envelope, ends the run before it reaches the force report, the
     // driver, the display or the log.
     if (Diverged()) return;
+    InTrainForces.Record(*this);
     NoteEvents(Watch.After(*this));
 
     DriverTurn(dt);

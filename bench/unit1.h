@@ -130,12 +130,13 @@ struct TButtonSpec {
 };
 
 // The first value that was no longer a finite number after a tick's motion
-// pass: the run stops there.
+// pass, or the first one beyond the model's envelope: the run stops there.
 struct TDivergence {
     double Time = 0.0;     // s, simulated time of the tick
     int Vehicle = 0;       // slot in the train
     std::string Quantity;  // registry name: "1.Velocity"
-    double Value = 0.0;    // NaN or an infinity
+    double Value = 0.0;    // NaN or an infinity, or the value beyond its bound
+    double Bound = 0.0;    // the bound it left; 0 for a value no longer finite
     std::string Cause;     // the likely cause, one sentence
 };
 
@@ -173,6 +174,8 @@ public:
     // computed them (the motion pass clears the couplers' own Force, so the
     // display and the log read these).
     std::array<std::array<double, 3>, MaxVehicles> PassForces{};
+    // The distance each vehicle moved in this tick's motion pass [m].
+    std::array<double, MaxVehicles> StepMoved{};
     // The gaps of this tick's force pass stay in the couplers' own CDist:
     // only the force pass measures them.
     TInTrainForces InTrainForces;
@@ -302,8 +305,11 @@ private:
     void ShowDriverOrders();   // Label46, Label47
     void WriteLogLine();
     // After the motion pass: true, with the run stopped and reported, when a
-    // running value of the train is no longer finite.
+    // running value of the train is no longer finite or a vehicle has left
+    // the model's envelope (BeyondEnvelope).
     bool Diverged();
+    std::optional<TDivergence> BeyondEnvelope() const;
+    void StopDiverged(TDivergence Found);
     // The warnings of a Load that couples vehicle n to the one before it.
     void WarnUnstableCoupling(int n);
     void NoteEvents(std::vector<TBenchEvent> NewEvents);
