@@ -83,6 +83,35 @@ double BenchRadius(const TForm1& Bench, int)
     return Bench.BenchGeometry.Radius;
 }
 
+// The tick count times the interval: the exact time the trace files write.
+double BenchTickTime(const TForm1& Bench, int)
+{
+    return Bench.TickTime();
+}
+
+// The largest force any coupling of the train has carried so far, from the
+// in-train force report.
+double TrainPeakTension(const TForm1& Bench, int)
+{
+    double Peak = 0.0;
+    for (const TCouplingExtremes& E : Bench.InTrainForces.Couplings())
+        Peak = std::max(Peak, E.PeakTension);
+    return Peak;
+}
+
+double TrainPeakCompression(const TForm1& Bench, int)
+{
+    double Peak = 0.0;
+    for (const TCouplingExtremes& E : Bench.InTrainForces.Couplings())
+        Peak = std::max(Peak, E.PeakCompression);
+    return Peak;
+}
+
+double EventCount(const TForm1& Bench, int)
+{
+    return static_cast<double>(Bench.Events.size());
+}
+
 double DriverCurrentOrder(const TForm1& Bench, int)
 {
     return Bench.Driver->CurrentOrder();
@@ -100,7 +129,7 @@ constexpr TQuantityDef Field(const char* Name, const char* Unit)
     if constexpr (std::is_same_v<TValue, double>)
         Def.Real = Member;
     else
-        Def.Whole = std::is_integral_v<TValue>;
+        Def.AlwaysFinite = std::is_integral_v<TValue>;
     return Def;
 }
 
@@ -205,6 +234,10 @@ const TQuantityDef BenchQuantities[] = {
     {"SimTime", "s", BenchField<&TForm1::SimTime>},
     {"Energy", "kWh", BenchField<&TForm1::Energy>},
     {"Radius", "m", BenchRadius},
+    {"Time", "s", BenchTickTime, nullptr, true},
+    {"PeakTension", "N", TrainPeakTension, nullptr, true},
+    {"PeakCompression", "N", TrainPeakCompression, nullptr, true},
+    {"EventCount", "-", EventCount, nullptr, true},
 };
 
 constexpr const char* DriverPrefix = "driver.";

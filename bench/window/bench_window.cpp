@@ -603,13 +603,14 @@ void TBenchWindow::PlayScript(std::vector<std::string> Lines, const QString& Nam
 void TBenchWindow::PlayLines()
 {
     while (Playing && Runner.BookedTicks() == 0 && !Form.Closed) {
-        if (NextLine >= ScriptLines.size()) {
+        // A `tick until` that reached its max ends the script at its line.
+        const bool BookingFailed = Runner.BookingFailed();
+        if (!BookingFailed && NextLine >= ScriptLines.size()) {
             EndScript();
             return;
         }
-        const std::size_t Line = NextLine++;
-        std::string Text = ScriptLines[Line];
-        if (!Runner.RunLine(Text, static_cast<int>(Line) + 1)) {
+        const std::size_t Line = BookingFailed ? 0 : NextLine++;
+        if (BookingFailed || !Runner.RunLine(ScriptLines[Line], static_cast<int>(Line) + 1)) {
             Failed = true;
             const std::string Error = ScriptErr.str();
             ForwardNotes();
