@@ -43,6 +43,7 @@ screenshots: deps build
 	cd $(BUILD) && ctest -R window.test_real_window --output-on-failure
 	mkdir -p docs && cp $(BUILD)/screenshots/window.png $(BUILD)/screenshots/plots.png \
 	    $(BUILD)/screenshots/forces.png docs/
+	cp $(BUILD)/screenshots/freight-start/window.png docs/freight-start.png
 
 # Every check, stage by stage (scripts/run-checks; CI runs this): the
 # layout, the build with warnings as errors, clang-tidy, the suite under the
