@@ -218,8 +218,7 @@ TBenchSession::TOutcome TBenchSession::Tick(std::uint64_t Count)
 
 TBenchSession::TOutcome TBenchSession::TickUntil(const std::string& Condition, std::uint64_t Count)
 {
-    return RunLine("tick until " + Condition + " max " + std::to_string(Count), ++LineCount,
-                   false);
+    return RunLine("tick until " + Condition + " max " + std::to_string(Count), ++LineCount, false);
 }
 
 bool TBenchSession::IsTickLine(const std::string& Line)

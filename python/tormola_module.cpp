@@ -277,7 +277,8 @@ public:
     bool Press(const std::string& Caption, long long Count)
     {
         RequireOneLine(Caption, "a caption");
-        if (Count < 1) RaiseError("press takes a count of at least 1, not " + std::to_string(Count));
+        if (Count < 1)
+            RaiseError("press takes a count of at least 1, not " + std::to_string(Count));
         return Control("press " + Caption + (Count == 1 ? "" : " " + std::to_string(Count)));
     }
 

@@ -86,9 +86,10 @@ TEST_F(ConsoleProtocol, ConditionsOnDisplayFieldsAndConditionsThatHoldAlready)
 {
     // The field shows the new position from the next tick on; a condition
     // that holds already runs no tick at all.
-    const TRun R = Run(SetOff +
-                       "show Time\ntick until Label13 == 1\nshow Time\n"
-                       "tick until Label13 == 1\nshow Time\ntick until Label19 == 0 max 3 or note\n");
+    const TRun R = Run(
+        SetOff +
+        "show Time\ntick until Label13 == 1\nshow Time\n"
+        "tick until Label13 == 1\nshow Time\ntick until Label19 == 0 max 3 or note\n");
     ASSERT_EQ(R.Status, 0) << R.Err;
     EXPECT_EQ(R.History("Time"), (std::vector<std::string>{"0.02 s", "0.04 s", "0.04 s"}));
     // "Poslizg!" or a blank: no number, so no comparison holds.
@@ -107,8 +108,7 @@ TEST_F(ConsoleProtocol, MaxReachedIsAScriptErrorUnlessTheLineSaysOrNote)
         << Stopped.Err;
     EXPECT_EQ(Stopped.Field("Time"), "<not shown>");
 
-    const TRun Noted =
-        Run(SetOff + "tick until 0.SpeedKmh >= 500 max 100 or note\nshow Time\n");
+    const TRun Noted = Run(SetOff + "tick until 0.SpeedKmh >= 500 max 100 or note\nshow Time\n");
     ASSERT_EQ(Noted.Status, 0) << Noted.Err;
     EXPECT_NE(Noted.Err.find("max 100 ticks reached; 0.SpeedKmh is "), std::string::npos);
     EXPECT_NE(Noted.Err.find("; the run goes on\n"), std::string::npos);
@@ -133,8 +133,9 @@ TEST_F(ConsoleProtocol, MalformedProtocolLinesAreRefusedBeforeStartUp)
         {"press N+ x", "malformed press count \"x\""},
         {"press N+ 2 3", "press takes one caption and a count of presses"},
         {"result v 0.Velocty", "unknown quantity \"0.Velocty\"; did you mean 0.Velocity?"},
-        {"result 1st 0.X", "malformed result name \"1st\": a letter, then letters, digits, _ - "
-                           "and . only"},
+        {"result 1st 0.X",
+         "malformed result name \"1st\": a letter, then letters, digits, _ - "
+         "and . only"},
         {"result d 0.X minus start", "no result \"start\" before this line"},
     };
     for (const Case& C : Cases) {

@@ -203,23 +203,27 @@ TEST_F(EventWatchTest, ATripThatOpensTheSwitchesAlongTheTrainIsOneEvent)
         for (int I = 0; I < B.VehicleCount; ++I) B.Vehicles[I]->Mains = false;
     };
     const Case Cases[] = {
-        {"the fuse", [&](TForm1& B) {
+        {"the fuse",
+         [&](TForm1& B) {
              Loco(B).FuseFlag = true;
              OpenAll(B);
          },
          {{TBenchEventKind::FuseTripped, "; with it the main switch opened on vehicles 0, 1, 2"}}},
-        {"the locomotive's voltage protection", [&](TForm1& B) {
+        {"the locomotive's voltage protection",
+         [&](TForm1& B) {
              Loco(B).EngineType = ElectricSeriesMotor;
              Loco(B).EnginePowerSource.MaxVoltage = 1500;
              Loco(B).MotorVoltage = 3100;
              OpenAll(B);
          },
-         {{TBenchEventKind::MainsOpened, "V (half to twice the supply's MaxVoltage); with it the "
-                                         "main switch opened on vehicles 1, 2"}}},
+         {{TBenchEventKind::MainsOpened,
+           "V (half to twice the supply's MaxVoltage); with it the "
+           "main switch opened on vehicles 1, 2"}}},
         {"one wagon opened by a command, nothing ahead",
          [](TForm1& B) { B.Vehicles[2]->Mains = false; },
          {{TBenchEventKind::MainsOpened, "opened by a command"}}},
-        {"a protection of its own on a wagon stays its own event", [&](TForm1& B) {
+        {"a protection of its own on a wagon stays its own event",
+         [&](TForm1& B) {
              Loco(B).FuseFlag = true;
              OpenAll(B);
              Wagon(B).EngineType = ElectricSeriesMotor;

@@ -22,9 +22,8 @@ struct TComparisonSymbol {
 
 // Two-character symbols first, so that "<=" is not read as "<".
 constexpr TComparisonSymbol Comparisons[] = {
-    {"<=", TComparison::LessEqual},    {">=", TComparison::GreaterEqual},
-    {"==", TComparison::Equal},        {"!=", TComparison::NotEqual},
-    {"<", TComparison::Less},          {">", TComparison::Greater},
+    {"<=", TComparison::LessEqual}, {">=", TComparison::GreaterEqual}, {"==", TComparison::Equal},
+    {"!=", TComparison::NotEqual},  {"<", TComparison::Less},          {">", TComparison::Greater},
 };
 
 const char* SymbolOf(TComparison Comparison)
@@ -120,8 +119,7 @@ bool ParseTickUntil(const std::vector<std::string>& Args, TTickUntil& Until, std
     Until.NoteAtMax = false;
     std::size_t I = End;
     if (I < Args.size() && Args[I] == "max") {
-        if (I + 1 >= Args.size() || !IsCount(Args[I + 1], Until.MaxTicks) ||
-            Until.MaxTicks == 0) {
+        if (I + 1 >= Args.size() || !IsCount(Args[I + 1], Until.MaxTicks) || Until.MaxTicks == 0) {
             Error = "malformed max \"" + (I + 1 < Args.size() ? Args[I + 1] : std::string()) +
                     "\": tick until takes max and a count of ticks from 1";
             return false;
@@ -165,8 +163,7 @@ std::optional<double> ConditionValue(const TForm1& Bench, const std::string& Nam
     return Value;
 }
 
-bool ParsePressCount(const std::vector<std::string>& Args, std::uint64_t& Count,
-                     std::string& Error)
+bool ParsePressCount(const std::vector<std::string>& Args, std::uint64_t& Count, std::string& Error)
 {
     Count = 1;
     if (Args.size() == 2 && !IsCount(Args[1], Count)) {
@@ -180,8 +177,7 @@ bool ParsePressCount(const std::vector<std::string>& Args, std::uint64_t& Count,
     return true;
 }
 
-bool ParseResultWords(const std::vector<std::string>& Args, TResultWords& Words,
-                      std::string& Error)
+bool ParseResultWords(const std::vector<std::string>& Args, TResultWords& Words, std::string& Error)
 {
     if (Args.size() != 2 && !(Args.size() == 4 && Args[2] == "minus")) {
         Error = "result takes NAME QUANTITY [minus EARLIER]";
@@ -262,8 +258,7 @@ bool TRunResults::Write(const std::string& FileName, std::string& Error) const
     bool HasHeader = false;
     if (Existing.Open(FileName) == FileOk && Existing.Peek() >= 0) {
         // A file with anything in it is a table of its own.
-        for (int C = Existing.ReadChar(); C >= 0 && C != '\r' && C != '\n';
-             C = Existing.ReadChar())
+        for (int C = Existing.ReadChar(); C >= 0 && C != '\r' && C != '\n'; C = Existing.ReadChar())
             Held += static_cast<char>(C);
         HasHeader = true;
     }

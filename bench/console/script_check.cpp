@@ -175,9 +175,8 @@ bool TScriptRunner::CheckLine(const std::string& Line, int LineNumber)
     }
     // A difference of results takes one given on an earlier line.
     if (D.Verb == "result") {
-        if (D.Args.size() == 4 &&
-            std::find(CheckedResults.begin(), CheckedResults.end(), D.Args[3]) ==
-                CheckedResults.end())
+        if (D.Args.size() == 4 && std::find(CheckedResults.begin(), CheckedResults.end(),
+                                            D.Args[3]) == CheckedResults.end())
             return Fail(D, "no result \"" + D.Args[3] + "\" before this line");
         CheckedResults.push_back(D.Args[0]);
     }

@@ -302,8 +302,7 @@ void TScriptRunner::EndUntil()
     Until.reset();
     Booked = 0;
     // The run stopped on the way (diverged, a signal): no max was reached.
-    if (!Bench.Widget(TWidgetId::Timer1).Enabled || (StopFlag != nullptr && *StopFlag != 0))
-        return;
+    if (!Bench.Widget(TWidgetId::Timer1).Enabled || (StopFlag != nullptr && *StopFlag != 0)) return;
     if (UntilHolds(Condition)) return;
     const std::string Text = "tick until " + Condition.ConditionText() + ": max " +
                              std::to_string(Condition.MaxTicks) + " ticks reached; " +

@@ -731,8 +731,7 @@ void TBenchWindow::PlayLines()
             return;
         }
         const std::size_t Line = BookingFailed ? 0 : NextLine++;
-        if (BookingFailed ||
-            !Run->Runner.RunLine(ScriptLines[Line], static_cast<int>(Line) + 1)) {
+        if (BookingFailed || !Run->Runner.RunLine(ScriptLines[Line], static_cast<int>(Line) + 1)) {
             Failed = true;
             const std::string Error = ScriptErr.str();
             ForwardNotes();

@@ -148,16 +148,17 @@ void WindowAndConsole::theBrakingTestWritesTheSameResults()
     QFile File(QString(TORMOLA_SOURCE_DIR) + "/examples/scenarios/braking_test.txt");
     QVERIFY(File.open(QIODevice::ReadOnly));
     const QString Script = QString::fromUtf8(File.readAll())
-                               .replace("../vehicles/", QString(TORMOLA_SOURCE_DIR) +
-                                                            "/examples/vehicles/");
+                               .replace("../vehicles/",
+                                        QString(TORMOLA_SOURCE_DIR) + "/examples/vehicles/");
     const TOutcome Console = RunIn(TORMOLA_CONSOLE, {}, Script);
-    const TOutcome Window =
-        RunIn(TORMOLA_WINDOW_PROGRAM, {"--speed", "max", "--quiet", "--save-plots", "plots"}, Script);
+    const TOutcome Window = RunIn(TORMOLA_WINDOW_PROGRAM,
+                                  {"--speed", "max", "--quiet", "--save-plots", "plots"}, Script);
     QCOMPARE(Console.Status, 0);
     QCOMPARE(Window.Status, 0);
-    QVERIFY(Console.Results.startsWith("braked_from,brake_applied,brake_position,"
-                                       "stopping_distance,stopping_time,peak_tension,"
-                                       "peak_compression\n"));
+    QVERIFY(
+        Console.Results.startsWith("braked_from,brake_applied,brake_position,"
+                                   "stopping_distance,stopping_time,peak_tension,"
+                                   "peak_compression\n"));
     QCOMPARE(Console.Results.count('\n'), 2);
     QCOMPARE(Window.Results, Console.Results);
 }
