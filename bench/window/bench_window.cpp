@@ -445,9 +445,9 @@ void TBenchWindow::BuildWidgets()
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
 
-    PlotDock = new TPlotDock(Form, this);
+    PlotDock = new TPlotDock(Form.Train, this);
     addDockWidget(Qt::BottomDockWidgetArea, PlotDock);
-    ForceView = new TForceView(Form, this);
+    ForceView = new TForceView(Form.Train, this);
     addDockWidget(Qt::BottomDockWidgetArea, ForceView);
     tabifyDockWidget(PlotDock, ForceView);
     EventDock = new TEventList(this);
@@ -653,14 +653,14 @@ void TBenchWindow::TimerEvent()
             if (Runner.BookedTicks() == 0) PlayLines();
             if (!Runner.RunBookedTick()) {
                 if (Playing && !Form.Closed) continue;  // the next line books more
-                if (!Playing && !Held && Form.Widget(TWidgetId::Timer1).Enabled && !Form.Closed) {
+                if (!Playing && !Held && Form.Running()) {
                     // The script has ended; the run goes on in the user's hands.
                     Runner.RunTick();
                 } else {
                     break;
                 }
             }
-        } else if (Form.Widget(TWidgetId::Timer1).Enabled) {
+        } else if (Form.Running()) {
             Runner.RunTick();
         } else {
             break;
@@ -675,7 +675,7 @@ void TBenchWindow::AfterTick()
 {
     // A tick the model diverged in wrote nothing, and the plots keep what
     // the logs hold.
-    if (Form.Divergence) return;
+    if (Form.Train.Divergence) return;
     if (!PlotDock->IsSetUp()) PlotDock->SetUpDefault();
     PlotDock->Sample();
 }
@@ -683,7 +683,7 @@ void TBenchWindow::AfterTick()
 void TBenchWindow::AfterEvent()
 {
     ForwardNotes();
-    if (!PlotDock->IsSetUp() && Form.Widget(TWidgetId::Timer1).Enabled) PlotDock->SetUpDefault();
+    if (!PlotDock->IsSetUp() && Form.Running()) PlotDock->SetUpDefault();
     CopyDisplay();
     // The status bar, the plots and the force view are for the eye: drawn
     // about ten times a second of wall time, not at every event.
@@ -695,7 +695,7 @@ void TBenchWindow::AfterEvent()
     PlotDock->MaybeRedraw();
     EventDock->Show(Form.Events);
     // The bench takes track settings only until Start.
-    const bool TrackOpen = !Form.Closed && !Form.Widget(TWidgetId::Timer1).Enabled;
+    const bool TrackOpen = !Form.Closed && !Form.Running();
     TrackAction->setEnabled(TrackOpen);
     TrackDialog->setEnabled(TrackOpen);
     SyncTimer();
@@ -707,7 +707,7 @@ void TBenchWindow::AfterEvent()
 
 void TBenchWindow::SyncTimer()
 {
-    const bool Run = !Form.Closed && !Held && Form.Widget(TWidgetId::Timer1).Enabled;
+    const bool Run = !Held && Form.Running();
     if (Run && !Timer1->isActive()) Timer1->start();
     if (!Run && Timer1->isActive()) Timer1->stop();
     // A script whose ticks were cut short by a stopped timer goes on with
@@ -750,24 +750,24 @@ void TBenchWindow::CopyDisplay()
 
 void TBenchWindow::UpdateStatus()
 {
-    StatusTime->setText(QString("t = %1 s").arg(Form.SimTime, 0, 'f', 2));
+    StatusTime->setText(QString("t = %1 s").arg(Form.Train.SimTime, 0, 'f', 2));
     // How fast the run goes: simulated seconds per wall second, measured
     // over about a second.
     const qint64 Wall = RateClock->elapsed();
     if (Wall >= 500) {
-        Rate = (Form.SimTime - RateSimStart) * 1000.0 / static_cast<double>(Wall);
-        RateSimStart = Form.SimTime;
+        Rate = (Form.Train.SimTime - RateSimStart) * 1000.0 / static_cast<double>(Wall);
+        RateSimStart = Form.Train.SimTime;
         RateClock->restart();
     }
-    const bool Running = !Form.Closed && Form.Widget(TWidgetId::Timer1).Enabled;
+    const bool Running = Form.Running();
     QString RateText = Form.Closed ? "closed" : "not started";
     if (Running)
         RateText = Held ? "held at the end of the script"
                         : QString("x %1 real time").arg(Rate, 0, 'f', Rate < 10 ? 2 : 1);
     StatusRate->setText(RateText);
     QString Logs = "logs: " + WorkingDirectory.filePath("log.dat");
-    if (DriverLogEnabled && Form.Vehicles[0])
-        Logs += ", " + QString::fromStdString(Form.Vehicles[0]->Name) + ".dat";
+    if (DriverLogEnabled && Form.Train.Vehicles[0])
+        Logs += ", " + QString::fromStdString(Form.Train.Vehicles[0]->Name) + ".dat";
     StatusLogs->setText(Logs);
     if (!ScriptName.isEmpty()) {
         const QString State = Playing  ? QString("line %1").arg(NextLine)

@@ -27,7 +27,7 @@
 #include <limits>
 
 #include "mctools.h"
-#include "unit1.h"
+#include "train.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ constexpr std::size_t FewestBuckets = 150;
 
 // The quantity picker: every name of the registry for the train as it is,
 // with its unit, filtered as the user types.
-QStringList RegistryNames(const TForm1& Bench)
+QStringList RegistryNames(const TTrain& Train)
 {
     QStringList Names;
     auto Add = [&Names](const std::string& Name, const char* Unit) {
@@ -118,7 +118,7 @@ QStringList RegistryNames(const TForm1& Bench)
     for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Bench)) Add(Def.Name, Def.Unit);
     for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Driver))
         Add(std::string("driver.") + Def.Name, Def.Unit);
-    const int Vehicles = std::max(1, Bench.VehicleCount);
+    const int Vehicles = std::max(1, Train.VehicleCount);
     for (int V = -1; V < Vehicles; ++V) {
         const std::string Prefix = V < 0 ? "last." : std::to_string(V) + ".";
         for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Vehicle))
@@ -134,8 +134,8 @@ std::string NameOfItem(const QString& Item)
 
 }  // namespace
 
-TPlotDock::TPlotDock(const TForm1& Bench, QWidget* Parent)
-    : QDockWidget("Plots", Parent), Bench(Bench)
+TPlotDock::TPlotDock(const TTrain& Train, QWidget* Parent)
+    : QDockWidget("Plots", Parent), Train(Train)
 {
     setObjectName("PlotDock");
     auto* Body = new QWidget(this);
@@ -248,12 +248,12 @@ void TPlotDock::SetUpDefault()
     std::string Error;
     for (const TDefaultChart& D : DefaultCharts()) {
         const bool Couplings = std::string(D.FileStem) == "couplings";
-        if (Couplings && Bench.VehicleCount < 2) continue;  // a train of one has none
+        if (Couplings && Train.VehicleCount < 2) continue;  // a train of one has none
         const int Chart = AddChart(D.Title, D.FileStem, D.Unit);
         for (const TDefaultSeries& S : D.Series) {
             TQuantity Q;
             // The last vehicle is the locomotive itself in a train of one.
-            if (std::string(S.Name).rfind("last.", 0) == 0 && Bench.VehicleCount < 2) continue;
+            if (std::string(S.Name).rfind("last.", 0) == 0 && Train.VehicleCount < 2) continue;
             if (!ResolveQuantity(S.Name, Q, Error)) continue;
             AddSeries(Chart, Q, S.Label);
             if (S.Wide) {
@@ -265,15 +265,15 @@ void TPlotDock::SetUpDefault()
         if (Couplings) {
             // Coupling k joins vehicle k-1 and vehicle k; its force is the
             // force of the force pass on vehicle k's front coupler.
-            for (int K = 1; K < Bench.VehicleCount; ++K) {
+            for (int K = 1; K < Train.VehicleCount; ++K) {
                 TQuantity Q;
                 if (ResolveQuantity(std::to_string(K) + ".Couplers[1].Force", Q, Error))
                     AddSeries(Chart, Q, QString("coupling %1-%2").arg(K - 1).arg(K));
             }
-            if (Bench.VehicleCount - 1 > static_cast<int>(LegendLines))
+            if (Train.VehicleCount - 1 > static_cast<int>(LegendLines))
                 Charts[static_cast<std::size_t>(Chart)].Chart->setTitle(
                     QString("Couplings: the force of all %1 (k.Couplers[1].Force; positive pulls)")
-                        .arg(Bench.VehicleCount - 1));
+                        .arg(Train.VehicleCount - 1));
         }
     }
     Redraw();
@@ -447,7 +447,7 @@ void TPlotDock::ChooseQuantities()
     Layout->addWidget(Filter);
     auto* List = new QListWidget(&Dialog);
     List->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    List->addItems(RegistryNames(Bench));
+    List->addItems(RegistryNames(Train));
     List->setMinimumSize(360, 420);
     Layout->addWidget(List);
     connect(Filter, &QLineEdit::textChanged, List, [List](const QString& Text) {

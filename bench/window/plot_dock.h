@@ -21,7 +21,7 @@ class QChartView;
 class QLineSeries;
 class QTabWidget;
 class QValueAxis;
-class TForm1;
+class TTrain;
 
 class TPlotDock : public QDockWidget {
     Q_OBJECT
@@ -29,7 +29,7 @@ public:
     // Redraws at most this often (wall time).
     static constexpr int RedrawIntervalMs = 100;
 
-    explicit TPlotDock(const TForm1& Bench, QWidget* Parent = nullptr);
+    explicit TPlotDock(const TTrain& Train, QWidget* Parent = nullptr);
     ~TPlotDock() override;
 
     // The default charts of the train as Start fixed it: speeds, tractive
@@ -39,7 +39,7 @@ public:
     bool IsSetUp() const { return SetUp; }
 
     // After every tick.
-    void Sample() { Samples.Sample(Bench); }
+    void Sample() { Samples.Sample(Train); }
     // After every event: draws the visible chart when the last drawing is
     // old enough.
     void MaybeRedraw();
@@ -92,7 +92,7 @@ private:
     int ColumnOf(const std::string& Name) const;
     void DrawChart(TChart& Chart);
 
-    const TForm1& Bench;
+    const TTrain& Train;
     TPlotHistory Samples;
     std::vector<TChart> Charts;
     QTabWidget* Tabs = nullptr;
