@@ -1,12 +1,14 @@
 // The window on the offscreen platform: its widgets at start-up, after the
 // events a user makes, disabled controls, message boxes, keys, a script
 // that fails, and closing by the title bar.
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
+#include <functional>
 
 #include "plot_dock.h"
 #include "window_test_util.h"
@@ -307,19 +309,33 @@ void WindowWidgets::plotsTakeAnyQuantityOfTheRegistry()
 
 void WindowWidgets::closingByTheTitleBarCompletesTheLog()
 {
-    TScratch Scratch;
-    {
+    // The title bar, File > Quit and its key: each presses Close first, so
+    // that the log is complete, and the window goes.
+    const struct {
+        const char* Way;
+        std::function<void(TBenchWindow&)> Close;
+    } Ways[] = {
+        {"title bar", [](TBenchWindow& W) { QVERIFY(W.close()); }},
+        {"File > Quit",
+         [](TBenchWindow& W) { W.findChild<QAction*>("QuitAction")->trigger(); }},
+        {"Ctrl+Q", [](TBenchWindow& W) { QTest::keyClick(&W, Qt::Key_Q, Qt::ControlModifier); }},
+    };
+    for (const auto& Way : Ways) {
+        TScratch Scratch;
         TBenchWindow Window;
         Window.show();
+        Window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Window));
         TDialogFiles Files{{Vehicle("ElectricLoco"), Vehicle("Coach")}};
         Window.SetOpenDialog(Files.Dialog());
         QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
         QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
         QTest::mouseClick(Button(Window, "BStart"), Qt::LeftButton);
         RunTicks(Window, 37);  // not a multiple of the lines the log buffers
-        QVERIFY(Window.close());
-        QVERIFY(Window.Bench().Closed);
+        Way.Close(Window);
+        QVERIFY2(Window.Bench().Closed, Way.Way);
         QVERIFY(!Window.findChild<QTimer*>("Timer1")->isActive());
+        QTRY_VERIFY2(!Window.isVisible(), Way.Way);
         // Complete while the window object still exists.
         const QByteArray Log = Scratch.Read("log.dat");
         QCOMPARE(Log.size(), 37 * 123);
