@@ -606,6 +606,11 @@ void TBenchWindow::SetSpeed(TRunSpeed Speed)
     }
 }
 
+bool TBenchWindow::AnalysisFailed() const
+{
+    return Run->Analysis.Failed();
+}
+
 void TBenchWindow::SetScriptOutput(std::streambuf* Buffer)
 {
     ScriptOut.rdbuf(Buffer != nullptr ? Buffer : &NullBuffer);
@@ -692,6 +697,7 @@ void TBenchWindow::PlayScript(std::vector<std::string> Lines, const QString& Nam
     ScriptName = Name;
     Controls.AddScript(Run->Form, ScriptLines);
     Playing = true;
+    BackToRealTime = false;
     Held = false;
     Failed = false;
     // The lines up to the first tick run at once, from the event loop.
@@ -728,6 +734,16 @@ void TBenchWindow::PlayLines()
             return;
         }
         ForwardNotes();
+        // A standard output that refuses the script's output stops the run
+        // as in the console: "Close" is pressed, and the logs are complete.
+        if (!ScriptOut) {
+            FailedOutput = true;
+            Playing = false;
+            std::cerr << "tormola: standard output cannot be written; \"Close\" was pressed\n";
+            Run->Runner.Finish();
+            ForwardNotes();
+            return;
+        }
     }
 }
 
@@ -738,6 +754,12 @@ void TBenchWindow::EndScript()
     // The user's controls from here on follow the script in a rerun.
     Controls.Resume(Run->Form);
     Held = HoldAtEnd;
+    // A run left running by its script goes on in the user's hands, at the
+    // pace of real time: at a faster pace it would fill the disk with log
+    // lines nobody asked for.
+    const bool RunsOn = !Held && Run->Form.Running();
+    BackToRealTime = RunsOn && RunSpeed != TRunSpeed::RealTime;
+    if (BackToRealTime) SetSpeed(TRunSpeed::RealTime);
     UpdateStatus();
     if (ScriptEndAction) ScriptEndAction();
 }
@@ -898,7 +920,8 @@ void TBenchWindow::UpdateStatus()
         const QString State = Playing  ? QString("line %1").arg(NextLine)
                               : Failed ? "stopped by an error"
                                        : "played to its end";
-        StatusScript->setText(QString("script %1: %2").arg(ScriptName, State));
+        StatusScript->setText(QString("script %1: %2").arg(ScriptName, State) +
+                              (BackToRealTime && !Playing ? "; back to real time (1x)" : ""));
     }
 }
 

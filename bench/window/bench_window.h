@@ -96,6 +96,11 @@ public:
     bool ScriptPlaying() const { return Playing; }
     // A script line failed (the script stopped there).
     bool ScriptFailed() const { return Failed; }
+    // The script's output could not be written (standard output closed or
+    // full): the run was stopped and "Close" pressed.
+    bool OutputFailed() const { return FailedOutput; }
+    // A trace or force report of the script could not be written.
+    bool AnalysisFailed() const;
     // Called once the script has ended, whether it ran to its end or failed
     // (not when it pressed "Close").
     void OnScriptEnd(std::function<void()> Action) { ScriptEndAction = std::move(Action); }
@@ -238,6 +243,10 @@ private:
     bool InDialog = false;  // a modal dialog runs its own event loop
     bool HoldAtEnd = false;
     bool Held = false;  // the script has ended and holds the run
+    // The script ended with the run going on, and the pace was set back to
+    // real time.
+    bool BackToRealTime = false;
+    bool FailedOutput = false;
     std::function<void()> ScriptEndAction;
 
     // How fast the run goes against wall time, over the last second or so.

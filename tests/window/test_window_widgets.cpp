@@ -26,6 +26,7 @@ private slots:
     void keysDriveTheLocomotive();
     void aFailingScriptStopsAtItsLine();
     void theSpeedSetsTicksPerTimerEvent();
+    void aScriptEndingWithTheRunGoingOnReturnsToRealTime();
     void plotsTakeAnyQuantityOfTheRegistry();
     void closingByTheTitleBarCompletesTheLog();
 };
@@ -272,6 +273,26 @@ void WindowWidgets::theSpeedSetsTicksPerTimerEvent()
             QVERIFY2(Ticks > 10, qPrintable(QString::number(Ticks)));
         QCOMPARE(Window.findChild<QLabel*>("lczas")->text().toStdString(),
                  RealToStr(Window.Bench().Train.SimTime, 0) + " s");
+    }
+}
+
+void WindowWidgets::aScriptEndingWithTheRunGoingOnReturnsToRealTime()
+{
+    // At full speed a run left going by its script would fill the disk; it
+    // goes on at the pace of real time, and the status bar says so. A run
+    // the script holds or closes keeps its pace.
+    for (const bool Hold : {false, true}) {
+        TScratch Scratch;
+        TBenchWindow Window;
+        Window.SetScriptOutput(nullptr);
+        Window.SetSpeed(TRunSpeed::AsFastAsPossible);
+        Window.HoldAtScriptEnd(Hold);
+        Window.PlayScript(StartedScript(50), "fast.txt");
+        QTRY_VERIFY(!Window.ScriptPlaying());
+        const QString Status = Window.findChild<QLabel*>("StatusScript")->text();
+        QCOMPARE(Window.Speed(), Hold ? TRunSpeed::AsFastAsPossible : TRunSpeed::RealTime);
+        QCOMPARE(Status.contains("back to real time (1x)"), !Hold);
+        if (!Hold) QCOMPARE(Window.findChild<QTimer*>("Timer1")->interval(), 20);
     }
 }
 
