@@ -43,6 +43,7 @@ screenshots: deps build
 	cd $(BUILD) && ctest -R window.test_real_window --output-on-failure
 	mkdir -p docs && cp $(BUILD)/screenshots/window.png $(BUILD)/screenshots/plots.png \
 	    $(BUILD)/screenshots/forces.png docs/
+	cp $(BUILD)/screenshots/freight-start/window.png docs/freight-start.png
 
 # The suite under the sanitizers (clang, build-sanitize) and each fuzz
 # target for 30 s, then the suite itself.
