@@ -109,7 +109,6 @@ const TMeaning BenchMeanings[] = {
     {"Time", "simulated time as ticks x 0.02 s, exact (the time column of a trace)"},
     {"PeakTension", "largest tension any coupling of the train has carried so far"},
     {"PeakCompression", "largest compression any coupling has carried so far (magnitude)"},
-    {"EventCount", "physical events of the run so far (derailment, coupling broken, ...)"},
 };
 
 }  // namespace

@@ -61,7 +61,7 @@ public:
     TRecording(std::vector<std::string> Keys, std::vector<TQuantity> Quantities,
                std::uint64_t Every);
 
-    void AfterTick(const TForm1& Bench);
+    void AfterTick(const TTrain& Train);
 
     const std::vector<std::string>& Keys() const { return ColumnKeys; }
     const std::vector<double>& Time() const { return Times; }
@@ -69,8 +69,13 @@ public:
     std::uint64_t Every() const { return Period; }
     bool Active() const { return IsActive; }
     // The run's figures over every tick the recording was active, whatever
-    // its Every.
+    // its Every; fed after AfterTick with the whole bench (the events are
+    // the bench's).
     const TRunFigures& Figures() const { return RunFigures; }
+    void FiguresAfterTick(const TForm1& Bench)
+    {
+        if (IsActive) RunFigures.AfterTick(Bench);
+    }
     void Stop() { IsActive = false; }
 
 private:
@@ -164,7 +169,7 @@ private:
 
     TOutcome RunLine(const std::string& Line, int LineNumber, bool KeepLineNumbers);
     void AddRunnerNote(const std::string& Line);
-    void AfterTick(const TForm1& Bench);
+    void AfterTick(const TTrain& Train);
 
     TWorkdir Dir;
     std::vector<TNote> Notes;

@@ -155,7 +155,7 @@ std::optional<double> ConditionValue(const TForm1& Bench, const std::string& Nam
     }
     TQuantity Quantity;
     if (!ResolveQuantity(Name, Quantity, Error)) return std::nullopt;
-    const std::optional<double> Value = Quantity.Value(Bench);
+    const std::optional<double> Value = Quantity.Value(Bench.Train);
     if (!Value)
         Error = Quantity.Scope == TQuantityScope::Driver
                     ? Quantity.Name + " has no value: the driver exists from Start on"

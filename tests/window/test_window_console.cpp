@@ -199,7 +199,7 @@ void WindowAndConsole::plotHistoryIsBoundedAndSavesTheTrace()
     QCOMPARE(History.Capacity(), std::size_t(30001));
     QCOMPARE(History.Size(), History.Capacity());
     QCOMPARE(History.SampleBytes(), Bytes);
-    QCOMPARE(History.Time(History.Size() - 1), Window.Bench().SimTime);
+    QCOMPARE(History.Time(History.Size() - 1), Window.Bench().Train.SimTime);
     const QByteArray Csv = QByteArray::fromStdString(History.Csv());
     const QByteArray Long = Scratch.Read("trace.csv");
     QList<QByteArray> TraceRows = Long.split('\n');
@@ -268,9 +268,8 @@ void WindowAndConsole::closedOrFullStandardDescriptors()
         const char* Redirection;
         int Status;
     } Cases[] = {
-        {"", 0},           {"<&-", 0},           {">&-", 4},
-        {"2>&-", 4},       {">/dev/full", 4},    {"2>/dev/full", 4},
-        {">&- 2>&-", 4},   {"<&- >&- 2>&-", 4},
+        {"", 0},           {"<&-", 0},         {">&-", 4},      {"2>&-", 4},
+        {">/dev/full", 4}, {"2>/dev/full", 4}, {">&- 2>&-", 4}, {"<&- >&- 2>&-", 4},
     };
     const struct {
         const char* Program;
@@ -286,8 +285,8 @@ void WindowAndConsole::closedOrFullStandardDescriptors()
             const QByteArray What = QByteArray(F.Program) + " " + C.Redirection;
             if (QByteArray(C.Redirection).contains("/dev/full") && !QFile::exists("/dev/full"))
                 continue;
-            const TOutcome Run =
-                RunIn("/bin/sh", {"-c", Normal + " " + QString(C.Redirection), "sh"}, Script);
+            const TOutcome Run = RunIn("/bin/sh",
+                                       {"-c", Normal + " " + QString(C.Redirection), "sh"}, Script);
             QVERIFY2(Run.Status == C.Status, What.constData());
             QVERIFY2(Run.Log == Reference.Log, What.constData());
         }
