@@ -140,7 +140,8 @@ void WindowCharts::couplingsOfALongTrainKeepTheirColoursAndNames()
     auto* View = qobject_cast<QChartView*>(Plots->ChartView(Chart));
     QVERIFY(View != nullptr);
     std::vector<double> Forces;
-    for (int K = 1; K < MaxVehicles; ++K) Forces.push_back(Window.Bench().Train.PassForces[K][1] / 1000);
+    for (int K = 1; K < MaxVehicles; ++K)
+        Forces.push_back(Window.Bench().Train.PassForces[K][1] / 1000);
     std::size_t Alone = 0;
     double Apart = 0.0;
     for (std::size_t K = 0; K < Forces.size(); ++K) {

@@ -338,8 +338,7 @@ void WindowWidgets::closingByTheTitleBarCompletesTheLog()
         std::function<void(TBenchWindow&)> Close;
     } Ways[] = {
         {"title bar", [](TBenchWindow& W) { QVERIFY(W.close()); }},
-        {"File > Quit",
-         [](TBenchWindow& W) { W.findChild<QAction*>("QuitAction")->trigger(); }},
+        {"File > Quit", [](TBenchWindow& W) { W.findChild<QAction*>("QuitAction")->trigger(); }},
         {"Ctrl+Q", [](TBenchWindow& W) { QTest::keyClick(&W, Qt::Key_Q, Qt::ControlModifier); }},
     };
     for (const auto& Way : Ways) {
