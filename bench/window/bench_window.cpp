@@ -354,7 +354,12 @@ QWidget* TBenchWindow::BuildControlsGroup()
             Grid->addWidget(Caption, Row, 4, Qt::AlignRight);
             QLabel* Extra = FieldLabel(R.Extra, Group);
             Extra->setMinimumWidth(QFontMetrics(FieldFont()).horizontalAdvance("-10"));
-            Extra->setToolTip("actual position of the relay (MCAP / SCAP)");
+            Extra->setToolTip(
+                R.Extra == TWidgetId::Label21
+                    ? "actual position of the field relay (SCAP), as the model holds it: it moves "
+                      "only while the main relay stands on a position without starting "
+                      "resistance, so it keeps its step when the main controller goes back"
+                    : "actual position of the main relay (MCAP)");
             Grid->addWidget(Extra, Row, 5);
         }
         ++Row;
