@@ -18,8 +18,8 @@ protected:
     void SetUp() override
     {
         for (int I = 0; I < 2; ++I) {
-            Bench.Vehicles[I] = std::make_unique<TMoverParameters>();
-            TMoverParameters& V = *Bench.Vehicles[I];
+            Bench.Train.Vehicles[I] = std::make_unique<TMoverParameters>();
+            TMoverParameters& V = *Bench.Train.Vehicles[I];
             V.TypeName = I == 0 ? "Loco" : "Wagon";
             V.CategoryFlag = 1;
             V.TrackWidth = 1.435;
@@ -27,18 +27,18 @@ protected:
             V.Mass = 80000;
             V.TrackCondition = TTrackCondition{1.435, 0.15, 3, 25, 0, 120};
         }
-        Bench.VehicleCount = 2;
-        Bench.Vehicles[0]->Couplers[2].CouplerFlag = 3;
-        Bench.Vehicles[1]->Couplers[1].CouplerFlag = 3;
-        Bench.TickCount = 169;
+        Bench.Train.VehicleCount = 2;
+        Bench.Train.Vehicles[0]->Couplers[2].CouplerFlag = 3;
+        Bench.Train.Vehicles[1]->Couplers[1].CouplerFlag = 3;
+        Bench.Train.TickCount = 169;
     }
 
     std::vector<TBenchEvent> Tick(const std::function<void(TForm1&)>& Change)
     {
         TEventWatch Watch;
-        Watch.Before(Bench);
+        Watch.Before(Bench.Train);
         Change(Bench);
-        return Watch.After(Bench);
+        return Watch.After(Bench.Train);
     }
 
     TForm1 Bench;
@@ -48,11 +48,11 @@ using TChange = std::function<void(TForm1&)>;
 
 TMoverParameters& Loco(TForm1& B)
 {
-    return *B.Vehicles[0];
+    return *B.Train.Vehicles[0];
 }
 TMoverParameters& Wagon(TForm1& B)
 {
-    return *B.Vehicles[1];
+    return *B.Train.Vehicles[1];
 }
 void Derail(TMoverParameters& V)
 {
@@ -89,7 +89,7 @@ TEST_F(EventWatchTest, EachChangeIsOneEventWithItsCause)
              Loco(B).Couplers[2].CouplerFlag = 0;
              Wagon(B).Couplers[1].CouplerFlag = 0;
              Wagon(B).Couplers[1].FmaxC = 850000;
-             B.PassForces[1][1] = 900000;
+             B.Train.PassForces[1][1] = 900000;
              Wagon(B).EmergencyBrakeFlag = true;
          },
          TBenchEventKind::CouplingBroken, 1,
@@ -187,6 +187,68 @@ TEST_F(EventWatchTest, WhatIsNoEvent)
         EXPECT_EQ(Events.size(), C.Derailments);
         for (const TBenchEvent& E : Events)
             EXPECT_EQ(E.Kind, TBenchEventKind::Derailed) << E.Text();
+    }
+}
+
+// One cause, one event: the switches a trip of the locomotive opens along
+// the control line are listed in the trip's event.
+TEST_F(EventWatchTest, ATripThatOpensTheSwitchesAlongTheTrainIsOneEvent)
+{
+    struct Case {
+        const char* Name;
+        TChange Change;
+        std::vector<std::pair<TBenchEventKind, std::string>> Events;  // kind, end of the cause
+    };
+    const auto OpenAll = [](TForm1& B) {
+        for (int I = 0; I < B.Train.VehicleCount; ++I) B.Train.Vehicles[I]->Mains = false;
+    };
+    const Case Cases[] = {
+        {"the fuse",
+         [&](TForm1& B) {
+             Loco(B).FuseFlag = true;
+             OpenAll(B);
+         },
+         {{TBenchEventKind::FuseTripped, "; with it the main switch opened on vehicles 0, 1, 2"}}},
+        {"the locomotive's voltage protection",
+         [&](TForm1& B) {
+             Loco(B).EngineType = ElectricSeriesMotor;
+             Loco(B).EnginePowerSource.MaxVoltage = 1500;
+             Loco(B).MotorVoltage = 3100;
+             OpenAll(B);
+         },
+         {{TBenchEventKind::MainsOpened,
+           "V (half to twice the supply's MaxVoltage); with it the "
+           "main switch opened on vehicles 1, 2"}}},
+        {"one wagon opened by a command, nothing ahead",
+         [](TForm1& B) { B.Train.Vehicles[2]->Mains = false; },
+         {{TBenchEventKind::MainsOpened, "opened by a command"}}},
+        {"a protection of its own on a wagon stays its own event",
+         [&](TForm1& B) {
+             Loco(B).FuseFlag = true;
+             OpenAll(B);
+             Wagon(B).EngineType = ElectricSeriesMotor;
+             Wagon(B).EnginePowerSource.MaxVoltage = 1500;
+             Wagon(B).MotorVoltage = 100;
+         },
+         {{TBenchEventKind::FuseTripped, "; with it the main switch opened on vehicles 0, 2"},
+          {TBenchEventKind::MainsOpened, "V (half to twice the supply's MaxVoltage)"}}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        SetUp();
+        Bench.Train.Vehicles[2] = std::make_unique<TMoverParameters>(*Bench.Train.Vehicles[1]);
+        Bench.Train.VehicleCount = 3;
+        for (int I = 0; I < 3; ++I) Bench.Train.Vehicles[I]->Mains = true;
+        const std::vector<TBenchEvent> Events = Tick(C.Change);
+        ASSERT_EQ(Events.size(), C.Events.size());
+        for (std::size_t I = 0; I < Events.size(); ++I) {
+            EXPECT_EQ(Events[I].Kind, C.Events[I].first);
+            const std::string& Cause = Events[I].Cause;
+            const std::string& End = C.Events[I].second;
+            EXPECT_TRUE(Cause.size() >= End.size() &&
+                        Cause.compare(Cause.size() - End.size(), End.size(), End) == 0)
+                << Cause;
+        }
     }
 }
 

@@ -6,10 +6,11 @@
 #include "forces.h"
 #include "quantities.h"
 #include "trace.h"
-#include "unit1.h"
+#include "train.h"
 
 struct TAnalysis::TState {
     std::vector<std::unique_ptr<TTrace>> Traces;
+    TRunResults Results;
     bool Failed = false;
 };
 
@@ -19,12 +20,6 @@ namespace {
 void Message(std::ostream& Messages, const std::string& Text)
 {
     Messages << "message: " << Text << std::endl;
-}
-
-// Once Start has fixed the train, a vehicle beyond it can never be read.
-bool TrainFixed(const TForm1& Bench)
-{
-    return Bench.Widget(TWidgetId::Timer1).Enabled;
 }
 
 // The bench's own logs, in the working directory.
@@ -85,8 +80,8 @@ bool IsBenchLogName(const std::string& FileName)
 TAnalysis::TAnalysis() : State(std::make_unique<TState>()) {}
 TAnalysis::~TAnalysis() = default;
 
-bool TAnalysis::Trace(const TForm1& Bench, const std::vector<std::string>& Args, std::string& Error,
-                      std::ostream& Messages)
+bool TAnalysis::Trace(const TTrain& Train, bool TrainFixed, const std::vector<std::string>& Args,
+                      std::string& Error, std::ostream& Messages)
 {
     const std::string Usage = "trace takes FILE [every N] QUANTITY ...";
     if (Args.size() < 2) {
@@ -105,7 +100,7 @@ bool TAnalysis::Trace(const TForm1& Bench, const std::vector<std::string>& Args,
         TQuantity Quantity;
         if (!ResolveQuantity(Name, Quantity, Error)) return false;
         if (Quantity.Scope == TQuantityScope::Vehicle && Quantity.Vehicle != LastVehicle &&
-            TrainFixed(Bench) && Quantity.Vehicle >= Bench.VehicleCount) {
+            TrainFixed && Quantity.Vehicle >= Train.VehicleCount) {
             Error = "no vehicle " + std::to_string(Quantity.Vehicle) + " in the train (\"" + Name +
                     "\")";
             return false;
@@ -130,7 +125,7 @@ bool TAnalysis::Trace(const TForm1& Bench, const std::vector<std::string>& Args,
     return true;
 }
 
-bool TAnalysis::Forces(const TForm1& Bench, const std::vector<std::string>& Args, std::string& Out,
+bool TAnalysis::Forces(const TTrain& Train, const std::vector<std::string>& Args, std::string& Out,
                        std::string& Error, std::ostream& Messages)
 {
     if (Args.size() > 1) {
@@ -138,7 +133,7 @@ bool TAnalysis::Forces(const TForm1& Bench, const std::vector<std::string>& Args
         return false;
     }
     if (Args.empty()) {
-        Out = Bench.InTrainForces.Table();
+        Out = Train.InTrainForces.Table();
         return true;
     }
     if (IsBenchLogName(Args[0])) {
@@ -152,7 +147,7 @@ bool TAnalysis::Forces(const TForm1& Bench, const std::vector<std::string>& Args
     }
     // Created but not all written (a full disk): the run goes on, and ends
     // with the status of a failed write.
-    const int Written = File.WriteText(Bench.InTrainForces.Csv());
+    const int Written = File.WriteText(Train.InTrainForces.Csv());
     if (File.Close() != FileOk || Written != FileOk) {
         Message(Messages, "input/output error writing force report \"" + Args[0] + "\"");
         State->Failed = true;
@@ -160,18 +155,18 @@ bool TAnalysis::Forces(const TForm1& Bench, const std::vector<std::string>& Args
     return true;
 }
 
-void TAnalysis::AfterTick(const TForm1& Bench, std::ostream& Messages)
+void TAnalysis::AfterTick(const TTrain& Train, std::ostream& Messages)
 {
     for (const std::unique_ptr<TTrace>& T : State->Traces) {
-        if (!T->IsOpen() || !T->RowDue(Bench)) continue;
-        if (T->WriteRow(Bench) != FileOk) {
+        if (!T->IsOpen() || !T->RowDue(Train)) continue;
+        if (T->WriteRow(Train) != FileOk) {
             // Reported once; the file keeps every row before the failure.
             Message(Messages, "input/output error writing trace file \"" + T->FileName() + "\"");
             State->Failed = true;
             T->Close();
         }
     }
-    if (TickObserver) TickObserver(Bench);
+    if (TickObserver) TickObserver(Train);
 }
 
 void TAnalysis::Close(std::ostream& Messages)
@@ -183,6 +178,25 @@ void TAnalysis::Close(std::ostream& Messages)
         }
     }
     State->Traces.clear();
+    // One row a run, written once: a second Close has nothing new to add.
+    if (!State->Results.Empty()) {
+        std::string Error;
+        if (!State->Results.Write(ResultsPath, Error)) {
+            Message(Messages, Error);
+            State->Failed = true;
+        }
+        State->Results = TRunResults();
+    }
+}
+
+void TAnalysis::SetResult(const std::string& Name, double Value)
+{
+    State->Results.Set(Name, Value);
+}
+
+std::optional<double> TAnalysis::Result(const std::string& Name) const
+{
+    return State->Results.Find(Name);
 }
 
 bool TAnalysis::Failed() const
@@ -190,16 +204,16 @@ bool TAnalysis::Failed() const
     return State->Failed;
 }
 
-bool TAnalysis::TracedVehiclesExist(const TForm1& Bench, std::string& Error) const
+bool TAnalysis::TracedVehiclesExist(const TTrain& Train, std::string& Error) const
 {
     for (const std::unique_ptr<TTrace>& T : State->Traces) {
         for (const TQuantity& Quantity : T->Quantities()) {
             if (Quantity.Scope != TQuantityScope::Vehicle || Quantity.Vehicle == LastVehicle ||
-                Quantity.Vehicle < Bench.VehicleCount)
+                Quantity.Vehicle < Train.VehicleCount)
                 continue;
             Error = "trace \"" + T->FileName() + "\" names " + Quantity.Name +
-                    ", but the train has " + std::to_string(Bench.VehicleCount) + " vehicle" +
-                    (Bench.VehicleCount == 1 ? "" : "s");
+                    ", but the train has " + std::to_string(Train.VehicleCount) + " vehicle" +
+                    (Train.VehicleCount == 1 ? "" : "s");
             return false;
         }
     }

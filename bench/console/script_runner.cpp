@@ -8,6 +8,7 @@
 #include "ai_driver.h"
 #include "analysis.h"
 #include "mctools.h"
+#include "quantities.h"
 #include "unit1.h"
 
 namespace {
@@ -60,7 +61,7 @@ const TScriptRunner::TVerb TScriptRunner::Verbs[] = {
     {"post", &TScriptRunner::Post},           {"trace", &TScriptRunner::Trace},
     {"forces", &TScriptRunner::Forces},       {"echo", &TScriptRunner::Echo},
     {"help", &TScriptRunner::Help},           {"quantities", &TScriptRunner::Quantities},
-    {"track", &TScriptRunner::Track},
+    {"track", &TScriptRunner::Track},         {"result", &TScriptRunner::Result},
 };
 
 bool TScriptRunner::KnowsVerb(const std::string& Verb)
@@ -114,6 +115,7 @@ bool TScriptRunner::RunLine(const std::string& Line, int LineNumber)
 {
     LastRefused = false;
     LastError.clear();
+    UntilFailed = false;
     CurrentLine = LineNumber;
     TDirective D;
     if (!ParseDirective(Line, LineNumber, D)) return true;
@@ -197,7 +199,7 @@ bool TScriptRunner::Load(const TDirective& D)
     // The file-open dialog returns FILE; without it the dialog is cancelled
     // and keeps its previous file name. The dialog only opens once Edit1
     // holds a coupling type, so a refused Load keeps the previous name too.
-    const int Slot = Bench.VehicleCount;
+    const int Slot = Bench.Train.VehicleCount;
     if (D.Rest.empty()) {
         Bench.Button1Click();
     } else {
@@ -205,7 +207,7 @@ bool TScriptRunner::Load(const TDirective& D)
     }
     // A failed Load leaves the train as it was and disables Load; a Load
     // that Edit1 refused leaves Load enabled.
-    if (Bench.VehicleCount == Slot && !Bench.ControlEnabled("Button1") && Slot < MaxVehicles)
+    if (Bench.Train.VehicleCount == Slot && !Bench.Closed && !Bench.CanLoad() && Slot < MaxVehicles)
         Note(D, "load " + Bench.OpenDialogFileName + " failed: " + LoadFailure(Slot));
     return true;
 }
@@ -218,7 +220,7 @@ bool TScriptRunner::Start(const TDirective& D)
     // The train is fixed now: a trace of a vehicle beyond it could never
     // be read.
     std::string Error;
-    if (!Analysis.TracedVehiclesExist(Bench, Error)) return Fail(D, Error);
+    if (!Analysis.TracedVehiclesExist(Bench.Train, Error)) return Fail(D, Error);
     return true;
 }
 
@@ -231,10 +233,14 @@ bool TScriptRunner::Close(const TDirective& D)
 
 bool TScriptRunner::Press(const TDirective& D)
 {
-    if (D.Args.size() != 1) return Fail(D, "press takes one caption");
+    std::uint64_t Count = 1;
+    std::string Error;
+    if (!ParsePressCount(D.Args, Count, Error)) return Fail(D, Error);
     for (const TButtonSpec& Button : TForm1::Buttons()) {
         if (D.Args[0] != Button.Caption) continue;
-        if (Usable(D, Button.ControlName, Button.Caption)) (Bench.*Button.Handler)();
+        // The buttons stay enabled until Close, which no press reaches.
+        if (Usable(D, Button.ControlName, Button.Caption))
+            for (std::uint64_t I = 0; I < Count; ++I) (Bench.*Button.Handler)();
         return true;
     }
     return Fail(D, "no button with the caption \"" + D.Args[0] + "\"");
@@ -249,6 +255,7 @@ bool TScriptRunner::AutoRelay(const TDirective& D)
 
 bool TScriptRunner::Tick(const TDirective& D)
 {
+    if (!D.Args.empty() && D.Args[0] == "until") return TickUntil(D);
     std::uint64_t Count = 1;
     if (D.Args.size() > 1) return Fail(D, "tick takes one count");
     if (D.Args.size() == 1 && !ParseCount(D.Args[0], Count))
@@ -260,15 +267,68 @@ bool TScriptRunner::Tick(const TDirective& D)
     return true;
 }
 
+bool TScriptRunner::TickUntil(const TDirective& D)
+{
+    TTickUntil Condition;
+    std::string Error;
+    if (!ParseTickUntil(D.Args, Condition, Error)) return Fail(D, Error);
+    if (!Usable(D, "Timer1", "Timer1")) return true;
+    // A vehicle beyond the fixed train can never be read.
+    if (!ConditionValue(Bench, Condition.Name, Error)) return Fail(D, Error);
+    // A condition that holds already needs no tick.
+    Until = std::move(Condition);
+    UntilLine = D.LineNumber;
+    UntilFailed = false;
+    if (UntilHolds(*Until)) {
+        Until.reset();
+        return true;
+    }
+    Booked = Until->MaxTicks;
+    if (PacedTicks) return true;
+    while (RunBookedTick()) {}
+    return !UntilFailed;
+}
+
+bool TScriptRunner::UntilHolds(const TTickUntil& Condition) const
+{
+    std::string Error;
+    const std::optional<double> Value = ConditionValue(Bench, Condition.Name, Error);
+    return Value && Condition.Holds(*Value);
+}
+
+void TScriptRunner::EndUntil()
+{
+    const TTickUntil Condition = *Until;
+    Until.reset();
+    Booked = 0;
+    // The run stopped on the way (diverged, a signal): no max was reached.
+    if (!Bench.Widget(TWidgetId::Timer1).Enabled || (StopFlag != nullptr && *StopFlag != 0)) return;
+    if (UntilHolds(Condition)) return;
+    const std::string Text = "tick until " + Condition.ConditionText() + ": max " +
+                             std::to_string(Condition.MaxTicks) + " ticks reached; " +
+                             Condition.Name + " is " + NamedText(Condition.Name, -1);
+    if (Condition.NoteAtMax) {
+        Note(UntilLine, Text + "; the run goes on");
+        return;
+    }
+    UntilFailed = true;
+    LastError = Text;
+    Note(UntilLine, Text);
+}
+
 bool TScriptRunner::RunBookedTick()
 {
     // Timer events stop arriving once the timer is off; a signal stops a
     // long tick line at the next tick.
-    if (!Bench.Widget(TWidgetId::Timer1).Enabled || (StopFlag != nullptr && *StopFlag != 0))
-        Booked = 0;
-    if (Booked == 0) return false;
+    if (!Bench.Running() || (StopFlag != nullptr && *StopFlag != 0)) Booked = 0;
+    if (Booked == 0) {
+        if (Until) EndUntil();
+        return false;
+    }
     --Booked;
     RunTick();
+    // The first tick the condition holds ends the booking.
+    if (Until && (Booked == 0 || UntilHolds(*Until))) EndUntil();
     return true;
 }
 
@@ -276,11 +336,11 @@ void TScriptRunner::RunTick()
 {
     Bench.Timer1Timer();
     // A diverged tick stopped the run and wrote nothing.
-    if (Bench.Divergence) {
+    if (Bench.Train.Divergence) {
         Booked = 0;
         return;
     }
-    Analysis.AfterTick(Bench, Err);
+    Analysis.AfterTick(Bench.Train, Err);
 }
 
 bool TScriptRunner::Show(const TDirective& D)
@@ -302,7 +362,7 @@ bool TScriptRunner::DriverLog(const TDirective& D)
     if (!OnOff(D, On)) return false;
     // The driver's log is created by Start; switched on later there is no
     // file to write to.
-    if (On && !DriverLogEnabled && Bench.Widget(TWidgetId::Timer1).Enabled) {
+    if (On && !DriverLogEnabled && Bench.Running()) {
         Note(
             D,
             "driverlog on must come before start: the driver's log is created at Start; it stays off");
@@ -328,8 +388,8 @@ bool TScriptRunner::Post(const TDirective& D)
     std::uint64_t Vehicle = 0;
     if (!ParseCount(D.Args[0], Vehicle)) return Fail(D, "malformed vehicle \"" + D.Args[0] + "\"");
     // The blank locomotive exists from start-up on, so 0 is always there.
-    const std::uint64_t Vehicles = Bench.VehicleCount > 0 ? Bench.VehicleCount : 1;
-    if (Vehicle >= Vehicles || !Bench.Vehicles[Vehicle])
+    const std::uint64_t Vehicles = Bench.Train.VehicleCount > 0 ? Bench.Train.VehicleCount : 1;
+    if (Vehicle >= Vehicles || !Bench.Train.Vehicles[Vehicle])
         return Fail(D, "no vehicle " + D.Args[0] + " in the train");
     double Values[5] = {0.0, 0.0, 0.0, 0.0, 0.0};  // Value1, Value2, X, Y, Z
     for (std::size_t I = 2; I < N; ++I)
@@ -339,14 +399,31 @@ bool TScriptRunner::Post(const TDirective& D)
     Location.X = Values[2];
     Location.Y = Values[3];
     Location.Z = Values[4];
-    Bench.Vehicles[Vehicle]->PostCommand(D.Args[1], Values[0], Values[1], Location);
+    Bench.Train.Vehicles[Vehicle]->PostCommand(D.Args[1], Values[0], Values[1], Location);
     return true;
 }
 
 bool TScriptRunner::Trace(const TDirective& D)
 {
     std::string Error;
-    if (!Analysis.Trace(Bench, D.Args, Error, Err)) return Fail(D, Error);
+    if (!Analysis.Trace(Bench.Train, Bench.Running(), D.Args, Error, Err)) return Fail(D, Error);
+    return true;
+}
+
+bool TScriptRunner::Result(const TDirective& D)
+{
+    TResultWords Words;
+    std::string Error;
+    if (!ParseResultWords(D.Args, Words, Error)) return Fail(D, Error);
+    const std::optional<double> Value = ConditionValue(Bench, Words.Quantity, Error);
+    if (!Value) return Fail(D, Error);
+    double Figure = *Value;
+    if (!Words.Minus.empty()) {
+        const std::optional<double> Earlier = Analysis.Result(Words.Minus);
+        if (!Earlier) return Fail(D, "no result \"" + Words.Minus + "\" before this line");
+        Figure = DifferenceAsWritten(Figure, *Earlier);
+    }
+    Analysis.SetResult(Words.Name, Figure);
     return true;
 }
 
@@ -354,7 +431,7 @@ bool TScriptRunner::Forces(const TDirective& D)
 {
     std::string Report;
     std::string Error;
-    if (!Analysis.Forces(Bench, D.Args, Report, Error, Err)) return Fail(D, Error);
+    if (!Analysis.Forces(Bench.Train, D.Args, Report, Error, Err)) return Fail(D, Error);
     if (D.Args.empty()) {
         Out << Report;
         Out.flush();

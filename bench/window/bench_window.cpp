@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -264,14 +265,25 @@ QWidget* TBenchWindow::BuildTrainGroup()
     Panel->setFrameShadow(QFrame::Sunken);
     auto* PanelLayout = new QVBoxLayout(Panel);
     PanelLayout->setContentsMargins(6, 4, 6, 4);
-    auto* Types = new QLabel(Panel);
+    // The types of a long train scroll within two lines, so that the
+    // controls below keep their room.
+    auto* TypesArea = new QScrollArea(Panel);
+    TypesArea->setFrameShape(QFrame::NoFrame);
+    TypesArea->setWidgetResizable(true);
+    TypesArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TypesArea->setFixedHeight(2 * TypesArea->fontMetrics().lineSpacing() + 1);
+    TypesArea->viewport()->setAutoFillBackground(false);
+    auto* Types = new QLabel(TypesArea);
     Register(TWidgetId::Label1, Types);
     Types->setTextFormat(Qt::PlainText);
     Types->setWordWrap(true);
+    Types->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Types->setAutoFillBackground(false);
     Types->setToolTip(
         "The vehicle types of the train in order, or the error code and line count "
         "of a Load that failed");
-    PanelLayout->addWidget(Types);
+    TypesArea->setWidget(Types);
+    PanelLayout->addWidget(TypesArea);
     auto* Count = new QLabel(Panel);
     Register(TWidgetId::Label49, Count);
     Count->setTextFormat(Qt::PlainText);
@@ -342,7 +354,12 @@ QWidget* TBenchWindow::BuildControlsGroup()
             Grid->addWidget(Caption, Row, 4, Qt::AlignRight);
             QLabel* Extra = FieldLabel(R.Extra, Group);
             Extra->setMinimumWidth(QFontMetrics(FieldFont()).horizontalAdvance("-10"));
-            Extra->setToolTip("actual position of the relay (MCAP / SCAP)");
+            Extra->setToolTip(
+                R.Extra == TWidgetId::Label21
+                    ? "actual position of the field relay (SCAP), as the model holds it: it moves "
+                      "only while the main relay stands on a position without starting "
+                      "resistance, so it keeps its step when the main controller goes back"
+                    : "actual position of the main relay (MCAP)");
             Grid->addWidget(Extra, Row, 5);
         }
         ++Row;
@@ -444,8 +461,7 @@ QWidget* TBenchWindow::FieldGroup(const char* Title, const char* Name, int Group
         const int Line = Row + Index % PerColumn;
         auto* Caption = new QLabel(R.Field.Caption, Box);
         QString Tip = QString("%1\nfield %2").arg(R.Field.Meaning, NameOf(R.Field.Id));
-        const QString English =
-            EnglishOf(FormCaptions[static_cast<std::size_t>(R.Field.Id)]);
+        const QString English = EnglishOf(FormCaptions[static_cast<std::size_t>(R.Field.Id)]);
         if (!English.isEmpty()) Tip += ", shown as " + English + " until the bench writes it";
         Caption->setToolTip(Tip);
         QLabel* Field = FieldLabel(R.Field.Id, Box);
@@ -494,9 +510,9 @@ void TBenchWindow::BuildWidgets()
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
 
-    PlotDock = new TPlotDock(Run->Form, this);
+    PlotDock = new TPlotDock(Run->Form.Train, this);
     addDockWidget(Qt::BottomDockWidgetArea, PlotDock);
-    ForceView = new TForceView(Run->Form, this);
+    ForceView = new TForceView(Run->Form.Train, this);
     addDockWidget(Qt::BottomDockWidgetArea, ForceView);
     tabifyDockWidget(PlotDock, ForceView);
     EventDock = new TEventList(this);
@@ -568,8 +584,8 @@ void TBenchWindow::BuildMenus()
     QMenu* RunMenu = menuBar()->addMenu("&Run");
     TrackAction = RunMenu->addAction("&Track settings...", this, [this] { ShowTrackSettings(); });
     RunMenu->addAction("&Start", Key(TWidgetId::BStart), this, Press(TWidgetId::BStart));
-    QAction* RerunAction =
-        RunMenu->addAction("&Rerun", QKeySequence("F5"), this, [this] { Rerun(); });
+    QAction* RerunAction = RunMenu->addAction("&Rerun", QKeySequence("F5"), this,
+                                              [this] { Rerun(); });
     RerunAction->setObjectName("RerunAction");
     RerunAction->setToolTip(
         "Close this run and start it again: every vehicle read again from its file, the "
@@ -651,7 +667,8 @@ void TBenchWindow::Load()
         return Chosen;
     });
     // A Load that Edit1 stopped showed no dialog and changed nothing.
-    if (Shown && !Playing) Controls.NoteLoad(Run->Form, Edit1, Chosen.value_or(""), Chosen.has_value());
+    if (Shown && !Playing)
+        Controls.NoteLoad(Run->Form, Edit1, Chosen.value_or(""), Chosen.has_value());
     AfterEvent();
 }
 
@@ -712,13 +729,14 @@ void TBenchWindow::PlayScript(std::vector<std::string> Lines, const QString& Nam
 void TBenchWindow::PlayLines()
 {
     while (Playing && Run->Runner.BookedTicks() == 0 && !Run->Form.Closed) {
-        if (NextLine >= ScriptLines.size()) {
+        // A `tick until` that reached its max ends the script at its line.
+        const bool BookingFailed = Run->Runner.BookingFailed();
+        if (!BookingFailed && NextLine >= ScriptLines.size()) {
             EndScript();
             return;
         }
-        const std::size_t Line = NextLine++;
-        std::string Text = ScriptLines[Line];
-        if (!Run->Runner.RunLine(Text, static_cast<int>(Line) + 1)) {
+        const std::size_t Line = BookingFailed ? 0 : NextLine++;
+        if (BookingFailed || !Run->Runner.RunLine(ScriptLines[Line], static_cast<int>(Line) + 1)) {
             Failed = true;
             const std::string Error = ScriptErr.str();
             ForwardNotes();
@@ -757,7 +775,7 @@ void TBenchWindow::EndScript()
     // A run left running by its script goes on in the user's hands, at the
     // pace of real time: at a faster pace it would fill the disk with log
     // lines nobody asked for.
-    const bool RunsOn = !Held && !Run->Form.Closed && Run->Form.Widget(TWidgetId::Timer1).Enabled;
+    const bool RunsOn = !Held && Run->Form.Running();
     BackToRealTime = RunsOn && RunSpeed != TRunSpeed::RealTime;
     if (BackToRealTime) SetSpeed(TRunSpeed::RealTime);
     UpdateStatus();
@@ -780,14 +798,14 @@ void TBenchWindow::TimerEvent()
             if (Run->Runner.BookedTicks() == 0) PlayLines();
             if (!Run->Runner.RunBookedTick()) {
                 if (Playing && !Run->Form.Closed) continue;  // the next line books more
-                if (!Playing && !Held && Run->Form.Widget(TWidgetId::Timer1).Enabled && !Run->Form.Closed) {
+                if (!Playing && !Held && Run->Form.Running()) {
                     // The script has ended; the run goes on in the user's hands.
                     Run->Runner.RunTick();
                 } else {
                     break;
                 }
             }
-        } else if (Run->Form.Widget(TWidgetId::Timer1).Enabled) {
+        } else if (Run->Form.Running()) {
             Run->Runner.RunTick();
         } else {
             break;
@@ -802,7 +820,7 @@ void TBenchWindow::AfterTick()
 {
     // A tick the model diverged in wrote nothing, and the plots keep what
     // the logs hold.
-    if (Run->Form.Divergence) return;
+    if (Run->Form.Train.Divergence) return;
     if (!PlotDock->IsSetUp()) PlotDock->SetUpDefault();
     PlotDock->Sample();
     Figures.AfterTick(Run->Form);
@@ -811,7 +829,7 @@ void TBenchWindow::AfterTick()
 void TBenchWindow::AfterEvent()
 {
     ForwardNotes();
-    if (!PlotDock->IsSetUp() && Run->Form.Widget(TWidgetId::Timer1).Enabled) PlotDock->SetUpDefault();
+    if (!PlotDock->IsSetUp() && Run->Form.Running()) PlotDock->SetUpDefault();
     CopyDisplay();
     // The status bar, the plots and the force view are for the eye: drawn
     // about ten times a second of wall time, not at every event.
@@ -825,7 +843,7 @@ void TBenchWindow::AfterEvent()
     PlotDock->MaybeRedraw();
     EventDock->Show(Run->Form.Events);
     // The bench takes track settings only until Start.
-    const bool TrackOpen = !Run->Form.Closed && !Run->Form.Widget(TWidgetId::Timer1).Enabled;
+    const bool TrackOpen = !Run->Form.Closed && !Run->Form.Running();
     TrackAction->setEnabled(TrackOpen);
     TrackDialog->setEnabled(TrackOpen);
     SyncTimer();
@@ -837,7 +855,7 @@ void TBenchWindow::AfterEvent()
 
 void TBenchWindow::SyncTimer()
 {
-    const bool Runs = !Run->Form.Closed && !Held && Run->Form.Widget(TWidgetId::Timer1).Enabled;
+    const bool Runs = !Held && Run->Form.Running();
     if (Runs && !Timer1->isActive()) Timer1->start();
     if (!Runs && Timer1->isActive()) Timer1->stop();
     // A script whose ticks were cut short by a stopped timer goes on with
@@ -868,9 +886,9 @@ void TBenchWindow::CopyDisplay()
             // unwritten) its caption in the form reads as a caption. "Sand
             // on" keeps its caption and shows its state by its visibility.
             const auto Id = static_cast<TWidgetId>(I);
-            const bool Caption =
-                IsTickField(Id) && (Run->Form.TickCount == 0 ||
-                                    (Id != TWidgetId::Label41 && State.Caption == FormCaptions[I]));
+            const bool Caption = IsTickField(Id) &&
+                                 (Run->Form.Train.TickCount == 0 ||
+                                  (Id != TWidgetId::Label41 && State.Caption == FormCaptions[I]));
             if (Caption != AsCaption[I]) {
                 AsCaption[I] = Caption;
                 const bool Sand = Id == TWidgetId::Label41;
@@ -897,24 +915,24 @@ void TBenchWindow::CopyDisplay()
 
 void TBenchWindow::UpdateStatus()
 {
-    StatusTime->setText(QString("t = %1 s").arg(Run->Form.SimTime, 0, 'f', 2));
+    StatusTime->setText(QString("t = %1 s").arg(Run->Form.Train.SimTime, 0, 'f', 2));
     // How fast the run goes: simulated seconds per wall second, measured
     // over about a second.
     const qint64 Wall = RateClock->elapsed();
     if (Wall >= 500) {
-        Rate = (Run->Form.SimTime - RateSimStart) * 1000.0 / static_cast<double>(Wall);
-        RateSimStart = Run->Form.SimTime;
+        Rate = (Run->Form.Train.SimTime - RateSimStart) * 1000.0 / static_cast<double>(Wall);
+        RateSimStart = Run->Form.Train.SimTime;
         RateClock->restart();
     }
-    const bool Running = !Run->Form.Closed && Run->Form.Widget(TWidgetId::Timer1).Enabled;
+    const bool Running = Run->Form.Running();
     QString RateText = Run->Form.Closed ? "closed" : "not started";
     if (Running)
         RateText = Held ? "held at the end of the script"
                         : QString("x %1 real time").arg(Rate, 0, 'f', Rate < 10 ? 2 : 1);
     StatusRate->setText(RateText);
     QString Logs = "logs: " + WorkingDirectory.filePath("log.dat");
-    if (DriverLogEnabled && Run->Form.Vehicles[0])
-        Logs += ", " + QString::fromStdString(Run->Form.Vehicles[0]->Name) + ".dat";
+    if (DriverLogEnabled && Run->Form.Train.Vehicles[0])
+        Logs += ", " + QString::fromStdString(Run->Form.Train.Vehicles[0]->Name) + ".dat";
     StatusLogs->setText(Logs);
     if (!ScriptName.isEmpty()) {
         const QString State = Playing  ? QString("line %1").arg(NextLine)
@@ -1038,7 +1056,8 @@ std::vector<std::string> TBenchWindow::RerunScript() const
 
 bool TBenchWindow::SaveControlScript(const QString& Path) const
 {
-    std::string Text = "# " + RunName().toStdString() + " of the bench window, as a console script\n";
+    std::string Text = "# " + RunName().toStdString() +
+                       " of the bench window, as a console script\n";
     for (const std::string& Line : RerunScript()) Text += Line + "\n";
     TTextWriter File;
     return File.Create(Path.toStdString()) == FileOk && File.WriteText(Text) == FileOk &&
@@ -1052,7 +1071,8 @@ void TBenchWindow::ChooseControlScriptFile()
                                                       "run.txt", "Console script (*.txt)");
     InDialog = false;
     if (Path.isEmpty()) return;
-    if (!SaveControlScript(Path)) QMessageBox::warning(this, ApplicationTitle, "Cannot write " + Path);
+    if (!SaveControlScript(Path))
+        QMessageBox::warning(this, ApplicationTitle, "Cannot write " + Path);
 }
 
 void TBenchWindow::Rerun()
@@ -1061,8 +1081,8 @@ void TBenchWindow::Rerun()
     // closing.
     if (InDialog || Run->Form.Closed) return;
     std::vector<std::string> Lines = RerunScript();
-    const QString Base =
-        ScriptName.isEmpty() ? QString("recorded controls") : ScriptName.section(" (run ", 0, 0);
+    const QString Base = ScriptName.isEmpty() ? QString("recorded controls")
+                                              : ScriptName.section(" (run ", 0, 0);
     // This run ends as Close would end it, its logs complete; its figures
     // and curves stay for the comparison.
     FinishedRuns.push_back({RunName(), Figures});
@@ -1093,8 +1113,8 @@ void TBenchWindow::NewRun()
     Run->Runner.SetPacedTicks(true);
     Controls.Clear();
     Figures = TRunFigures();
-    PlotDock->Rebind(Run->Form);
-    ForceView->Rebind(Run->Form);
+    PlotDock->Rebind(Run->Form.Train);
+    ForceView->Rebind(Run->Form.Train);
     TrackDialog->Rebind(Run->Form);
     EventDock->Show({});
     WatchedVehicles = -1;
@@ -1127,13 +1147,15 @@ void TBenchWindow::SetWatchFiles(bool Watch)
 
 void TBenchWindow::WatchLoadedFiles()
 {
-    if (!WatchAction->isChecked() || WatchedVehicles == Run->Form.VehicleCount) return;
-    WatchedVehicles = Run->Form.VehicleCount;
+    if (!WatchAction->isChecked() || WatchedVehicles == Run->Form.Train.VehicleCount) return;
+    WatchedVehicles = Run->Form.Train.VehicleCount;
     QStringList Files;
-    for (int V = 0; V < Run->Form.VehicleCount; ++V) {
-        const TMoverParameters* Vehicle = Run->Form.Vehicles[static_cast<std::size_t>(V)].get();
+    for (int V = 0; V < Run->Form.Train.VehicleCount; ++V) {
+        const TMoverParameters* Vehicle =
+            Run->Form.Train.Vehicles[static_cast<std::size_t>(V)].get();
         if (Vehicle == nullptr || Vehicle->ChkFileName.empty()) continue;
-        const QString File = QFileInfo(QString::fromStdString(Vehicle->ChkFileName)).absoluteFilePath();
+        const QString File =
+            QFileInfo(QString::fromStdString(Vehicle->ChkFileName)).absoluteFilePath();
         if (!Files.contains(File)) Files << File;
     }
     const QStringList Old = Watcher->files();

@@ -118,16 +118,16 @@ TOutcome Run(bool Automatic, double Hours)
         }
         if (!Automatic) DriveByHand(Bench, Tick);
         Bench.Timer1Timer();
-        if (Bench.Divergence) {
+        if (Bench.Train.Divergence) {
             Outcome.Diverged = true;
             break;
         }
         ++Outcome.Ticks;
-        Outcome.TopSpeed = std::max(Outcome.TopSpeed, Bench.Vehicles[0]->SpeedKmh);
+        Outcome.TopSpeed = std::max(Outcome.TopSpeed, Bench.Train.Vehicles[0]->SpeedKmh);
         if (Tick % 3000 == 0)
             Outcome.MemoryPeak = std::max(Outcome.MemoryPeak, ResidentKilobytes());
     }
-    Outcome.Distance = Bench.Locations[0].X;
+    Outcome.Distance = Bench.Train.Locations[0].X;
     Bench.Button2Click();
     Outcome.Seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
@@ -166,10 +166,11 @@ bool ShowsNonFinite(const TForm1& Bench)
 // plus 100 km/h, or wheels above 20 000 1/s.
 bool BeyondTheEnvelope(const TForm1& Bench)
 {
+    const TTrain& Train = Bench.Train;
     double Vmax = 0.0;
-    for (int i = 0; i < Bench.VehicleCount; ++i) Vmax = std::max(Vmax, Bench.Vehicles[i]->Vmax);
-    for (int i = 0; i < Bench.VehicleCount; ++i) {
-        const TMoverParameters& V = *Bench.Vehicles[i];
+    for (int i = 0; i < Train.VehicleCount; ++i) Vmax = std::max(Vmax, Train.Vehicles[i]->Vmax);
+    for (int i = 0; i < Train.VehicleCount; ++i) {
+        const TMoverParameters& V = *Train.Vehicles[i];
         if (!(std::fabs(V.Velocity) * 3.6 <= 1.5 * Vmax * 3.6 + 100)) return true;
         if (!(std::fabs(V.WheelRevs) <= 20000)) return true;
     }
@@ -249,17 +250,17 @@ int Sweep()
                 Bench.Button1Click(Loco ? Examples + "Coach.chk" : "X.chk");
                 Bench.Button1Click();
                 ++Runs;
-                if (Bench.VehicleCount < 3) ++Refused;
+                if (Bench.Train.VehicleCount < 3) ++Refused;
                 Bench.BStartClick();
                 if (Automatic) Bench.Button15Click();
                 bool Outside = false;
-                for (int Tick = 0; Tick < 3000 && Bench.ControlEnabled("Timer1"); ++Tick) {
+                for (int Tick = 0; Tick < 3000 && Bench.Running(); ++Tick) {
                     if (!Automatic) FullPowerByHand(Bench, Tick);
                     Bench.Timer1Timer();
                     // A tick the bench let pass must be inside the envelope.
-                    if (!Bench.Divergence && BeyondTheEnvelope(Bench)) Outside = true;
+                    if (!Bench.Train.Divergence && BeyondTheEnvelope(Bench)) Outside = true;
                 }
-                if (Bench.Divergence) ++Diverged;
+                if (Bench.Train.Divergence) ++Diverged;
                 if (Outside) {
                     ++Beyond;
                     std::printf("beyond the envelope, unreported: %s, %s times %s\n", Type,

@@ -20,6 +20,7 @@ class WindowAndConsole : public QObject {
     Q_OBJECT
 private slots:
     void aScriptGivesTheSameLogAndShowOutput();
+    void theBrakingTestWritesTheSameResults();
     void plotHistoryIsBoundedAndSavesTheTrace();
     void aMalformedScriptTouchesNoFile();
     void aSignalPressesCloseFirst();
@@ -34,6 +35,7 @@ struct TOutcome {
     QByteArray Err;
     QByteArray Log;
     bool LogExists = false;
+    QByteArray Results;  // results.csv
 };
 
 // Runs Program with Arguments in a fresh directory holding script.txt.
@@ -57,6 +59,7 @@ TOutcome RunIn(const QString& Program, const QStringList& Arguments, const QStri
     Outcome.Err = Process.readAllStandardError();
     Outcome.Log = Scratch.Read("log.dat");
     Outcome.LogExists = QFile::exists(Scratch.Path("log.dat"));
+    Outcome.Results = Scratch.Read("results.csv");
     return Outcome;
 }
 
@@ -138,6 +141,28 @@ void WindowAndConsole::aScriptGivesTheSameLogAndShowOutput()
     QCOMPARE(QString::fromUtf8(Window.Out), QString::fromUtf8(Console.Out));
 }
 
+void WindowAndConsole::theBrakingTestWritesTheSameResults()
+{
+    // The example protocol, its vehicles named where they are; the window
+    // closes once the script has ended and the plots are saved.
+    QFile File(QString(TORMOLA_SOURCE_DIR) + "/examples/scenarios/braking_test.txt");
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    const QString Script = QString::fromUtf8(File.readAll())
+                               .replace("../vehicles/",
+                                        QString(TORMOLA_SOURCE_DIR) + "/examples/vehicles/");
+    const TOutcome Console = RunIn(TORMOLA_CONSOLE, {}, Script);
+    const TOutcome Window = RunIn(TORMOLA_WINDOW_PROGRAM,
+                                  {"--speed", "max", "--quiet", "--save-plots", "plots"}, Script);
+    QCOMPARE(Console.Status, 0);
+    QCOMPARE(Window.Status, 0);
+    QVERIFY(
+        Console.Results.startsWith("braked_from,brake_applied,brake_position,"
+                                   "stopping_distance,stopping_time,peak_tension,"
+                                   "peak_compression\n"));
+    QCOMPARE(Console.Results.count('\n'), 2);
+    QCOMPARE(Window.Results, Console.Results);
+}
+
 void WindowAndConsole::plotHistoryIsBoundedAndSavesTheTrace()
 {
     TScratch Scratch;
@@ -174,7 +199,7 @@ void WindowAndConsole::plotHistoryIsBoundedAndSavesTheTrace()
     QCOMPARE(History.Capacity(), std::size_t(30001));
     QCOMPARE(History.Size(), History.Capacity());
     QCOMPARE(History.SampleBytes(), Bytes);
-    QCOMPARE(History.Time(History.Size() - 1), Window.Bench().SimTime);
+    QCOMPARE(History.Time(History.Size() - 1), Window.Bench().Train.SimTime);
     const QByteArray Csv = QByteArray::fromStdString(History.Csv());
     const QByteArray Long = Scratch.Read("trace.csv");
     QList<QByteArray> TraceRows = Long.split('\n');
@@ -243,9 +268,8 @@ void WindowAndConsole::closedOrFullStandardDescriptors()
         const char* Redirection;
         int Status;
     } Cases[] = {
-        {"", 0},           {"<&-", 0},           {">&-", 4},
-        {"2>&-", 4},       {">/dev/full", 4},    {"2>/dev/full", 4},
-        {">&- 2>&-", 4},   {"<&- >&- 2>&-", 4},
+        {"", 0},           {"<&-", 0},         {">&-", 4},      {"2>&-", 4},
+        {">/dev/full", 4}, {"2>/dev/full", 4}, {">&- 2>&-", 4}, {"<&- >&- 2>&-", 4},
     };
     const struct {
         const char* Program;
@@ -261,8 +285,8 @@ void WindowAndConsole::closedOrFullStandardDescriptors()
             const QByteArray What = QByteArray(F.Program) + " " + C.Redirection;
             if (QByteArray(C.Redirection).contains("/dev/full") && !QFile::exists("/dev/full"))
                 continue;
-            const TOutcome Run =
-                RunIn("/bin/sh", {"-c", Normal + " " + QString(C.Redirection), "sh"}, Script);
+            const TOutcome Run = RunIn("/bin/sh",
+                                       {"-c", Normal + " " + QString(C.Redirection), "sh"}, Script);
             QVERIFY2(Run.Status == C.Status, What.constData());
             QVERIFY2(Run.Log == Reference.Log, What.constData());
         }

@@ -29,6 +29,7 @@ private slots:
     void aScriptEndingWithTheRunGoingOnReturnsToRealTime();
     void plotsTakeAnyQuantityOfTheRegistry();
     void closingByTheTitleBarCompletesTheLog();
+    void fieldsReadAsCaptionsUntilTheBenchWritesThem();
 };
 
 namespace {
@@ -115,14 +116,14 @@ void WindowWidgets::everyWidgetShowsItsFieldAfterEvents()
     QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
     QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
     QCOMPARE(Files.Shown, 2);
-    QCOMPARE(Window.Bench().VehicleCount, 2);
+    QCOMPARE(Window.Bench().Train.VehicleCount, 2);
     QTest::mouseClick(Button(Window, "BStart"), Qt::LeftButton);
     QVERIFY(Window.findChild<QTimer*>("Timer1")->isActive());
     QTest::mouseClick(Button(Window, "Button3"), Qt::LeftButton);  // N+
     QTest::mouseClick(Button(Window, "BMains"), Qt::LeftButton);
     // "Sand" acts on the press of any mouse button, before the release.
     QTest::mousePress(Button(Window, "Button13"), Qt::RightButton);
-    QVERIFY(Window.Bench().Vehicles[0]->SandFlag);
+    QVERIFY(Window.Bench().Train.Vehicles[0]->SandFlag);
     QTest::mouseRelease(Button(Window, "Button13"), Qt::RightButton);
     auto* Relay = Window.findChild<QCheckBox*>("CheckBox1");
     QVERIFY(Relay->isEnabled());  // the example locomotive's relay is optional
@@ -132,7 +133,7 @@ void WindowWidgets::everyWidgetShowsItsFieldAfterEvents()
     QVERIFY2(Mismatches(Window).isEmpty(), qPrintable(Mismatches(Window).join("\n")));
     // The run really went: each display field now holds the bench's text.
     QCOMPARE(Window.findChild<QLabel*>("lczas")->text().toStdString(),
-             RealToStr(Window.Bench().SimTime, 0) + " s");
+             RealToStr(Window.Bench().Train.SimTime, 0) + " s");
     QCOMPARE(Window.findChild<QLabel*>("Label1")->text(), QString("ElectricLoco Coach"));
     QCOMPARE(Window.findChild<QLabel*>("Label13")->text(), QString("1"));
     QVERIFY(Window.findChild<QLabel*>("Label41")->isVisible());
@@ -153,8 +154,7 @@ void WindowWidgets::everyWidgetShowsItsFieldAfterEvents()
         QCOMPARE(QString::fromStdString(Shown),
                  QString::fromStdString(Window.Bench().FieldText(Field)));
     }
-    QCOMPARE(Window.findChild<QTimer*>("Timer1")->isActive(),
-             Window.Bench().Widget("Timer1").Enabled);
+    QCOMPARE(Window.findChild<QTimer*>("Timer1")->isActive(), Window.Bench().Running());
 }
 
 void WindowWidgets::disabledControlsAreDisabledWidgets()
@@ -171,7 +171,7 @@ void WindowWidgets::disabledControlsAreDisabledWidgets()
     // A click on a disabled widget does nothing: no second Load, no dialog.
     QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
     QCOMPARE(Files.Shown, 1);
-    QCOMPARE(Window.Bench().VehicleCount, 1);
+    QCOMPARE(Window.Bench().Train.VehicleCount, 1);
     QVERIFY2(Mismatches(Window).isEmpty(), qPrintable(Mismatches(Window).join("\n")));
 }
 
@@ -205,12 +205,12 @@ void WindowWidgets::keysDriveTheLocomotive()
     TDialogFiles Files{{Vehicle("ElectricLoco")}};
     Window.SetOpenDialog(Files.Dialog());
     QTest::keyClick(&Window, Qt::Key_O, Qt::ControlModifier);  // Load
-    QCOMPARE(Window.Bench().VehicleCount, 1);
-    const int Before = Window.Bench().Vehicles[0]->MainCtrlPos;
+    QCOMPARE(Window.Bench().Train.VehicleCount, 1);
+    const int Before = Window.Bench().Train.Vehicles[0]->MainCtrlPos;
     QTest::keyClick(&Window, Qt::Key_Up);
-    QCOMPARE(Window.Bench().Vehicles[0]->MainCtrlPos, Before + 1);
+    QCOMPARE(Window.Bench().Train.Vehicles[0]->MainCtrlPos, Before + 1);
     QTest::keyClick(&Window, Qt::Key_S);
-    QVERIFY(Window.Bench().Vehicles[0]->SandFlag);
+    QVERIFY(Window.Bench().Train.Vehicles[0]->SandFlag);
     QVERIFY(Window.findChild<QLabel*>("Label41")->isVisibleTo(&Window) ==
             Window.Bench().Widget("Label41").Visible);
     // Each driving button names its key in its tool tip.
@@ -263,17 +263,17 @@ void WindowWidgets::theSpeedSetsTicksPerTimerEvent()
         Window.SetScriptOutput(nullptr);
         Window.SetSpeed(C.Speed);
         Window.PlayScript(StartedScript(1000000), "speed.txt");
-        QTRY_VERIFY(Window.Bench().Widget("Timer1").Enabled);  // the lines up to the tick ran
+        QTRY_VERIFY(Window.Bench().Running());  // the lines up to the tick ran
         QCOMPARE(Window.findChild<QTimer*>("Timer1")->interval(), C.Interval);
-        const double Before = Window.Bench().SimTime;
+        const double Before = Window.Bench().Train.SimTime;
         Window.TimerEvent();
-        const long Ticks = std::lround((Window.Bench().SimTime - Before) / 0.02);
+        const long Ticks = std::lround((Window.Bench().Train.SimTime - Before) / 0.02);
         if (C.TicksInOneEvent > 0)
             QCOMPARE(Ticks, long(C.TicksInOneEvent));
         else
             QVERIFY2(Ticks > 10, qPrintable(QString::number(Ticks)));
         QCOMPARE(Window.findChild<QLabel*>("lczas")->text().toStdString(),
-                 RealToStr(Window.Bench().SimTime, 0) + " s");
+                 RealToStr(Window.Bench().Train.SimTime, 0) + " s");
     }
 }
 
@@ -338,8 +338,7 @@ void WindowWidgets::closingByTheTitleBarCompletesTheLog()
         std::function<void(TBenchWindow&)> Close;
     } Ways[] = {
         {"title bar", [](TBenchWindow& W) { QVERIFY(W.close()); }},
-        {"File > Quit",
-         [](TBenchWindow& W) { W.findChild<QAction*>("QuitAction")->trigger(); }},
+        {"File > Quit", [](TBenchWindow& W) { W.findChild<QAction*>("QuitAction")->trigger(); }},
         {"Ctrl+Q", [](TBenchWindow& W) { QTest::keyClick(&W, Qt::Key_Q, Qt::ControlModifier); }},
     };
     for (const auto& Way : Ways) {
@@ -364,6 +363,51 @@ void WindowWidgets::closingByTheTitleBarCompletesTheLog()
         QVERIFY(Log.endsWith("\r\n"));
         QVERIFY(Log.startsWith(" 2.00000000000000E-0002 "));
     }
+}
+
+void WindowWidgets::fieldsReadAsCaptionsUntilTheBenchWritesThem()
+{
+    TScratch Scratch;
+    TBenchWindow Window;
+    auto* Speed = Window.findChild<QLabel*>("Label5");
+    auto* Sand = Window.findChild<QLabel*>("Label41");
+    // Before Start the fields show the form's captions: in grey, "Sand on"
+    // too (the form shows it, the locomotive does not sand), and each Polish
+    // text with its English in the tool tip.
+    QCOMPARE(Speed->text(), QString("predkosc"));
+    QVERIFY(Sand->isVisibleTo(&Window));
+    for (QLabel* Field : {Speed, Sand})
+        QVERIFY2(Field->styleSheet().contains("palette(mid)"), qPrintable(Field->objectName()));
+    const struct {
+        const char* Name;  // a widget showing a Polish text of the form
+        const char* Polish;
+    } Polish[] = {
+        {"Label5", "predkosc"},        {"Label11", "rura"},  {"Label12", "cylindry"},
+        {"Label50", "Ostatni wagon:"}, {"GroupBox1", "Inne"}, {"Label49", "ilosc pojazdow"},
+        {"Button16", "Luz"},
+    };
+    for (const auto& P : Polish) {
+        auto* W = Window.findChild<QWidget*>(P.Name);
+        QVERIFY2(W != nullptr, P.Name);
+        QVERIFY2(W->toolTip().contains(QString("\"%1\": ").arg(P.Polish)) ||
+                     W->toolTip().contains(QString("Polish \"%1\": ").arg(P.Polish)),
+                 qPrintable(QString("%1: %2").arg(P.Name, W->toolTip())));
+    }
+
+    // Once the tick writes them: the value in the field's own colour, and
+    // "Sand on" in its warning colour exactly while the locomotive sands.
+    TDialogFiles Files{{Vehicle("ElectricLoco")}};
+    Window.SetOpenDialog(Files.Dialog());
+    QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
+    QTest::mouseClick(Button(Window, "BStart"), Qt::LeftButton);
+    RunTicks(Window, 1);
+    QVERIFY(Speed->styleSheet().isEmpty());
+    QVERIFY(!Sand->isVisibleTo(&Window));
+    QTest::mousePress(Button(Window, "Button13"), Qt::LeftButton);
+    RunTicks(Window, 1);
+    QVERIFY(Sand->isVisibleTo(&Window));
+    QVERIFY2(!Sand->styleSheet().contains("palette(mid)"), qPrintable(Sand->styleSheet()));
+    QVERIFY(Mismatches(Window).isEmpty());
 }
 
 QTEST_MAIN(WindowWidgets)
