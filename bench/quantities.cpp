@@ -83,6 +83,16 @@ double BenchRadius(const TForm1& Bench, int)
     return Bench.BenchGeometry.Radius;
 }
 
+double TrainLastCylinder(const TForm1& Bench, int)
+{
+    return Bench.HighestCylinderPressure();
+}
+
+double TrainBrakesReleased(const TForm1& Bench, int)
+{
+    return Bench.BrakesReleased() ? 1.0 : 0.0;
+}
+
 double DriverCurrentOrder(const TForm1& Bench, int)
 {
     return Bench.Driver->CurrentOrder();
@@ -205,6 +215,8 @@ const TQuantityDef BenchQuantities[] = {
     {"SimTime", "s", BenchField<&TForm1::SimTime>},
     {"Energy", "kWh", BenchField<&TForm1::Energy>},
     {"Radius", "m", BenchRadius},
+    {"train.LastCylinder", "MPa", TrainLastCylinder},
+    {"train.BrakesReleased", "-", TrainBrakesReleased, nullptr, true},
 };
 
 constexpr const char* DriverPrefix = "driver.";

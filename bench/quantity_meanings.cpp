@@ -106,6 +106,8 @@ const TMeaning BenchMeanings[] = {
     {"SimTime", "simulated time, the sum of the steps"},
     {"Energy", "energy the locomotive's motors have drawn"},
     {"Radius", "curve radius of the test track at the locomotive; 0 straight"},
+    {"train.LastCylinder", "highest brake cylinder pressure of the train: the last to release"},
+    {"train.BrakesReleased", "1 while every brake cylinder of the train is below 0.01 MPa"},
 };
 
 }  // namespace

@@ -18,6 +18,8 @@
 //     another vehicle's coupler forces); their gaps, CDist, stay until the
 //     next force pass. The display, the log line, the traces and the force
 //     report all show these values of the force pass.
+//     Then the pipe pass: with the fast brake pipe the air of the joined
+//     pipes is exchanged along the whole train at once (TBrakePipe).
 //  4. The force report records the forces and gaps of the tick. Then every
 //     running value is looked at: one that is no longer finite stops the
 //     run there (Diverged), before the driver, display or log.
@@ -25,6 +27,7 @@
 //  6. The display of this tick and one line of the bench log.
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "unit1.h"
@@ -85,6 +88,7 @@ void TForm1::Timer1Timer()
                                                 Locations[i], Rotations[i]);
         Locations[i].X += Moved;
     }
+    PipePass(dt);
     InTrainForces.Record(*this);
     // A value that is no longer a number ends the run before it reaches the
     // driver, the display or the log.
@@ -94,6 +98,13 @@ void TForm1::Timer1Timer()
     DriverTurn(dt);
     ShowTick(dt);
     WriteLogLine();
+}
+
+void TForm1::PipePass(double dt)
+{
+    // As first written each vehicle's step takes its neighbours' air itself.
+    if (!Mends.FastBrakePipe) return;
+    BrakePipe.Exchange(std::span(Vehicles).first(static_cast<std::size_t>(VehicleCount)), dt);
 }
 
 void TForm1::ShowTick(double dt)

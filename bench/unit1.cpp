@@ -88,6 +88,7 @@ void TForm1::BStartClick()
 {
     if (Closed || !IsEnabled(TWidgetId::BStart)) return;
     // From now on the train is fixed.
+    PrepareTrain();
     WritableWidget(TWidgetId::Button1).Enabled = false;
     WritableWidget(TWidgetId::Edit1).Enabled = false;
     WritableWidget(TWidgetId::Timer1).Enabled = true;
@@ -95,6 +96,15 @@ void TForm1::BStartClick()
     WritableWidget(TWidgetId::BStart).Enabled = false;
     WritableWidget(TWidgetId::Button14).Enabled = true;
     WritableWidget(TWidgetId::Button15).Enabled = true;
+}
+
+void TForm1::PrepareTrain()
+{
+    // As first written the auxiliary reservoirs start at 0.9 of the pipe's
+    // pressure and fill from it, so the pipe sags and a ready train brakes
+    // itself for minutes.
+    if (!Mends.ChargedAtStart) return;
+    for (int i = 0; i < VehicleCount; ++i) Vehicles[static_cast<std::size_t>(i)]->ChargeAuxReservoir();
 }
 
 void TForm1::Button2Click()

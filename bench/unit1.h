@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ai_driver.h"
+#include "brake_pipe.h"
 #include "events.h"
 #include "forces.h"
 #include "mctools.h"
@@ -20,6 +21,11 @@
 #include "track.h"
 
 constexpr int MaxVehicles = 31;  // Vehicles[0..30]
+
+// MPa: the train's brakes count as released while every cylinder is below
+// this, well under where a cylinder of the example vehicles starts to press
+// its blocks (5 % of their 0.38 MPa, 0.019 MPa).
+constexpr double ReleasedCylinderPressure = 0.01;
 
 // What a widget shows: a label's caption (or an edit box's text), and the
 // enabled, checked and visible states.
@@ -191,6 +197,15 @@ public:
     TModelMends Mends;
     // An input/output error of log.dat or of the driver's log was reported.
     bool LogFailed = false;
+    // The brake pipe along the train, which the pipe pass steps when the
+    // fast pipe is on.
+    TBrakePipe BrakePipe;
+
+    // The highest brake cylinder pressure of the train [MPa]: the cylinder
+    // that releases last (0 without vehicles).
+    double HighestCylinderPressure() const;
+    // Every cylinder of the train below ReleasedCylinderPressure.
+    bool BrakesReleased() const;
 
     // -- one operation per window event --
     void FormCreate();
@@ -297,6 +312,12 @@ private:
     void SetUpDriver();
     void DriverTurn(double dt);
     void SpeedCommands();
+    // The air exchanged between the joined brake pipes, once every vehicle
+    // has made its step.
+    void PipePass(double dt);
+    // At Start: a ready train charged, its auxiliary reservoirs at the
+    // pipe's pressure.
+    void PrepareTrain();
     void ShowTick(double dt);
     void ShowDriverTargets();  // Label42, Label43
     void ShowDriverOrders();   // Label46, Label47
