@@ -8,7 +8,10 @@ double TForm1::HighestCylinderPressure() const
 {
     double Highest = 0.0;
     for (int i = 0; i < VehicleCount; ++i) {
-        const double Pressure = Vehicles[static_cast<std::size_t>(i)]->BrakePress;
+        // Close has destroyed the vehicles: nothing is braked.
+        const auto& Vehicle = Vehicles[static_cast<std::size_t>(i)];
+        if (!Vehicle) continue;
+        const double Pressure = Vehicle->BrakePress;
         // A value that is no number is the answer: a maximum would hide it.
         if (!std::isfinite(Pressure)) return Pressure;
         if (Pressure > Highest) Highest = Pressure;

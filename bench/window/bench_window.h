@@ -162,6 +162,8 @@ private:
     TEventList* EventDock = nullptr;
     TTrackDialog* TrackDialog = nullptr;
     QAction* TrackAction = nullptr;
+    // The last-vehicle group's line on the train's brakes.
+    QLabel* TrainBrakes = nullptr;
     QLabel* StatusTime = nullptr;
     QLabel* StatusRate = nullptr;
     QLabel* StatusLogs = nullptr;

@@ -152,6 +152,15 @@ void WindowWidgets::everyWidgetShowsItsFieldAfterEvents()
     }
     QCOMPARE(Window.findChild<QTimer*>("Timer1")->isActive(),
              Window.Bench().Widget("Timer1").Enabled);
+
+    // The last-vehicle group tells whether the train's brakes are off.
+    auto* Brakes = Window.findChild<QLabel*>("TrainBrakes");
+    QVERIFY(Brakes != nullptr);
+    QCOMPARE(Brakes->text(), QString("brakes released"));
+    for (int I = 0; I < 5; ++I) QTest::mouseClick(Button(Window, "Button5"), Qt::LeftButton);
+    RunTicks(Window, 250);
+    QVERIFY(!Window.Bench().BrakesReleased());
+    QCOMPARE(Brakes->text(), QString("brakes applied"));
 }
 
 void WindowWidgets::disabledControlsAreDisabledWidgets()
