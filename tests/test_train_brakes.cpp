@@ -26,7 +26,7 @@ void StartTrain(bench_test::TBench& Bench, int Count, const TModelMends& Mends =
     Bench.Form.Mends = Mends;
     Bench.Load(Example("ElectricLoco.chk"), "7");
     for (int i = 1; i < Count; ++i) Bench.Load(Example("Coach.chk"), "7");
-    ASSERT_EQ(Bench.Form.VehicleCount, Count);
+    ASSERT_EQ(Bench.Form.Train.VehicleCount, Count);
     Bench.Form.BStartClick();
 }
 
@@ -48,13 +48,13 @@ TEST(TrainBrakes, AReadyTrainStartsChargedAndReleased)
         double Highest = 0.0;
         for (int k = 0; k < 60 * TicksPerSecond; ++k) {
             Form.Timer1Timer();
-            Highest = std::max(Highest, Form.HighestCylinderPressure());
+            Highest = std::max(Highest, Form.Train.HighestCylinderPressure());
             if (k + 1 == TicksPerSecond) {
                 EXPECT_LT(Highest, 0.005) << "one second after Start";
             }
         }
         EXPECT_LT(Highest, 0.005);
-        EXPECT_TRUE(Form.BrakesReleased());
+        EXPECT_TRUE(Form.Train.BrakesReleased());
         EXPECT_DOUBLE_EQ(Bench.Vehicle(Count - 1).PipePress, 0.5);
     }
 }
@@ -80,7 +80,7 @@ TEST(TrainBrakes, AFullServiceReachesTheLastOfThirtyOneVehiclesAndReleases)
     const TMoverParameters& First = Bench.Vehicle(0);
     const TMoverParameters& Last = Bench.Vehicle(30);
     Bench.Ticks(TicksPerSecond);
-    ASSERT_TRUE(Form.BrakesReleased());
+    ASSERT_TRUE(Form.Train.BrakesReleased());
     const double LastPipe = Last.PipePress;
 
     // Full service, two minutes: the tick the last pipe is 0.01 MPa down,
@@ -111,13 +111,13 @@ TEST(TrainBrakes, AFullServiceReachesTheLastOfThirtyOneVehiclesAndReleases)
     PressTimes(Bench, "B-", 6);
     ASSERT_EQ(First.BrakeCtrlPos, -1);
     int Released = 0;
-    while (Form.HighestCylinderPressure() >= 0.02 && Released < 60 * TicksPerSecond) {
+    while (Form.Train.HighestCylinderPressure() >= 0.02 && Released < 60 * TicksPerSecond) {
         Form.Timer1Timer();
         ++Released;
     }
-    EXPECT_LT(Form.HighestCylinderPressure(), 0.02);
+    EXPECT_LT(Form.Train.HighestCylinderPressure(), 0.02);
     Bench.Ticks(30 * TicksPerSecond);
-    EXPECT_TRUE(Form.BrakesReleased());
+    EXPECT_TRUE(Form.Train.BrakesReleased());
 }
 
 TEST(TrainBrakes, AStiffPipeStaysWithinItsPressuresOverAnHourOfBraking)
@@ -128,7 +128,7 @@ TEST(TrainBrakes, AStiffPipeStaysWithinItsPressuresOverAnHourOfBraking)
     bench_test::TBench Bench;
     StartTrain(Bench, 31);
     TForm1& Form = Bench.Form;
-    Form.BrakePipe.Diffusivity = 10.0 * TBrakePipe::SignalDiffusivity;
+    Form.Train.BrakePipe.Diffusivity = 10.0 * TBrakePipe::SignalDiffusivity;
     TMoverParameters& Loco = Bench.Vehicle(0);
     double Lowest = 1.0;
     double Highest = 0.0;
@@ -138,14 +138,14 @@ TEST(TrainBrakes, AStiffPipeStaysWithinItsPressuresOverAnHourOfBraking)
         Loco.EmergencyBrakeFlag = Minute == 58;
         for (int k = 0; k < 60 * TicksPerSecond; ++k) {
             Form.Timer1Timer();
-            for (int i = 0; i < Form.VehicleCount; ++i) {
+            for (int i = 0; i < Form.Train.VehicleCount; ++i) {
                 Lowest = std::min(Lowest, Bench.Vehicle(i).PipePress);
                 Highest = std::max(Highest, Bench.Vehicle(i).PipePress);
                 ASSERT_LE(Bench.Vehicle(i).PipePress, Loco.Compressor) << "vehicle " << i;
             }
         }
     }
-    ASSERT_FALSE(Form.Divergence);
+    ASSERT_FALSE(Form.Train.Divergence);
     EXPECT_GE(Lowest, 0.0);
     EXPECT_LT(Lowest, 0.01);  // the vent emptied the pipe
     EXPECT_LE(Highest, 0.5 + 1e-12);
@@ -162,8 +162,8 @@ TEST(TrainBrakes, AsFirstWrittenTheTrainStartsBrakedAndThePipeIsSlow)
     bench_test::TBench Bench;
     StartTrain(Bench, 31, AsWritten);
     Bench.Ticks(60 * TicksPerSecond);
-    EXPECT_GT(Bench.Form.HighestCylinderPressure(), 0.02);
-    EXPECT_FALSE(Bench.Form.BrakesReleased());
+    EXPECT_GT(Bench.Form.Train.HighestCylinderPressure(), 0.02);
+    EXPECT_FALSE(Bench.Form.Train.BrakesReleased());
     const double LastPipe = Bench.Vehicle(30).PipePress;
     PressTimes(Bench, "B+", 5);
     Bench.Ticks(5 * TicksPerSecond);
