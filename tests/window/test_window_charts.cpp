@@ -87,6 +87,7 @@ void WindowCharts::couplingsOfALongTrainKeepTheirColoursAndNames()
     // 30 colours, each pair at least the stated colour difference apart, and
     // every one apart from the white background.
     std::vector<TRgb> Colours;
+    Colours.reserve(MaxVehicles - 1);
     for (int L = 0; L < MaxVehicles - 1; ++L) Colours.push_back(RgbOf(Plots->LineColour(Chart, L)));
     double Closest = ColourDifference(Colours[0], {255, 255, 255});
     for (std::size_t A = 0; A < Colours.size(); ++A) {
