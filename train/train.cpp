@@ -45,6 +45,7 @@ TTrain::TTickOutcome TTrain::Step(double dt)
     Watch.Before(*this);
     ForcePass(dt);   // traction, brakes, slip, couplers, resistance, slope
     MotionPass(dt);  // integration, derailment, collisions, rigid groups, commands, air
+    PipePass(dt);    // the air of the joined brake pipes, along the whole train
     // A value that is no longer a number, or a vehicle beyond the model's
     // envelope, ends the run before it reaches the force report, the events,
     // the driver, the display or the log: they all keep the last sound tick.
