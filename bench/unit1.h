@@ -155,6 +155,10 @@ public:
     TModelMends Mends;
     // An input/output error of log.dat or of the driver's log was reported.
     bool LogFailed = false;
+    // log.dat of the working folder was locked by another bench at start-up
+    // (its process id, -1 when unknown; 0 when it was not): this bench must
+    // not run there.
+    long LogInUseBy = 0;
 
     // -- run state --
     // The timer runs: Start has fixed the train, and neither Close nor a
