@@ -19,6 +19,8 @@ void TForm1::SetUpDriver()
     Train.TrainParams = std::make_unique<TTrainParameters>();
     Train.TrainParams->Init(TrainName, TrainMaxSpeedKmh);
     Train.Driver = std::make_unique<TController>();
+    Train.Driver->LogEnabled = DriverLog;
+    Train.Driver->LogFolder = LogFolder;
     // Set before Init, which may already have to report on its log. The
     // driver reports only the input/output errors of its log.
     Train.Driver->MessageSink = [this](const std::string& Text) {
@@ -27,6 +29,12 @@ void TForm1::SetUpDriver()
     };
     Train.Driver->Init(Train.Locations[0], Train.Rotations[0], false, Train.Vehicles[0].get(),
                        Train.TrainParams.get(), BriskTemper);
+}
+
+void TForm1::SetDriverLog(bool On)
+{
+    DriverLog = On;
+    if (Train.Driver) Train.Driver->LogEnabled = On;
 }
 
 void TForm1::Button14Click()

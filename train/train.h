@@ -60,6 +60,9 @@ public:
     // Set when the model diverged; the run is over.
     std::optional<TDivergence> Divergence;
 
+    // The one random source of every vehicle of the train (seed 0 at start).
+    std::shared_ptr<TRandomSource> Random = std::make_shared<TRandomSource>();
+
     // -- the automatic driver of the locomotive and its train parameters --
     std::unique_ptr<TController> Driver;
     std::unique_ptr<TTrainParameters> TrainParams;

@@ -306,7 +306,7 @@ std::string TScriptRunner::NamedText(const std::string& Name, int Decimals) cons
 std::string TScriptRunner::LoadFailure(int Slot) const
 {
     const TMoverParameters& V = *Bench.Train.Vehicles[static_cast<std::size_t>(Slot)];
-    const bool Read = ParseError == 0 && V.LoadDiagnostic.Message.empty();
+    const bool Read = V.LoadDiagnostic.EndCode == 0 && V.LoadDiagnostic.Message.empty();
     if (!Read || !ParameterCheckFindings(V).empty()) return LoadFailureSentence(V, Read);
     // Read and checked: the coupling to the vehicle ahead failed.
     const TMoverParameters& Ahead = *Bench.Train.Vehicles[static_cast<std::size_t>(Slot - 1)];

@@ -66,7 +66,8 @@ int PixelsNear(const QImage& Image, TRgb Colour)
             const QRgb P = Image.pixel(X, Y);
             // Far apart in any channel: far apart in colour too.
             if (std::abs(qRed(P) - Colour.R) + std::abs(qGreen(P) - Colour.G) +
-                    std::abs(qBlue(P) - Colour.B) > 60)
+                    std::abs(qBlue(P) - Colour.B) >
+                60)
                 continue;
             if (ColourDifference(RgbOf(QColor(P)), Colour) < 6.0) ++Count;
         }
