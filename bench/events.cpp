@@ -21,6 +21,8 @@ constexpr TEventKindName KindNames[] = {
     {TBenchEventKind::SlipStarted, "wheel slip"},
     {TBenchEventKind::SlipEnded, "wheel slip ended"},
     {TBenchEventKind::SandOut, "sand ran out"},
+    {TBenchEventKind::StartInterlock, "start interlock"},
+    {TBenchEventKind::StartInterlockReleased, "start interlock released"},
 };
 
 // A figure as short as it reads back exactly, after rounding to Digits
@@ -97,6 +99,20 @@ TBenchEvent Event(const TForm1& Bench, int i, TBenchEventKind Kind, std::string 
 
 }  // namespace
 
+bool StartInterlockHolds(const TMoverParameters& V)
+{
+    return V.EngineType == ElectricSeriesMotor && V.Mains && V.StartDelayFlag &&
+           V.MainCtrlPos > 1;
+}
+
+std::string StartInterlockCause(const TMoverParameters& V)
+{
+    return "the main controller went to " + std::to_string(V.MainCtrlPos) +
+           " during the starting delay; the relay holds at row 0 with the motor circuit open "
+           "until the controller is back on 1 (N-), then the starting delay of " +
+           Figure(V.IniCDelay, 2) + " s (IniCDelay=) runs";
+}
+
 const char* TBenchEvent::KindName() const
 {
     for (const TEventKindName& K : KindNames)
@@ -170,8 +186,20 @@ std::vector<TBenchEvent> TEventWatch::After(const TForm1& Bench)
         if (S.Sanding && !V.SandFlag && V.Sand <= 0)
             Events.push_back(Event(Bench, i, TBenchEventKind::SandOut, "the sand box is empty"));
 
-        // Slip is reported for the locomotive, where the driver handles it.
+        // Slip and the start interlock are reported for the locomotive,
+        // where the driver handles them.
         if (i != 0) continue;
+        const bool Held = StartInterlockHolds(V);
+        if (Held && !Interlocked)
+            Events.push_back(
+                Event(Bench, i, TBenchEventKind::StartInterlock, StartInterlockCause(V)));
+        if (!Held && Interlocked)
+            Events.push_back(Event(Bench, i, TBenchEventKind::StartInterlockReleased,
+                                   V.StartDelayFlag && V.MainCtrlPos == 1
+                                       ? "the controller is back on 1; the starting delay runs"
+                                       : !V.Mains ? "the main switch opened"
+                                                  : "the relay follows the controller again"));
+        Interlocked = Held;
         std::int64_t& Since = SlipSince[static_cast<std::size_t>(i)];
         if (V.SlipFlag && !S.Slipping) {
             Since = Bench.TickCount;

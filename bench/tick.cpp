@@ -96,6 +96,15 @@ void TForm1::Timer1Timer()
     WriteLogLine();
 }
 
+double TForm1::ShownCouplerForce(int Vehicle, int Coupler) const
+{
+    // The force of this tick's force pass: the motion pass has already
+    // cleared the coupler's own Force. As first written the display and the
+    // log read that cleared Force.
+    if (Mends.CouplerForceOfTheForcePass) return PassForces[Vehicle][Coupler];
+    return Vehicles[Vehicle]->Couplers[Coupler].Force;
+}
+
 void TForm1::ShowTick(double dt)
 {
     const int Last = VehicleCount - 1;
@@ -150,9 +159,7 @@ void TForm1::ShowTick(double dt)
     SetReal(TWidgetId::Label35, Locations[3].X, " m");
     if (VehicleCount >= 2) {
         SetReal(TWidgetId::Label36, SignedSpeedKmh(LastVehicle), " km/h");
-        // The force of this tick's force pass: the motion pass has already
-        // cleared the coupler's own Force.
-        SetReal(TWidgetId::Label37, PassForces[Last][1] / 1000, " kN");
+        SetReal(TWidgetId::Label37, ShownCouplerForce(Last, 1) / 1000, " kN");
         SetReal(TWidgetId::Label38, LastVehicle.BrakePress, " MPa");
     }
     SetReal(TWidgetId::Label39, Loco.MotorPower / 1000, " kW");
@@ -176,7 +183,7 @@ void TForm1::WriteLogLine()
     // SimTime, block force, main valve change, acceleration, and the force
     // of the locomotive's rear coupler as this tick's force pass left it.
     const double Values[] = {SimTime, Loco.BlockForce, Loco.dpMainValve, Loco.Acceleration,
-                             PassForces[0][2]};
+                             ShownCouplerForce(0, 2)};
     for (std::size_t I = 0; I < LogColumns; ++I) {
         char* const Column = LogLine.data() + I * (Exp23Width + 1);
         LogLineColumns[I].Write(Column, Values[I]);

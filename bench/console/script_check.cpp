@@ -140,6 +140,7 @@ const TLineForm LineForms[] = {
          return A.size() > 1 ? std::string("quantities takes at most one PATTERN") : std::string();
      }},
     {"track", TrackError},
+    {"model", ModelError},
 };
 
 }  // namespace

@@ -60,7 +60,7 @@ const TScriptRunner::TVerb TScriptRunner::Verbs[] = {
     {"post", &TScriptRunner::Post},           {"trace", &TScriptRunner::Trace},
     {"forces", &TScriptRunner::Forces},       {"echo", &TScriptRunner::Echo},
     {"help", &TScriptRunner::Help},           {"quantities", &TScriptRunner::Quantities},
-    {"track", &TScriptRunner::Track},
+    {"track", &TScriptRunner::Track},         {"model", &TScriptRunner::Model},
 };
 
 bool TScriptRunner::KnowsVerb(const std::string& Verb)
@@ -83,6 +83,8 @@ TScriptRunner::TScriptRunner(TForm1& Bench, TAnalysis& Analysis, std::ostream& O
 {
     // Physical events are noted as they happen, at the line that ran the tick.
     Bench.SetEventSink([this](const TBenchEvent& Event) { Note(CurrentLine, Event.Text()); });
+    // So are the bench's notes on the controls and the driver.
+    Bench.SetNoteSink([this](const std::string& Text) { Note(CurrentLine, Text); });
 }
 
 void TScriptRunner::StartUp()
