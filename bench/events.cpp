@@ -107,10 +107,10 @@ bool StartInterlockHolds(const TMoverParameters& V)
 
 std::string StartInterlockCause(const TMoverParameters& V)
 {
-    return "the main controller went to " + std::to_string(V.MainCtrlPos) +
-           " during the starting delay; the relay holds at row 0 with the motor circuit open "
-           "until the controller is back on 1 (N-), then the starting delay of " +
-           Figure(V.IniCDelay, 2) + " s (IniCDelay=) runs";
+    return "the controller went to " + std::to_string(V.MainCtrlPos) +
+           " in the starting delay: the relay holds row 0 until the controller is back on 1 "
+           "(N-), then waits out the delay of " +
+           Figure(V.IniCDelay, 2) + " s (IniCDelay=)";
 }
 
 const char* TBenchEvent::KindName() const

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -311,6 +312,18 @@ QWidget* TBenchWindow::BuildControlsGroup()
             Extra->setToolTip("actual position of the relay (MCAP / SCAP)");
             Grid->addWidget(Extra, Row, 5);
         }
+        if (R.Extra == TWidgetId::Label20) {
+            // Beside the main relay: shown while the start interlock holds it.
+            Interlock = new QLabel(Group);
+            Interlock->setObjectName("StartInterlock");
+            Interlock->setTextFormat(Qt::PlainText);
+            Interlock->setStyleSheet("QLabel { color: #b00000; font-weight: bold; }");
+            QSizePolicy KeepSpace = Interlock->sizePolicy();
+            KeepSpace.setRetainSizeWhenHidden(true);
+            Interlock->setSizePolicy(KeepSpace);
+            Interlock->hide();
+            Grid->addWidget(Interlock, Row, 6);
+        }
         ++Row;
     }
     // main switch and fuse
@@ -465,9 +478,14 @@ void TBenchWindow::BuildWidgets()
     StatusRate->setObjectName("StatusRate");
     StatusLogs->setObjectName("StatusLogs");
     StatusScript->setObjectName("StatusScript");
+    StatusModel = new QLabel(this);
+    StatusModel->setObjectName("StatusModel");
+    StatusModel->setToolTip("Every mend of the model is off (Run > Model as first written)");
+    StatusModel->hide();
     statusBar()->addWidget(StatusTime);
     statusBar()->addWidget(StatusRate);
     statusBar()->addWidget(StatusScript, 1);
+    statusBar()->addPermanentWidget(StatusModel);
     statusBar()->addPermanentWidget(StatusLogs);
     SpeedBox = new QComboBox(this);
     SpeedBox->setObjectName("SpeedBox");
@@ -494,6 +512,16 @@ void TBenchWindow::BuildMenus()
 
     QMenu* Run = menuBar()->addMenu("&Run");
     TrackAction = Run->addAction("&Track settings...", this, [this] { ShowTrackSettings(); });
+    AsWritten = Run->addAction("&Model as first written");
+    AsWritten->setObjectName("ModelAsWritten");
+    AsWritten->setCheckable(true);
+    connect(AsWritten, &QAction::toggled, this, [this](bool On) {
+        // The check mark follows the bench: refused once Start fixed the run.
+        if (Form.ModelAsWritten() != On) Form.SetModelAsWritten(On);
+        AfterEvent();
+    });
+    AsWritten->setToolTip(
+        "Runs the model exactly as first written: every mend of the bench off (until Start)");
     Run->addAction("&Start", Key(TWidgetId::BStart), this, Press(TWidgetId::BStart));
     Run->addSeparator();
     SpeedActions = new QActionGroup(this);
@@ -698,6 +726,18 @@ void TBenchWindow::AfterEvent()
     const bool TrackOpen = !Form.Closed && !Form.Widget(TWidgetId::Timer1).Enabled;
     TrackAction->setEnabled(TrackOpen);
     TrackDialog->setEnabled(TrackOpen);
+    // So is the model as first written; a script may have set it too.
+    const bool AsWrittenOn = Form.ModelAsWritten();
+    AsWritten->setEnabled(TrackOpen);
+    if (AsWritten->isChecked() != AsWrittenOn) {
+        const QSignalBlocker Quiet(AsWritten);
+        AsWritten->setChecked(AsWrittenOn);
+    }
+    if (StatusModel->isVisibleTo(this) != AsWrittenOn) {
+        StatusModel->setText("model as first written");
+        StatusModel->setVisible(AsWrittenOn);
+    }
+    ShowStartInterlock();
     SyncTimer();
     if (Form.Closed && isVisible()) {
         // "Close" closes the window, which ends the program.
@@ -746,6 +786,15 @@ void TBenchWindow::CopyDisplay()
             if (TextChanged) Group->setTitle(Text);
         }
     }
+}
+
+void TBenchWindow::ShowStartInterlock()
+{
+    const std::string Text = Form.StartInterlockText();
+    if (Text.empty() == Interlock->isHidden()) return;
+    Interlock->setText("start interlock: N- to 1");
+    Interlock->setToolTip(QString::fromStdString(Text));
+    Interlock->setVisible(!Text.empty());
 }
 
 void TBenchWindow::UpdateStatus()
