@@ -1,5 +1,7 @@
 #include "bench_session.h"
 
+#include "standard_streams.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,6 +43,9 @@ std::string NoteText(const std::string& Line, bool KeepLineNumbers)
 // may enter but not list serves as well.
 TWorkdir::TWorkdir(const std::string& Path)
 {
+    // The host process may run with a standard descriptor closed: the
+    // bench's own files (this directory, the logs) never take its number.
+    HoldStandardDescriptors();
     Fd = ::open(Path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (Fd < 0) ThrowErrno(Path);
     std::error_code Ec;

@@ -17,13 +17,19 @@ class TForceView : public QDockWidget {
     Q_OBJECT
 public:
     explicit TForceView(const TForm1& Bench, QWidget* Parent = nullptr);
+    // The bench of a new run (a rerun).
+    void Rebind(const TForm1& NewBench)
+    {
+        Bench = &NewBench;
+        Rows = -1;
+    }
 
     // Shows the report as the bench holds it now.
     void Refresh();
     QImage Render(QSize Size);
 
 private:
-    const TForm1& Bench;
+    const TForm1* Bench;
     QTableWidget* Table = nullptr;
     QChart* Chart = nullptr;  // owned by View
     QChartView* View = nullptr;

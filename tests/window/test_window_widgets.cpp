@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
+#include <functional>
 
 #include "plot_dock.h"
 #include "window_test_util.h"
@@ -26,6 +27,7 @@ private slots:
     void keysDriveTheLocomotive();
     void aFailingScriptStopsAtItsLine();
     void theSpeedSetsTicksPerTimerEvent();
+    void aScriptEndingWithTheRunGoingOnReturnsToRealTime();
     void plotsTakeAnyQuantityOfTheRegistry();
     void closingByTheTitleBarCompletesTheLog();
     void theModelAsWrittenAndTheControlNotesAreShown();
@@ -277,6 +279,26 @@ void WindowWidgets::theSpeedSetsTicksPerTimerEvent()
     }
 }
 
+void WindowWidgets::aScriptEndingWithTheRunGoingOnReturnsToRealTime()
+{
+    // At full speed a run left going by its script would fill the disk; it
+    // goes on at the pace of real time, and the status bar says so. A run
+    // the script holds or closes keeps its pace.
+    for (const bool Hold : {false, true}) {
+        TScratch Scratch;
+        TBenchWindow Window;
+        Window.SetScriptOutput(nullptr);
+        Window.SetSpeed(TRunSpeed::AsFastAsPossible);
+        Window.HoldAtScriptEnd(Hold);
+        Window.PlayScript(StartedScript(50), "fast.txt");
+        QTRY_VERIFY(!Window.ScriptPlaying());
+        const QString Status = Window.findChild<QLabel*>("StatusScript")->text();
+        QCOMPARE(Window.Speed(), Hold ? TRunSpeed::AsFastAsPossible : TRunSpeed::RealTime);
+        QCOMPARE(Status.contains("back to real time (1x)"), !Hold);
+        if (!Hold) QCOMPARE(Window.findChild<QTimer*>("Timer1")->interval(), 20);
+    }
+}
+
 void WindowWidgets::plotsTakeAnyQuantityOfTheRegistry()
 {
     TScratch Scratch;
@@ -311,19 +333,33 @@ void WindowWidgets::plotsTakeAnyQuantityOfTheRegistry()
 
 void WindowWidgets::closingByTheTitleBarCompletesTheLog()
 {
-    TScratch Scratch;
-    {
+    // The title bar, File > Quit and its key: each presses Close first, so
+    // that the log is complete, and the window goes.
+    const struct {
+        const char* Way;
+        std::function<void(TBenchWindow&)> Close;
+    } Ways[] = {
+        {"title bar", [](TBenchWindow& W) { QVERIFY(W.close()); }},
+        {"File > Quit",
+         [](TBenchWindow& W) { W.findChild<QAction*>("QuitAction")->trigger(); }},
+        {"Ctrl+Q", [](TBenchWindow& W) { QTest::keyClick(&W, Qt::Key_Q, Qt::ControlModifier); }},
+    };
+    for (const auto& Way : Ways) {
+        TScratch Scratch;
         TBenchWindow Window;
         Window.show();
+        Window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Window));
         TDialogFiles Files{{Vehicle("ElectricLoco"), Vehicle("Coach")}};
         Window.SetOpenDialog(Files.Dialog());
         QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
         QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
         QTest::mouseClick(Button(Window, "BStart"), Qt::LeftButton);
         RunTicks(Window, 37);  // not a multiple of the lines the log buffers
-        QVERIFY(Window.close());
-        QVERIFY(Window.Bench().Closed);
+        Way.Close(Window);
+        QVERIFY2(Window.Bench().Closed, Way.Way);
         QVERIFY(!Window.findChild<QTimer*>("Timer1")->isActive());
+        QTRY_VERIFY2(!Window.isVisible(), Way.Way);
         // Complete while the window object still exists.
         const QByteArray Log = Scratch.Read("log.dat");
         QCOMPARE(Log.size(), 37 * 123);
