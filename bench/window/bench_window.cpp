@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -265,14 +266,25 @@ QWidget* TBenchWindow::BuildTrainGroup()
     Panel->setFrameShadow(QFrame::Sunken);
     auto* PanelLayout = new QVBoxLayout(Panel);
     PanelLayout->setContentsMargins(6, 4, 6, 4);
-    auto* Types = new QLabel(Panel);
+    // The types of a long train scroll within two lines, so that the
+    // controls below keep their room.
+    auto* TypesArea = new QScrollArea(Panel);
+    TypesArea->setFrameShape(QFrame::NoFrame);
+    TypesArea->setWidgetResizable(true);
+    TypesArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TypesArea->setFixedHeight(2 * TypesArea->fontMetrics().lineSpacing() + 1);
+    TypesArea->viewport()->setAutoFillBackground(false);
+    auto* Types = new QLabel(TypesArea);
     Register(TWidgetId::Label1, Types);
     Types->setTextFormat(Qt::PlainText);
     Types->setWordWrap(true);
+    Types->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Types->setAutoFillBackground(false);
     Types->setToolTip(
         "The vehicle types of the train in order, or the error code and line count "
         "of a Load that failed");
-    PanelLayout->addWidget(Types);
+    TypesArea->setWidget(Types);
+    PanelLayout->addWidget(TypesArea);
     auto* Count = new QLabel(Panel);
     Register(TWidgetId::Label49, Count);
     Count->setTextFormat(Qt::PlainText);
