@@ -42,15 +42,15 @@ bool IsForce(const TRunFigureDef& Def)
 TRunSample SampleRun(const TForm1& Bench)
 {
     TRunSample S;
-    S.Time = Bench.TickTime();
-    if (Bench.VehicleCount > 0) {
-        const TMoverParameters& Loco = *Bench.Vehicles[0];
+    S.Time = Bench.Train.TickTime();
+    if (Bench.Train.VehicleCount > 0) {
+        const TMoverParameters& Loco = *Bench.Train.Vehicles[0];
         S.SpeedKmh = std::fabs(Loco.SpeedKmh);
-        S.Position = Bench.Locations[0].X;
+        S.Position = Bench.Train.Locations[0].X;
         S.BrakeCtrlPos = Loco.BrakeCtrlPos;
     }
-    S.Energy = Bench.Energy;
-    for (const TCouplingExtremes& E : Bench.InTrainForces.Couplings()) {
+    S.Energy = Bench.Train.Energy;
+    for (const TCouplingExtremes& E : Bench.Train.InTrainForces.Couplings()) {
         S.PeakTension = std::max(S.PeakTension, E.PeakTension);
         S.PeakCompression = std::max(S.PeakCompression, E.PeakCompression);
     }

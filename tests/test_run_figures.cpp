@@ -127,22 +127,22 @@ TEST(RunFigures, OfARunOfTheBench)
     for (int I = 0; I < 16; ++I) Bench.Button3Click();
     Tick(3000);
     for (int I = 0; I < 17; ++I) Bench.Button4Click();
-    const double Speed = Bench.Vehicles[0]->SpeedKmh;
-    const double Where = Bench.Locations[0].X;
-    const double When = Bench.TickTime();
+    const double Speed = Bench.Train.Vehicles[0]->SpeedKmh;
+    const double Where = Bench.Train.Locations[0].X;
+    const double When = Bench.Train.TickTime();
     ASSERT_GT(Speed, 30.0);
     for (int I = 0; I < 5; ++I) Bench.Button5Click();
     int Ticks = 0;
-    while (Bench.Vehicles[0]->SpeedKmh >= StandstillKmh && Ticks < 20000) {
+    while (Bench.Train.Vehicles[0]->SpeedKmh >= StandstillKmh && Ticks < 20000) {
         Tick(1);
         ++Ticks;
     }
     EXPECT_EQ(F.Value(TRunFigure::BrakedFrom), Speed);
-    EXPECT_DOUBLE_EQ(*F.Value(TRunFigure::StoppingDistance), Bench.Locations[0].X - Where);
-    EXPECT_NEAR(*F.Value(TRunFigure::StoppingTime), Bench.TickTime() - When, 1e-9);
+    EXPECT_DOUBLE_EQ(*F.Value(TRunFigure::StoppingDistance), Bench.Train.Locations[0].X - Where);
+    EXPECT_NEAR(*F.Value(TRunFigure::StoppingTime), Bench.Train.TickTime() - When, 1e-9);
     EXPECT_EQ(F.Value(TRunFigure::ZeroTo60).has_value(), F.Value(TRunFigure::TopSpeed) >= 60.0);
     EXPECT_GT(*F.Value(TRunFigure::PeakTension), 0.0);
-    EXPECT_EQ(F.Value(TRunFigure::Energy), Bench.Energy);
+    EXPECT_EQ(F.Value(TRunFigure::Energy), Bench.Train.Energy);
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ int ExitStatus(const TRunOutcome& Outcome, const TForm1& Bench, const TAnalysis&
     std::cout.flush();
     if (StopSignal != 0) return ExitSignalBase + StopSignal;
     if (Outcome.ScriptError) return ExitScriptError;
-    if (Bench.Divergence) return ExitDiverged;
+    if (Bench.Train.Divergence) return ExitDiverged;
     if (Outcome.OutputFailed || !std::cout || !std::cerr || Bench.LogFailed || Analysis.Failed())
         return ExitOutputFailed;
     return ExitOk;

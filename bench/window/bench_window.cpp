@@ -519,9 +519,9 @@ void TBenchWindow::BuildWidgets()
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
 
-    PlotDock = new TPlotDock(Run->Form, this);
+    PlotDock = new TPlotDock(Run->Form.Train, this);
     addDockWidget(Qt::BottomDockWidgetArea, PlotDock);
-    ForceView = new TForceView(Run->Form, this);
+    ForceView = new TForceView(Run->Form.Train, this);
     addDockWidget(Qt::BottomDockWidgetArea, ForceView);
     tabifyDockWidget(PlotDock, ForceView);
     EventDock = new TEventList(this);
@@ -797,7 +797,7 @@ void TBenchWindow::EndScript()
     // A run left running by its script goes on in the user's hands, at the
     // pace of real time: at a faster pace it would fill the disk with log
     // lines nobody asked for.
-    const bool RunsOn = !Held && !Run->Form.Closed && Run->Form.Widget(TWidgetId::Timer1).Enabled;
+    const bool RunsOn = !Held && Run->Form.Running();
     BackToRealTime = RunsOn && RunSpeed != TRunSpeed::RealTime;
     if (BackToRealTime) SetSpeed(TRunSpeed::RealTime);
     UpdateStatus();
@@ -820,14 +820,14 @@ void TBenchWindow::TimerEvent()
             if (Run->Runner.BookedTicks() == 0) PlayLines();
             if (!Run->Runner.RunBookedTick()) {
                 if (Playing && !Run->Form.Closed) continue;  // the next line books more
-                if (!Playing && !Held && Run->Form.Widget(TWidgetId::Timer1).Enabled && !Run->Form.Closed) {
+                if (!Playing && !Held && Run->Form.Running()) {
                     // The script has ended; the run goes on in the user's hands.
                     Run->Runner.RunTick();
                 } else {
                     break;
                 }
             }
-        } else if (Run->Form.Widget(TWidgetId::Timer1).Enabled) {
+        } else if (Run->Form.Running()) {
             Run->Runner.RunTick();
         } else {
             break;
@@ -842,7 +842,7 @@ void TBenchWindow::AfterTick()
 {
     // A tick the model diverged in wrote nothing, and the plots keep what
     // the logs hold.
-    if (Run->Form.Divergence) return;
+    if (Run->Form.Train.Divergence) return;
     if (!PlotDock->IsSetUp()) PlotDock->SetUpDefault();
     PlotDock->Sample();
     Figures.AfterTick(Run->Form);
@@ -851,7 +851,7 @@ void TBenchWindow::AfterTick()
 void TBenchWindow::AfterEvent()
 {
     ForwardNotes();
-    if (!PlotDock->IsSetUp() && Run->Form.Widget(TWidgetId::Timer1).Enabled) PlotDock->SetUpDefault();
+    if (!PlotDock->IsSetUp() && Run->Form.Running()) PlotDock->SetUpDefault();
     CopyDisplay();
     // The status bar, the plots and the force view are for the eye: drawn
     // about ten times a second of wall time, not at every event.
@@ -865,7 +865,7 @@ void TBenchWindow::AfterEvent()
     PlotDock->MaybeRedraw();
     EventDock->Show(Run->Form.Events);
     // The bench takes track settings only until Start.
-    const bool TrackOpen = !Run->Form.Closed && !Run->Form.Widget(TWidgetId::Timer1).Enabled;
+    const bool TrackOpen = !Run->Form.Closed && !Run->Form.Running();
     TrackAction->setEnabled(TrackOpen);
     TrackDialog->setEnabled(TrackOpen);
     // So is the model as first written; a script may have set it too.
@@ -889,7 +889,7 @@ void TBenchWindow::AfterEvent()
 
 void TBenchWindow::SyncTimer()
 {
-    const bool Runs = !Run->Form.Closed && !Held && Run->Form.Widget(TWidgetId::Timer1).Enabled;
+    const bool Runs = !Held && Run->Form.Running();
     if (Runs && !Timer1->isActive()) Timer1->start();
     if (!Runs && Timer1->isActive()) Timer1->stop();
     // A script whose ticks were cut short by a stopped timer goes on with
@@ -921,7 +921,7 @@ void TBenchWindow::CopyDisplay()
             // on" keeps its caption and shows its state by its visibility.
             const auto Id = static_cast<TWidgetId>(I);
             const bool Caption =
-                IsTickField(Id) && (Run->Form.TickCount == 0 ||
+                IsTickField(Id) && (Run->Form.Train.TickCount == 0 ||
                                     (Id != TWidgetId::Label41 && State.Caption == FormCaptions[I]));
             if (Caption != AsCaption[I]) {
                 AsCaption[I] = Caption;
@@ -958,24 +958,24 @@ void TBenchWindow::ShowStartInterlock()
 
 void TBenchWindow::UpdateStatus()
 {
-    StatusTime->setText(QString("t = %1 s").arg(Run->Form.SimTime, 0, 'f', 2));
+    StatusTime->setText(QString("t = %1 s").arg(Run->Form.Train.SimTime, 0, 'f', 2));
     // How fast the run goes: simulated seconds per wall second, measured
     // over about a second.
     const qint64 Wall = RateClock->elapsed();
     if (Wall >= 500) {
-        Rate = (Run->Form.SimTime - RateSimStart) * 1000.0 / static_cast<double>(Wall);
-        RateSimStart = Run->Form.SimTime;
+        Rate = (Run->Form.Train.SimTime - RateSimStart) * 1000.0 / static_cast<double>(Wall);
+        RateSimStart = Run->Form.Train.SimTime;
         RateClock->restart();
     }
-    const bool Running = !Run->Form.Closed && Run->Form.Widget(TWidgetId::Timer1).Enabled;
+    const bool Running = Run->Form.Running();
     QString RateText = Run->Form.Closed ? "closed" : "not started";
     if (Running)
         RateText = Held ? "held at the end of the script"
                         : QString("x %1 real time").arg(Rate, 0, 'f', Rate < 10 ? 2 : 1);
     StatusRate->setText(RateText);
     QString Logs = "logs: " + WorkingDirectory.filePath("log.dat");
-    if (DriverLogEnabled && Run->Form.Vehicles[0])
-        Logs += ", " + QString::fromStdString(Run->Form.Vehicles[0]->Name) + ".dat";
+    if (DriverLogEnabled && Run->Form.Train.Vehicles[0])
+        Logs += ", " + QString::fromStdString(Run->Form.Train.Vehicles[0]->Name) + ".dat";
     StatusLogs->setText(Logs);
     if (!ScriptName.isEmpty()) {
         const QString State = Playing  ? QString("line %1").arg(NextLine)
@@ -1154,8 +1154,8 @@ void TBenchWindow::NewRun()
     Run->Runner.SetPacedTicks(true);
     Controls.Clear();
     Figures = TRunFigures();
-    PlotDock->Rebind(Run->Form);
-    ForceView->Rebind(Run->Form);
+    PlotDock->Rebind(Run->Form.Train);
+    ForceView->Rebind(Run->Form.Train);
     TrackDialog->Rebind(Run->Form);
     EventDock->Show({});
     WatchedVehicles = -1;
@@ -1188,11 +1188,11 @@ void TBenchWindow::SetWatchFiles(bool Watch)
 
 void TBenchWindow::WatchLoadedFiles()
 {
-    if (!WatchAction->isChecked() || WatchedVehicles == Run->Form.VehicleCount) return;
-    WatchedVehicles = Run->Form.VehicleCount;
+    if (!WatchAction->isChecked() || WatchedVehicles == Run->Form.Train.VehicleCount) return;
+    WatchedVehicles = Run->Form.Train.VehicleCount;
     QStringList Files;
-    for (int V = 0; V < Run->Form.VehicleCount; ++V) {
-        const TMoverParameters* Vehicle = Run->Form.Vehicles[static_cast<std::size_t>(V)].get();
+    for (int V = 0; V < Run->Form.Train.VehicleCount; ++V) {
+        const TMoverParameters* Vehicle = Run->Form.Train.Vehicles[static_cast<std::size_t>(V)].get();
         if (Vehicle == nullptr || Vehicle->ChkFileName.empty()) continue;
         const QString File = QFileInfo(QString::fromStdString(Vehicle->ChkFileName)).absoluteFilePath();
         if (!Files.contains(File)) Files << File;

@@ -4,9 +4,9 @@
 
 void TControlRecord::Note(const TForm1& Bench, const std::string& Line)
 {
-    if (Bench.TickCount > LastTick)
-        Recorded.push_back("tick " + std::to_string(Bench.TickCount - LastTick));
-    LastTick = Bench.TickCount;
+    if (Bench.Train.TickCount > LastTick)
+        Recorded.push_back("tick " + std::to_string(Bench.Train.TickCount - LastTick));
+    LastTick = Bench.Train.TickCount;
     Recorded.push_back(Line);
 }
 
@@ -22,16 +22,16 @@ void TControlRecord::NoteLoad(const TForm1& Bench, const std::string& Edit1Text,
 
 void TControlRecord::AddScript(const TForm1& Bench, const std::vector<std::string>& Lines)
 {
-    if (Bench.TickCount > LastTick)
-        Recorded.push_back("tick " + std::to_string(Bench.TickCount - LastTick));
+    if (Bench.Train.TickCount > LastTick)
+        Recorded.push_back("tick " + std::to_string(Bench.Train.TickCount - LastTick));
     Recorded.insert(Recorded.end(), Lines.begin(), Lines.end());
-    LastTick = Bench.TickCount;
+    LastTick = Bench.Train.TickCount;
     InScript = true;
 }
 
 void TControlRecord::Resume(const TForm1& Bench)
 {
-    LastTick = Bench.TickCount;
+    LastTick = Bench.Train.TickCount;
     LastEdit1 = Bench.Widget(TWidgetId::Edit1).Caption;
     InScript = false;
 }
@@ -47,6 +47,6 @@ void TControlRecord::Clear()
 std::vector<std::string> TControlRecord::Lines(const TForm1& Bench) const
 {
     std::vector<std::string> All = Recorded;
-    if (!InScript && Bench.TickCount > LastTick) All.push_back("tick " + std::to_string(Bench.TickCount - LastTick));
+    if (!InScript && Bench.Train.TickCount > LastTick) All.push_back("tick " + std::to_string(Bench.Train.TickCount - LastTick));
     return All;
 }

@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "forces.h"
-#include "unit1.h"
+#include "train.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ void SetCell(QTableWidget* Table, int Row, int Column, const QString& Text)
 
 }  // namespace
 
-TForceView::TForceView(const TForm1& Bench, QWidget* Parent)
-    : QDockWidget("In-train forces", Parent), Bench(&Bench)
+TForceView::TForceView(const TTrain& Train, QWidget* Parent)
+    : QDockWidget("In-train forces", Parent), Train(&Train)
 {
     setObjectName("ForceView");
     auto* Split = new QSplitter(Qt::Vertical, this);
@@ -99,7 +99,7 @@ TForceView::TForceView(const TForm1& Bench, QWidget* Parent)
 
 void TForceView::Refresh()
 {
-    const std::vector<TCouplingExtremes>& E = Bench->InTrainForces.Couplings();
+    const std::vector<TCouplingExtremes>& E = Train->InTrainForces.Couplings();
     const int N = static_cast<int>(E.size());
     if (N != Rows) {
         Rows = N;
@@ -118,7 +118,7 @@ void TForceView::Refresh()
     double Peak = 1.0;
     for (int K = 1; K <= N; ++K) {
         const TCouplingExtremes& C = E[static_cast<std::size_t>(K - 1)];
-        const double Now = Bench->PassForces[static_cast<std::size_t>(K)][1] / 1000;
+        const double Now = Train->PassForces[static_cast<std::size_t>(K)][1] / 1000;
         const double Values[] = {Now,
                                  C.PeakTension / 1000,
                                  C.PeakTensionTime,

@@ -223,7 +223,7 @@ int main(int argc, char** argv)
         return 128 + StopSignal;
     }
     if (Window.ScriptFailed()) return 2;
-    if (Window.Bench().Divergence) return 3;
+    if (Window.Bench().Train.Divergence) return 3;
     if (Window.Bench().LogFailed || PicturesFailed || Window.OutputFailed() ||
         Window.AnalysisFailed())
         return 4;

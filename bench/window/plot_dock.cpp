@@ -32,7 +32,7 @@
 #include "chart_legend.h"
 #include "line_colours.h"
 #include "mctools.h"
-#include "unit1.h"
+#include "train.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ constexpr std::size_t FewestBuckets = 150;
 
 // The quantity picker: every name of the registry for the train as it is,
 // with its unit, filtered as the user types.
-QStringList RegistryNames(const TForm1& Bench)
+QStringList RegistryNames(const TTrain& Train)
 {
     QStringList Names;
     auto Add = [&Names](const std::string& Name, const char* Unit) {
@@ -129,7 +129,7 @@ QStringList RegistryNames(const TForm1& Bench)
     for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Bench)) Add(Def.Name, Def.Unit);
     for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Driver))
         Add(std::string("driver.") + Def.Name, Def.Unit);
-    const int Vehicles = std::max(1, Bench.VehicleCount);
+    const int Vehicles = std::max(1, Train.VehicleCount);
     for (int V = -1; V < Vehicles; ++V) {
         const std::string Prefix = V < 0 ? "last." : std::to_string(V) + ".";
         for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Vehicle))
@@ -182,8 +182,8 @@ int ColumnIn(const TPlotHistory& History, const std::string& Name)
 
 }  // namespace
 
-TPlotDock::TPlotDock(const TForm1& Bench, QWidget* Parent)
-    : QDockWidget("Plots", Parent), Bench(&Bench)
+TPlotDock::TPlotDock(const TTrain& Train, QWidget* Parent)
+    : QDockWidget("Plots", Parent), Train(&Train)
 {
     setObjectName("PlotDock");
     auto* Body = new QWidget(this);
@@ -373,12 +373,12 @@ void TPlotDock::SetUpDefault()
     std::string Error;
     for (const TDefaultChart& D : DefaultCharts()) {
         const bool Couplings = std::string(D.FileStem) == "couplings";
-        if (Couplings && Bench->VehicleCount < 2) continue;  // a train of one has none
+        if (Couplings && Train->VehicleCount < 2) continue;  // a train of one has none
         const int Chart = AddChart(D.Title, D.FileStem, D.Unit);
         for (const TDefaultSeries& S : D.Series) {
             TQuantity Q;
             // The last vehicle is the locomotive itself in a train of one.
-            if (std::string(S.Name).rfind("last.", 0) == 0 && Bench->VehicleCount < 2) continue;
+            if (std::string(S.Name).rfind("last.", 0) == 0 && Train->VehicleCount < 2) continue;
             if (!ResolveQuantity(S.Name, Q, Error)) continue;
             AddSeries(Chart, Q, S.Label);
             if (S.Wide) {
@@ -392,7 +392,7 @@ void TPlotDock::SetUpDefault()
             // force of the force pass on vehicle k's front coupler. The
             // legend names the two vehicles, the readout says the rest.
             TChart& C = Charts[static_cast<std::size_t>(Chart)];
-            for (int K = 1; K < Bench->VehicleCount; ++K) {
+            for (int K = 1; K < Train->VehicleCount; ++K) {
                 TQuantity Q;
                 const std::string Name = std::to_string(K) + ".Couplers[1].Force";
                 if (!ResolveQuantity(Name, Q, Error)) continue;
@@ -689,7 +689,7 @@ void TPlotDock::ChooseQuantities()
     Layout->addWidget(Filter);
     auto* List = new QListWidget(&Dialog);
     List->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    List->addItems(RegistryNames(*Bench));
+    List->addItems(RegistryNames(*Train));
     List->setMinimumSize(360, 420);
     Layout->addWidget(List);
     connect(Filter, &QLineEdit::textChanged, List, [List](const QString& Text) {

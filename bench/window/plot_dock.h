@@ -25,7 +25,7 @@ class QLineSeries;
 class QTabWidget;
 class QValueAxis;
 class TChartLegend;
-class TForm1;
+class TTrain;
 
 class TPlotDock : public QDockWidget {
     Q_OBJECT
@@ -33,10 +33,10 @@ public:
     // Redraws at most this often (wall time).
     static constexpr int RedrawIntervalMs = 100;
 
-    explicit TPlotDock(const TForm1& Bench, QWidget* Parent = nullptr);
+    explicit TPlotDock(const TTrain& Train, QWidget* Parent = nullptr);
     ~TPlotDock() override;
     // The bench of a new run (a rerun): the charts stay, sampled afresh.
-    void Rebind(const TForm1& NewBench) { Bench = &NewBench; }
+    void Rebind(const TTrain& NewTrain) { Train = &NewTrain; }
     // A rerun starts: the history so far becomes the previous run's, drawn
     // faded in every chart with Name in the legend; the charts sample anew.
     void KeepAsPrevious(const QString& Name);
@@ -53,7 +53,7 @@ public:
     bool IsSetUp() const { return SetUp; }
 
     // After every tick.
-    void Sample() { Samples.Sample(*Bench); }
+    void Sample() { Samples.Sample(*Train); }
     // After every event: draws the visible chart when the last drawing is
     // old enough.
     void MaybeRedraw();
@@ -134,7 +134,7 @@ private:
     void LinePoints(const TPlotHistory& History, int Column, std::size_t Buckets, double Scale,
                     QList<QPointF>& Line, double& Low, double& High);
 
-    const TForm1* Bench;
+    const TTrain* Train;
     TPlotHistory Samples;
     std::optional<TPreviousRun> Previous;
     std::vector<TChart> Charts;

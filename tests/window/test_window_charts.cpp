@@ -63,7 +63,7 @@ void WindowCharts::couplingsOfALongTrainKeepTheirColoursAndNames()
     Window.PlayScript(Lines, "long.txt");
     for (int Guard = 0; Window.ScriptPlaying() && Guard < 100000; ++Guard) Window.TimerEvent();
     QVERIFY(!Window.ScriptFailed());
-    QCOMPARE(Window.Bench().VehicleCount, MaxVehicles);
+    QCOMPARE(Window.Bench().Train.VehicleCount, MaxVehicles);
 
     TPlotDock* Plots = Window.Plots();
     int Chart = -1;
@@ -110,7 +110,7 @@ void WindowCharts::couplingsOfALongTrainKeepTheirColoursAndNames()
     auto* View = qobject_cast<QChartView*>(Plots->ChartView(Chart));
     QVERIFY(View != nullptr);
     std::vector<double> Forces;
-    for (int K = 1; K < MaxVehicles; ++K) Forces.push_back(Window.Bench().PassForces[K][1] / 1000);
+    for (int K = 1; K < MaxVehicles; ++K) Forces.push_back(Window.Bench().Train.PassForces[K][1] / 1000);
     std::size_t Alone = 0;
     double Apart = 0.0;
     for (std::size_t K = 0; K < Forces.size(); ++K) {
@@ -124,7 +124,7 @@ void WindowCharts::couplingsOfALongTrainKeepTheirColoursAndNames()
     }
     auto* Series = qobject_cast<QLineSeries*>(View->chart()->series().front());
     const QPointF End = View->chart()->mapToPosition(
-        QPointF(Window.Bench().TickTime(), Forces[Alone]), Series);
+        QPointF(Window.Bench().Train.TickTime(), Forces[Alone]), Series);
     const QPointF At = View->mapFromScene(View->chart()->mapToScene(End - QPointF(1, 0)));
     const QString Text = Plots->Readout(Chart, At);
     QVERIFY2(Text.startsWith(QString("coupling %1 (%2.Couplers[1].Force): ")
@@ -133,7 +133,7 @@ void WindowCharts::couplingsOfALongTrainKeepTheirColoursAndNames()
              qPrintable(Text));
     // The time of the sample under the pointer, a pixel before the end.
     const double Time = Text.section("at t = ", 1).section(' ', 0, 0).toDouble();
-    QVERIFY2(Text.endsWith(" s") && std::fabs(Time - Window.Bench().TickTime()) < 1.0,
+    QVERIFY2(Text.endsWith(" s") && std::fabs(Time - Window.Bench().Train.TickTime()) < 1.0,
              qPrintable(Text));
     // The mouse over the chart shows the same as its tool tip.
     QTest::mouseMove(View->viewport(), At.toPoint());

@@ -174,7 +174,7 @@ void WindowAndConsole::plotHistoryIsBoundedAndSavesTheTrace()
     QCOMPARE(History.Capacity(), std::size_t(30001));
     QCOMPARE(History.Size(), History.Capacity());
     QCOMPARE(History.SampleBytes(), Bytes);
-    QCOMPARE(History.Time(History.Size() - 1), Window.Bench().SimTime);
+    QCOMPARE(History.Time(History.Size() - 1), Window.Bench().Train.SimTime);
     const QByteArray Csv = QByteArray::fromStdString(History.Csv());
     const QByteArray Long = Scratch.Read("trace.csv");
     QList<QByteArray> TraceRows = Long.split('\n');

@@ -109,8 +109,8 @@ void WindowRerun::rerunReadsTheChangedFileAndComparesTheRuns()
     Window.PlayScript(BrakingScript(), "braking.txt");
     Play(Window);
     QVERIFY(!Window.ScriptFailed());
-    QCOMPARE(Window.Bench().Vehicles[1]->BCR, 0.1778);
-    const std::int64_t Ticks = Window.Bench().TickCount;
+    QCOMPARE(Window.Bench().Train.Vehicles[1]->BCR, 0.1778);
+    const std::int64_t Ticks = Window.Bench().Train.TickCount;
 
     // Smaller brake cylinders in the coaches: a longer stop.
     ReplaceInFile(Scratch.Path("Coach.chk"), "BCR=0.1778", "BCR=0.12");
@@ -118,8 +118,8 @@ void WindowRerun::rerunReadsTheChangedFileAndComparesTheRuns()
     QCOMPARE(Window.RunName(), QString("run 2"));
     Play(Window);
     QVERIFY(!Window.ScriptFailed());
-    for (int V = 1; V <= 2; ++V) QCOMPARE(Window.Bench().Vehicles[V]->BCR, 0.12);
-    QCOMPARE(Window.Bench().TickCount, Ticks);
+    for (int V = 1; V <= 2; ++V) QCOMPARE(Window.Bench().Train.Vehicles[V]->BCR, 0.12);
+    QCOMPARE(Window.Bench().Train.TickCount, Ticks);
 
     // The Runs table: both runs and their difference.
     Window.Runs()->show();
@@ -203,7 +203,7 @@ void WindowRerun::rerunReplaysTheControlsWorkedAndTheConsoleRunsThemAlike()
     Play(Window);
     QVERIFY(!Window.ScriptFailed());
     QCOMPARE(Window.Bench().Track.GradientPermille, 2.5);
-    QCOMPARE(Window.Bench().TickCount, 97);
+    QCOMPARE(Window.Bench().Train.TickCount, 97);
     QCOMPARE(Window.Bench().Widget(TWidgetId::Label4).Caption, Label4);
     QCOMPARE(Window.Bench().Widget(TWidgetId::Label13).Caption, Label13);
     // Its own record is the same script.
@@ -239,7 +239,7 @@ void WindowRerun::watchedFileChangeRerunsByItself()
     ReplaceInFile(Scratch.Path("Coach.chk"), "M=42000", "M=50000");
     QTRY_COMPARE_WITH_TIMEOUT(Window.RunName(), QString("run 2"), 10000);
     Play(Window);
-    QCOMPARE(Window.Bench().Vehicles[1]->Mass, 50000.0);
+    QCOMPARE(Window.Bench().Train.Vehicles[1]->Mass, 50000.0);
     // Off again: a change starts nothing.
     Window.SetWatchFiles(false);
     QVERIFY(Window.WatchedFiles().isEmpty());

@@ -117,14 +117,14 @@ void WindowWidgets::everyWidgetShowsItsFieldAfterEvents()
     QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
     QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
     QCOMPARE(Files.Shown, 2);
-    QCOMPARE(Window.Bench().VehicleCount, 2);
+    QCOMPARE(Window.Bench().Train.VehicleCount, 2);
     QTest::mouseClick(Button(Window, "BStart"), Qt::LeftButton);
     QVERIFY(Window.findChild<QTimer*>("Timer1")->isActive());
     QTest::mouseClick(Button(Window, "Button3"), Qt::LeftButton);  // N+
     QTest::mouseClick(Button(Window, "BMains"), Qt::LeftButton);
     // "Sand" acts on the press of any mouse button, before the release.
     QTest::mousePress(Button(Window, "Button13"), Qt::RightButton);
-    QVERIFY(Window.Bench().Vehicles[0]->SandFlag);
+    QVERIFY(Window.Bench().Train.Vehicles[0]->SandFlag);
     QTest::mouseRelease(Button(Window, "Button13"), Qt::RightButton);
     auto* Relay = Window.findChild<QCheckBox*>("CheckBox1");
     QVERIFY(Relay->isEnabled());  // the example locomotive's relay is optional
@@ -134,7 +134,7 @@ void WindowWidgets::everyWidgetShowsItsFieldAfterEvents()
     QVERIFY2(Mismatches(Window).isEmpty(), qPrintable(Mismatches(Window).join("\n")));
     // The run really went: each display field now holds the bench's text.
     QCOMPARE(Window.findChild<QLabel*>("lczas")->text().toStdString(),
-             RealToStr(Window.Bench().SimTime, 0) + " s");
+             RealToStr(Window.Bench().Train.SimTime, 0) + " s");
     QCOMPARE(Window.findChild<QLabel*>("Label1")->text(), QString("ElectricLoco Coach"));
     QCOMPARE(Window.findChild<QLabel*>("Label13")->text(), QString("1"));
     QVERIFY(Window.findChild<QLabel*>("Label41")->isVisible());
@@ -155,8 +155,7 @@ void WindowWidgets::everyWidgetShowsItsFieldAfterEvents()
         QCOMPARE(QString::fromStdString(Shown),
                  QString::fromStdString(Window.Bench().FieldText(Field)));
     }
-    QCOMPARE(Window.findChild<QTimer*>("Timer1")->isActive(),
-             Window.Bench().Widget("Timer1").Enabled);
+    QCOMPARE(Window.findChild<QTimer*>("Timer1")->isActive(), Window.Bench().Running());
 }
 
 void WindowWidgets::disabledControlsAreDisabledWidgets()
@@ -173,7 +172,7 @@ void WindowWidgets::disabledControlsAreDisabledWidgets()
     // A click on a disabled widget does nothing: no second Load, no dialog.
     QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
     QCOMPARE(Files.Shown, 1);
-    QCOMPARE(Window.Bench().VehicleCount, 1);
+    QCOMPARE(Window.Bench().Train.VehicleCount, 1);
     QVERIFY2(Mismatches(Window).isEmpty(), qPrintable(Mismatches(Window).join("\n")));
 }
 
@@ -207,12 +206,12 @@ void WindowWidgets::keysDriveTheLocomotive()
     TDialogFiles Files{{Vehicle("ElectricLoco")}};
     Window.SetOpenDialog(Files.Dialog());
     QTest::keyClick(&Window, Qt::Key_O, Qt::ControlModifier);  // Load
-    QCOMPARE(Window.Bench().VehicleCount, 1);
-    const int Before = Window.Bench().Vehicles[0]->MainCtrlPos;
+    QCOMPARE(Window.Bench().Train.VehicleCount, 1);
+    const int Before = Window.Bench().Train.Vehicles[0]->MainCtrlPos;
     QTest::keyClick(&Window, Qt::Key_Up);
-    QCOMPARE(Window.Bench().Vehicles[0]->MainCtrlPos, Before + 1);
+    QCOMPARE(Window.Bench().Train.Vehicles[0]->MainCtrlPos, Before + 1);
     QTest::keyClick(&Window, Qt::Key_S);
-    QVERIFY(Window.Bench().Vehicles[0]->SandFlag);
+    QVERIFY(Window.Bench().Train.Vehicles[0]->SandFlag);
     QVERIFY(Window.findChild<QLabel*>("Label41")->isVisibleTo(&Window) ==
             Window.Bench().Widget("Label41").Visible);
     // Each driving button names its key in its tool tip.
@@ -265,17 +264,17 @@ void WindowWidgets::theSpeedSetsTicksPerTimerEvent()
         Window.SetScriptOutput(nullptr);
         Window.SetSpeed(C.Speed);
         Window.PlayScript(StartedScript(1000000), "speed.txt");
-        QTRY_VERIFY(Window.Bench().Widget("Timer1").Enabled);  // the lines up to the tick ran
+        QTRY_VERIFY(Window.Bench().Running());  // the lines up to the tick ran
         QCOMPARE(Window.findChild<QTimer*>("Timer1")->interval(), C.Interval);
-        const double Before = Window.Bench().SimTime;
+        const double Before = Window.Bench().Train.SimTime;
         Window.TimerEvent();
-        const long Ticks = std::lround((Window.Bench().SimTime - Before) / 0.02);
+        const long Ticks = std::lround((Window.Bench().Train.SimTime - Before) / 0.02);
         if (C.TicksInOneEvent > 0)
             QCOMPARE(Ticks, long(C.TicksInOneEvent));
         else
             QVERIFY2(Ticks > 10, qPrintable(QString::number(Ticks)));
         QCOMPARE(Window.findChild<QLabel*>("lczas")->text().toStdString(),
-                 RealToStr(Window.Bench().SimTime, 0) + " s");
+                 RealToStr(Window.Bench().Train.SimTime, 0) + " s");
     }
 }
 
@@ -383,7 +382,7 @@ void WindowWidgets::theModelAsWrittenAndTheControlNotesAreShown()
     QVERIFY(AsWritten->isEnabled());
     AsWritten->trigger();
     QVERIFY(Window.Bench().ModelAsWritten());
-    QVERIFY(!Window.Bench().Vehicles[0]->Mends.DriverRecovers);
+    QVERIFY(!Window.Bench().Train.Vehicles[0]->Mends.DriverRecovers);
     QVERIFY(StatusModel->isVisibleTo(&Window));
     QCOMPARE(StatusModel->text(), QString("model as first written"));
     QTest::mouseClick(Button(Window, "BStart"), Qt::LeftButton);
