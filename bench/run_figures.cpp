@@ -160,7 +160,8 @@ std::string ComparisonTable(const std::vector<TFigureComparison>& Rows, const st
                          FigureText(*Row.Def, Row.B), FigureText(*Row.Def, Row.Difference)});
     std::vector<std::size_t> Widths(Cells[0].size(), 0);
     for (const auto& Line : Cells)
-        for (std::size_t I = 0; I < Line.size(); ++I) Widths[I] = std::max(Widths[I], Line[I].size());
+        for (std::size_t I = 0; I < Line.size(); ++I)
+            Widths[I] = std::max(Widths[I], Line[I].size());
     std::string Table;
     for (const auto& Line : Cells) {
         std::string Text;

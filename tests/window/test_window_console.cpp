@@ -243,9 +243,8 @@ void WindowAndConsole::closedOrFullStandardDescriptors()
         const char* Redirection;
         int Status;
     } Cases[] = {
-        {"", 0},           {"<&-", 0},           {">&-", 4},
-        {"2>&-", 4},       {">/dev/full", 4},    {"2>/dev/full", 4},
-        {">&- 2>&-", 4},   {"<&- >&- 2>&-", 4},
+        {"", 0},           {"<&-", 0},         {">&-", 4},      {"2>&-", 4},
+        {">/dev/full", 4}, {"2>/dev/full", 4}, {">&- 2>&-", 4}, {"<&- >&- 2>&-", 4},
     };
     const struct {
         const char* Program;
@@ -261,8 +260,8 @@ void WindowAndConsole::closedOrFullStandardDescriptors()
             const QByteArray What = QByteArray(F.Program) + " " + C.Redirection;
             if (QByteArray(C.Redirection).contains("/dev/full") && !QFile::exists("/dev/full"))
                 continue;
-            const TOutcome Run =
-                RunIn("/bin/sh", {"-c", Normal + " " + QString(C.Redirection), "sh"}, Script);
+            const TOutcome Run = RunIn("/bin/sh",
+                                       {"-c", Normal + " " + QString(C.Redirection), "sh"}, Script);
             QVERIFY2(Run.Status == C.Status, What.constData());
             QVERIFY2(Run.Log == Reference.Log, What.constData());
         }
