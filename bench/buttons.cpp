@@ -115,9 +115,10 @@ void TForm1::CheckBox1Click()
 
 void TForm1::ExplainRefusal(const char* Caption, std::string Why)
 {
+    ++Refusals;
     // A control that did nothing with no reason known to the bench (one of
     // the quick modes) is not noted.
-    if (Why.empty()) return;
+    if (Why.empty() || QuietRefusals) return;
     Note(std::string(Caption) + " does nothing: " + Why);
 }
 

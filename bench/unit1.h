@@ -210,6 +210,11 @@ public:
     // standard error, the window in its status bar, Python as warnings).
     using TNoteSink = std::function<void(const std::string&)>;
     void SetNoteSink(TNoteSink NewSink);
+    // The presses of a control of the locomotive that did nothing, counted;
+    // while QuietRefusals is set they are not noted (the repeats of one
+    // press line that has reached the control's end).
+    std::uint64_t Refusals = 0;
+    bool QuietRefusals = false;
     // While the start interlock holds the locomotive's relay at row 0 (the
     // controller went beyond 1 during the starting delay): what it is and
     // what ends it; empty otherwise.

@@ -36,6 +36,8 @@ TEST_F(ControlNotes, AControlThatDoesNothingSaysWhy)
          "command MainSwitch with 0 (console: post 0 MainSwitch 0 1)"},
         {"press F\n", 3, "F does nothing: the fuse has not tripped"},
         {"press N-\n", 3, "N- does nothing: the main controller is at 0"},
+        // A repeated press that does nothing at once is noted once.
+        {"press N- 3\n", 3, "N- does nothing: the main controller is at 0"},
         {"press N+\npress A+\n", 4,
          "A+ does nothing: the reverser moves only with the main controller at 0"},
         {"press S+\n", 3,
@@ -49,9 +51,10 @@ TEST_F(ControlNotes, AControlThatDoesNothingSaysWhy)
         EXPECT_EQ(Run.Status, 0);
         EXPECT_EQ(Run.Err, Note(C.Line, C.Why));
     }
-    // A control that acted says nothing.
+    // A control that acted says nothing, nor do the repeats of a press that
+    // reach the control's end.
     const TRun Quiet = this->Run("load " + Loco + "\nstart\ntick 60\npress Mains\npress A+\n"
-                                 "press N+\npress N-\npress BA+\n");
+                                 "press N+\npress N-\npress BA+\npress N+ 3\npress N- 9\n");
     EXPECT_EQ(Quiet.Err, "");
 }
 

@@ -4,6 +4,8 @@
 // its table, and the figures of a real run of the bench.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -137,7 +139,12 @@ TEST(RunFigures, OfARunOfTheBench)
     }
     EXPECT_EQ(F.Value(TRunFigure::BrakedFrom), Speed);
     EXPECT_DOUBLE_EQ(*F.Value(TRunFigure::StoppingDistance), Bench.Train.Locations[0].X - Where);
-    EXPECT_NEAR(*F.Value(TRunFigure::StoppingTime), Bench.Train.TickTime() - When, 1e-9);
+    // Times of whole ticks, exact as a trace writes them (not 35.419999...).
+    const double Stopping = *F.Value(TRunFigure::StoppingTime);
+    EXPECT_NEAR(Stopping, Bench.Train.TickTime() - When, 1e-9);
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%.2f", Stopping);
+    EXPECT_EQ(Stopping, std::strtod(Text, nullptr)) << Text;
     EXPECT_EQ(F.Value(TRunFigure::ZeroTo60).has_value(), F.Value(TRunFigure::TopSpeed) >= 60.0);
     EXPECT_GT(*F.Value(TRunFigure::PeakTension), 0.0);
     EXPECT_EQ(F.Value(TRunFigure::Energy), Bench.Train.Energy);

@@ -105,10 +105,13 @@ const std::vector<TScriptRunner::THelpLine>& TScriptRunner::HelpLines()
         {"model as-written",
          "before start: the model exactly as first written, every mend of the bench off"},
         {"start", "presses Start"},
-        {"press CAPTION",
-         "presses a button: N+ N- S+ S- A+ A- Mains F B+ B- BA+ BA- Luz ASB Sand V=30 AI"},
+        {"press CAPTION [N]",
+         "presses a button (N times): N+ N- S+ S- A+ A- Mains F B+ B- BA+ BA- Luz ASB Sand V=30 AI"},
         {"autorelay", "clicks the Autorelay check box"},
         {"tick [N]", "runs N ticks of 20 ms (default 1)"},
+        {"tick until NAME OP NUMBER [max N] [or note]",
+         "ticks until a quantity or field compares so (OP < <= == != >= >); max 30000 ticks, "
+         "then a script error, or with or note a note"},
         {"show [NAME ...]",
          "prints display fields (every one without NAME) or quantities with their units"},
         {"echo TEXT",
@@ -118,6 +121,8 @@ const std::vector<TScriptRunner::THelpLine>& TScriptRunner::HelpLines()
         {"trace FILE [every N] QUANTITY ...",
          "from the next tick on, one CSV row per tick (or every N-th)"},
         {"forces [FILE]", "the in-train force report, printed or written to FILE as CSV"},
+        {"result NAME QUANTITY [minus EARLIER]",
+         "one figure of the run (the quantity now, less an earlier result) for results.csv"},
         {"driverlog on|off", "switches the automatic driver's own log; on only before start"},
         {"failures on|off", "off: random failures never happen"},
         {"post VEHICLE NAME [V1 [V2 [X Y Z]]]",
@@ -279,9 +284,11 @@ bool TScriptRunner::Track(const TDirective& D)
     if (const std::string Error = TrackError(D.Args); !Error.empty()) return Fail(D, Error);
     const TTrackSettingSpec& Setting = *FindTrackSetting(D.Args[0]);
     // Like a control of the window once Start has fixed the run.
-    if (!Bench.SetTrackSetting(Setting, std::strtod(D.Args[1].c_str(), nullptr)))
+    if (!Bench.SetTrackSetting(Setting, std::strtod(D.Args[1].c_str(), nullptr))) {
+        LastRefused = true;
         Note(D, "track settings must come before start; track " + std::string(Setting.Name) +
                     " is unchanged");
+    }
     return true;
 }
 

@@ -757,13 +757,14 @@ void TBenchWindow::PlayScript(std::vector<std::string> Lines, const QString& Nam
 void TBenchWindow::PlayLines()
 {
     while (Playing && Run->Runner.BookedTicks() == 0 && !Run->Form.Closed) {
-        if (NextLine >= ScriptLines.size()) {
+        // A `tick until` that reached its max ends the script at its line.
+        const bool BookingFailed = Run->Runner.BookingFailed();
+        if (!BookingFailed && NextLine >= ScriptLines.size()) {
             EndScript();
             return;
         }
-        const std::size_t Line = NextLine++;
-        std::string Text = ScriptLines[Line];
-        if (!Run->Runner.RunLine(Text, static_cast<int>(Line) + 1)) {
+        const std::size_t Line = BookingFailed ? 0 : NextLine++;
+        if (BookingFailed || !Run->Runner.RunLine(ScriptLines[Line], static_cast<int>(Line) + 1)) {
             Failed = true;
             const std::string Error = ScriptErr.str();
             ForwardNotes();
