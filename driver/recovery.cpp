@@ -5,8 +5,8 @@
 // open it went on taking power that never came, and stood with the handle
 // up. The driver now brings the handle back, closes the main switch again
 // once its rest time allows (the fuse is then reset by the fuse rule), and
-// drives on; after three trips within a minute it stands with the handle at
-// 0 and says why.
+// drives on; after three trips of the main switch within a minute it stands
+// with the handle at 0 and says why.
 #include <string>
 
 #include "ai_driver.h"
@@ -45,14 +45,18 @@ bool TController::RecoverFromTrip()
     if (!Recovering) {
         Recovering = true;
         const std::string What = !V.Mains ? "the main switch is open" : "the fuse has tripped";
-        // The latest trips, oldest first; the oldest of three within the
-        // window makes the driver stand.
-        if (Trips == TripsToStand) {
+        // The latest trips of the main switch, oldest first; the oldest of
+        // three within the window makes the driver stand. A blown fuse is
+        // no such trip: the fuse rule resets it and counts it as trouble,
+        // which makes the driver gentler, and a heavy train's start may
+        // blow it a few times a minute.
+        const bool Counts = !V.Mains;
+        if (Counts && Trips == TripsToStand) {
             for (std::size_t I = 1; I < TripsToStand; ++I) TripTimes[I - 1] = TripTimes[I];
             --Trips;
         }
-        TripTimes[Trips++] = DrivingTime;
-        if (Trips == TripsToStand && DrivingTime - TripTimes[0] <= TripWindow) {
+        if (Counts) TripTimes[Trips++] = DrivingTime;
+        if (Counts && Trips == TripsToStand && DrivingTime - TripTimes[0] <= TripWindow) {
             StandsAfterTrips = true;
             VelDesired = 0.0;
             Note("driver: " + What + "; " + std::to_string(TripsToStand) +

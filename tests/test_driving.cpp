@@ -896,16 +896,19 @@ TEST(TripRecovery, HandleBackThenTheMainSwitchClosesAgainAndTheDriverDrivesOn)
     }
 }
 
-// Three trips within a minute of driving: the driver stands with the
-// handle at 0 and says why; trips further apart are each recovered from.
+// Three trips of the main switch within a minute of driving: the driver
+// stands with the handle at 0 and says why; trips further apart, and blown
+// fuses, are each recovered from.
 TEST(TripRecovery, ThreeTripsWithinAMinuteMakeTheDriverStand)
 {
     struct Case {
         double GapSeconds;
+        bool Fuse;  // the fuse blows instead of the main switch opening
         bool Stands;
     };
-    for (const Case& C : {Case{20.0, true}, Case{35.0, false}}) {
-        SCOPED_TRACE(C.GapSeconds);
+    for (const Case& C : {Case{20.0, false, true}, Case{35.0, false, false},
+                          Case{20.0, true, false}}) {
+        SCOPED_TRACE(testing::Message() << C.GapSeconds << (C.Fuse ? " fuse" : " main switch"));
         DrivingBench B;
         TMoverParameters& V = B.Vehicle;
         std::vector<std::string> Notes;
@@ -920,7 +923,7 @@ TEST(TripRecovery, ThreeTripsWithinAMinuteMakeTheDriverStand)
                 B.Driver.ReactionTimer = 0.0;
                 B.Driver.DriveStep(dt);
             }
-            V.Mains = false;
+            (C.Fuse ? V.FuseFlag : V.Mains) = C.Fuse;
             V.MainsTimer = V.SCDelay + 0.1;
             V.MainCtrlPos = 4;
             for (int Reaction = 0; Reaction < 5; ++Reaction) B.React();

@@ -234,6 +234,8 @@ private:
     QAction* AsWritten = nullptr;
     QLabel* StatusModel = nullptr;
     QLabel* Interlock = nullptr;  // beside the relay: the start interlock holds it
+    // The last-vehicle group's line on the train's brakes.
+    QLabel* TrainBrakes = nullptr;
     QLabel* StatusTime = nullptr;
     QLabel* StatusRate = nullptr;
     QLabel* StatusLogs = nullptr;
