@@ -2,6 +2,7 @@
 // buffer to buffer behind the train and coupled to it.
 #include <string>
 
+#include "envelope.h"
 #include "unit1.h"
 
 namespace {
@@ -88,7 +89,7 @@ void TForm1::LoadVehicle(const TOpenDialog& OpenDialog)
     // the display; its explanation goes to a message box.
     if (!Read && Vehicle.LoadDiagnostic.EndCode == peBadTableNumber)
         Message(Vehicle.LoadDiagnostic.Message);
-    LoadOK = Read && Vehicle.CheckVehicleParameters(true);
+    LoadOK = Read && AcceptReadVehicle(Vehicle);
 
     if (LoadOK && Locomotive) {
         SetText(TWidgetId::Label1, Vehicle.TypeName);
