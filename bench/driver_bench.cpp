@@ -1,6 +1,7 @@
 // The automatic driver on the bench: its set-up at Start, the "V=30" and
 // "AI" buttons, its turn in every tick with the test track's speed
 // commands, and its display fields.
+#include <charconv>
 #include <string>
 
 #include "unit1.h"
@@ -19,6 +20,8 @@ void TForm1::SetUpDriver()
     Train.TrainParams = std::make_unique<TTrainParameters>();
     Train.TrainParams->Init(TrainName, TrainMaxSpeedKmh);
     Train.Driver = std::make_unique<TController>();
+    Train.Driver->LogEnabled = DriverLog;
+    Train.Driver->LogFolder = LogFolder;
     // Set before Init, which may already have to report on its log. The
     // driver reports only the input/output errors of its log.
     Train.Driver->MessageSink = [this](const std::string& Text) {
@@ -27,6 +30,18 @@ void TForm1::SetUpDriver()
     };
     Train.Driver->Init(Train.Locations[0], Train.Rotations[0], false, Train.Vehicles[0].get(),
                        Train.TrainParams.get(), BriskTemper);
+    // What the driver does about a trip is noted with the time of its tick.
+    Train.Driver->NoteSink = [this](const std::string& Text) {
+        char Buffer[32];
+        const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Train.TickTime());
+        Note("t=" + std::string(Buffer, Result.ptr) + " s: " + Text);
+    };
+}
+
+void TForm1::SetDriverLog(bool On)
+{
+    DriverLog = On;
+    if (Train.Driver) Train.Driver->LogEnabled = On;
 }
 
 void TForm1::Button14Click()

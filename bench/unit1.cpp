@@ -38,7 +38,7 @@ void TForm1::FormCreate()
     // Without a log the bench still runs; the error is shown once. The log
     // is locked while it is open, so that a second bench in the same folder
     // neither empties nor mixes into it.
-    const int Created = LogFile.CreateLocked(BenchLogName);
+    const int Created = LogFile.CreateLocked(InFolder(LogFolder, BenchLogName));
     LogUsable = Created == FileOk;
     if (Created == FileLocked) {
         LogInUseBy = LogFile.LockHolder() > 0 ? LogFile.LockHolder() : -1;
@@ -76,6 +76,22 @@ void TForm1::SetEventSink(TEventSink NewSink)
     EventSink = std::move(NewSink);
 }
 
+void TForm1::SetNoteSink(TNoteSink NewSink)
+{
+    NoteSink = std::move(NewSink);
+}
+
+void TForm1::Note(const std::string& Text)
+{
+    if (NoteSink) NoteSink(Text);
+}
+
+std::string TForm1::StartInterlockText() const
+{
+    if (Closed || Train.VehicleCount < 1 || !StartInterlockHolds(*Train.Vehicles[0])) return {};
+    return "start interlock: relay held at 0 until the controller is back on 1";
+}
+
 void TForm1::NoteEvents(std::vector<TBenchEvent> NewEvents)
 {
     for (TBenchEvent& Event : NewEvents) {
@@ -93,6 +109,22 @@ bool TForm1::SetTrackSetting(const TTrackSettingSpec& Setting, double Value)
     Train.BenchGeometry.Radius = Radius;
     Train.BenchCondition = Track.Condition();
     Train.BenchSupply = Track.Supply();
+    return true;
+}
+
+bool TForm1::SetModelAsWritten(bool AsWritten)
+{
+    if (Closed || IsEnabled(TWidgetId::Timer1)) return false;
+    Mends = AsWritten ? TModelMends::AsWritten() : TModelMends{};
+    for (const auto& Vehicle : Train.Vehicles)
+        if (Vehicle) Vehicle->Mends = Mends;
+    return true;
+}
+
+bool TForm1::ModelAsWritten() const
+{
+    for (const TModelMendSpec& Mend : ModelMendSpecs)
+        if (Mends.*Mend.Field) return false;
     return true;
 }
 

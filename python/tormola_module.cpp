@@ -105,7 +105,16 @@ struct TBenchLock {
 };
 
 class PyBench;
-PyBench* OpenBench = nullptr;  // the one open bench of this process
+// The benches open in this process, which the interpreter's end closes; in a
+// forked child, also those inherited from the parent until they are let go
+// of. Each bench keeps its own state: any number may be open at a time.
+std::vector<PyBench*> OpenBenches;
+
+void Forget(PyBench* Bench)
+{
+    OpenBenches.erase(std::remove(OpenBenches.begin(), OpenBenches.end(), Bench),
+                      OpenBenches.end());
+}
 
 std::unique_lock<std::recursive_mutex> Acquire(TBenchLock& Lock)
 {
@@ -203,18 +212,13 @@ private:
 
 class PyBench {
 public:
-    PyBench(const py::object& Workdir, py::object OnMessage) : OnMessage(std::move(OnMessage))
+    PyBench(const py::object& Workdir, py::object OnMessage, bool AsWritten)
+        : OnMessage(std::move(OnMessage))
     {
-        if (OpenBench != nullptr && OpenBench->Lock->Owner == ::getpid())
-            RaiseError("a Bench is already open in this process (workdir " +
-                       OpenBench->Session->Workdir().Path() +
-                       "): the bench keeps process-wide state (the random source, the "
-                       "characteristics reader's codes), so only one can be open at a time. "
-                       "Close it first, or run further benches in other processes "
-                       "(multiprocessing)");
         // A bench inherited from the parent of a forked process is the
         // parent's: its files are not this process's to write or close.
-        if (OpenBench != nullptr) OpenBench->Disown();
+        for (PyBench* Other : std::vector<PyBench*>(OpenBenches))
+            if (Other->Lock->Owner != ::getpid()) Other->Disown();
         const std::string Path = py::str(py::module_::import("os").attr("fsdecode")(Workdir));
         // The folder is made, with its parents, when nothing is there (an
         // OSError when it cannot be); a file there is no directory.
@@ -225,12 +229,15 @@ public:
         } catch (const std::system_error& Error) {
             RaiseOsError(Error);
         }
-        OpenBench = this;
+        OpenBenches.push_back(this);
+        // Before any vehicle is loaded: the whole train runs the model as
+        // first written.
+        if (AsWritten) Session->Bench().SetModelAsWritten(true);
         try {
             Deliver();
         } catch (...) {
             // Not made after all: its session closes as it goes.
-            OpenBench = nullptr;
+            Forget(this);
             throw;
         }
     }
@@ -310,13 +317,13 @@ public:
             }
             if (!Outcome.MaxReached) break;
             Left -= Run;
-            if (Left == 0 || !Session->Bench().Widget(TWidgetId::Timer1).Enabled) break;
+            if (Left == 0 || !Session->Bench().Running()) break;
             if (PyErr_CheckSignals() != 0) {
                 Interrupted = true;
                 break;
             }
         }
-        const bool Running = Session->Bench().Widget(TWidgetId::Timer1).Enabled;
+        const bool Running = Session->Bench().Running();
         Held.unlock();
         if (Interrupted) {
             py::error_already_set Signal;
@@ -384,7 +391,7 @@ public:
         auto Held = Acquire(*Lock);
         RequireOwner();
         Session->Close();
-        if (OpenBench == this) OpenBench = nullptr;
+        Forget(this);
         Held.unlock();
         Deliver();
     }
@@ -598,6 +605,11 @@ public:
         RequireOwner();
         return Session->Closed();
     }
+    bool AsWritten() const
+    {
+        RequireOwner();
+        return Session->Bench().ModelAsWritten();
+    }
     py::object MessageCallback() const { return OnMessage; }
     void SetMessageCallback(py::object Callback) { OnMessage = std::move(Callback); }
 
@@ -619,7 +631,7 @@ private:
             Disown();
             return;
         }
-        if (OpenBench == this) OpenBench = nullptr;
+        Forget(this);
         if (Session->Closed()) return;
         Session->Close();
         Deliver();
@@ -682,7 +694,7 @@ private:
     // parent's buffered log lines into the parent's files a second time.
     void Disown()
     {
-        if (OpenBench == this) OpenBench = nullptr;
+        Forget(this);
         static_cast<void>(Session.release());
     }
 
@@ -691,9 +703,9 @@ private:
     py::object OnMessage;
 };
 
-void CloseOpenBench()
+void CloseOpenBenches()
 {
-    if (OpenBench != nullptr) OpenBench->CloseAtExit();
+    for (PyBench* Bench : std::vector<PyBench*>(OpenBenches)) Bench->CloseAtExit();
 }
 
 }  // namespace
@@ -809,9 +821,12 @@ PYBIND11_MODULE(tormola, m)
         "on_message(kind, text), when set, receives what the bench says: 'message' for a\n"
         "text of a message box, 'event' for a physical event (see events()), 'note' for\n"
         "a note of the console (a failed Load, a refused line of a script); without it\n"
-        "each goes to warnings as a tormola.BenchWarning.")
-        .def(py::init<const py::object&, py::object>(), py::arg("workdir") = ".",
-             py::arg("on_message") = py::none())
+        "each goes to warnings as a tormola.BenchWarning.\n\n"
+        "as_written=True runs the model exactly as first written: every mend of the\n"
+        "bench off, as the console's `model as-written` (README: \"Where the bench\n"
+        "differs from the model as first written\").")
+        .def(py::init<const py::object&, py::object, bool>(), py::arg("workdir") = ".",
+             py::arg("on_message") = py::none(), py::arg("as_written") = false)
         .def("edit1", &PyBench::Edit1, py::arg("text"),
              "Sets the coupling type box to text (1 mechanical, 2 brake pipe, 4 control line).")
         .def("load", &PyBench::Load, py::arg("path") = py::none(),
@@ -877,10 +892,13 @@ PYBIND11_MODULE(tormola, m)
         .def("__exit__", [](PyBench& B, const py::args&) { B.Close(); })
         .def_property_readonly("workdir", &PyBench::Workdir)
         .def_property_readonly("closed", &PyBench::Closed)
+        .def_property_readonly(
+            "as_written", [](const PyBench& B) { return B.AsWritten(); },
+            "True when every mend of the model is off (the model as first written).")
         .def_property("on_message", &PyBench::MessageCallback, &PyBench::SetMessageCallback)
         .def("__repr__", &PyBench::Repr);
 
     // A bench still open when the interpreter ends is closed while Python
     // still runs, so that its logs are complete and what it says is shown.
-    py::module_::import("atexit").attr("register")(py::cpp_function(&CloseOpenBench));
+    py::module_::import("atexit").attr("register")(py::cpp_function(&CloseOpenBenches));
 }

@@ -135,6 +135,26 @@ TEST(SeriesMotorPower, PowerIsBranchVoltageTimesBranchCurrentTimesBranches)
     }
 }
 
+
+TEST(SeriesMotorPower, AsFirstWrittenTheSeriesMotorsCountTwice)
+{
+    // MotorPowerOfBranches off: U * I * nb * ns, the power overstated ns
+    // times; the current is the same.
+    TMoverParameters Mended = SeriesMotorVehicle();
+    TMoverParameters AsWritten = SeriesMotorVehicle();
+    AsWritten.Mends.MotorPowerOfBranches = false;
+    for (TMoverParameters* V : {&Mended, &AsWritten}) {
+        V->EnginePowerSource.MaxVoltage = 2800.0;
+        V->MainCtrlActualPos = 3;
+        V->MotorVoltage = 3000.0;
+        V->Reverser = 1;
+        V->CalcTractionForce(0.02);
+    }
+    ASSERT_GT(Mended.MotorPower, 0.0);
+    EXPECT_EQ(AsWritten.MotorCurrent, Mended.MotorCurrent);
+    EXPECT_DOUBLE_EQ(AsWritten.MotorPower, Mended.MotorPower * Mended.RList[3].SeriesMotors);
+}
+
 TEST(SeriesMotorTraction, ForceFollowsMomentGearAndWheels)
 {
     TMoverParameters V = SeriesMotorVehicle();
@@ -285,14 +305,13 @@ TEST(SeriesMotorProtection, DrawsHappenInOrderAndStopAtTheFirstDamage)
         V.Imax = c.Imax;
         V.ImaxLo = 100;
         V.DamageFlag = c.damageBefore;
-        ResetRandomSource(0);
+        V.Random->Reset(0);
         EXPECT_GT(V.CalcMotorCurrent(c.n, 3000.0), 0.0);
-        EXPECT_EQ(DrawsSince(0), c.draws);
+        EXPECT_EQ(DrawsSince(*V.Random, 0), c.draws);
         EXPECT_EQ(V.Mains, c.mains);
         EXPECT_EQ(HasFlags(V.DamageFlag, dtrain_engine), c.damaged);
         EXPECT_EQ(V.AlarmFlag, c.alarm);
     }
-    ResetRandomSource(0);
 }
 
 TEST(DumbEngine, ForceFollowsTheControllersAndTheCab)

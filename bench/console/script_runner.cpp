@@ -62,6 +62,7 @@ const TScriptRunner::TVerb TScriptRunner::Verbs[] = {
     {"forces", &TScriptRunner::Forces},       {"echo", &TScriptRunner::Echo},
     {"help", &TScriptRunner::Help},           {"quantities", &TScriptRunner::Quantities},
     {"track", &TScriptRunner::Track},         {"result", &TScriptRunner::Result},
+    {"model", &TScriptRunner::Model},
 };
 
 bool TScriptRunner::KnowsVerb(const std::string& Verb)
@@ -84,6 +85,8 @@ TScriptRunner::TScriptRunner(TForm1& Bench, TAnalysis& Analysis, std::ostream& O
 {
     // Physical events are noted as they happen, at the line that ran the tick.
     Bench.SetEventSink([this](const TBenchEvent& Event) { Note(CurrentLine, Event.Text()); });
+    // So are the bench's notes on the controls and the driver.
+    Bench.SetNoteSink([this](const std::string& Text) { Note(CurrentLine, Text); });
 }
 
 void TScriptRunner::StartUp()
@@ -243,8 +246,17 @@ bool TScriptRunner::Press(const TDirective& D)
     for (const TButtonSpec& Button : TForm1::Buttons()) {
         if (D.Args[0] != Button.Caption) continue;
         // The buttons stay enabled until Close, which no press reaches.
-        if (Usable(D, Button.ControlName, Button.Caption))
-            for (std::uint64_t I = 0; I < Count; ++I) (Bench.*Button.Handler)();
+        if (!Usable(D, Button.ControlName, Button.Caption)) return true;
+        // The repeats stop at the first press that does nothing: the next
+        // would find the same state. Only a first press that does nothing
+        // is noted; the repeats of "press N- 40" end quietly at 0.
+        for (std::uint64_t I = 0; I < Count; ++I) {
+            const std::uint64_t Before = Bench.Refusals;
+            Bench.QuietRefusals = I > 0;
+            (Bench.*Button.Handler)();
+            Bench.QuietRefusals = false;
+            if (Bench.Refusals != Before) break;
+        }
         return true;
     }
     return Fail(D, "no button with the caption \"" + D.Args[0] + "\"");
@@ -306,7 +318,7 @@ void TScriptRunner::EndUntil()
     Until.reset();
     Booked = 0;
     // The run stopped on the way (diverged, a signal): no max was reached.
-    if (!Bench.Widget(TWidgetId::Timer1).Enabled || (StopFlag != nullptr && *StopFlag != 0)) return;
+    if (!Bench.Running() || (StopFlag != nullptr && *StopFlag != 0)) return;
     if (UntilHolds(Condition)) return;
     const std::string Text = "tick until " + Condition.ConditionText() + ": max " +
                              std::to_string(Condition.MaxTicks) + " ticks reached; " +
@@ -362,17 +374,17 @@ bool TScriptRunner::Show(const TDirective& D)
 
 bool TScriptRunner::DriverLog(const TDirective& D)
 {
-    bool On = DriverLogEnabled;
+    bool On = Bench.DriverLogOn();
     if (!OnOff(D, On)) return false;
     // The driver's log is created by Start; switched on later there is no
     // file to write to.
-    if (On && !DriverLogEnabled && Bench.Running()) {
+    if (On && !Bench.DriverLogOn() && Bench.Running()) {
         Note(
             D,
             "driverlog on must come before start: the driver's log is created at Start; it stays off");
         return true;
     }
-    DriverLogEnabled = On;
+    Bench.SetDriverLog(On);
     return true;
 }
 
@@ -380,7 +392,7 @@ bool TScriptRunner::Failures(const TDirective& D)
 {
     bool On = false;
     if (!OnOff(D, On)) return false;
-    RandomFailuresOff = !On;
+    Bench.SetRandomFailures(On);
     return true;
 }
 

@@ -127,7 +127,7 @@ class SameRunAsTheConsole(TempDirs):
                 self.assertEqual((module_dir / log).read_bytes(), expected)
 
     def test_each_bench_of_a_process_makes_the_consoles_run(self):
-        # A new bench starts the process-wide random source anew, as a new
+        # Each new bench has a random source of its own from seed 0, as a new
         # run of the console does.
         lines = TRAIN + ["start", "press AI", "tick 12000"]
         console_dir = self.dir("console")
@@ -379,17 +379,44 @@ class ConsoleErrors(TempDirs):
         self.assertEqual(len(bench.forces()), 0)
 
 
-class OneBenchAtATime(TempDirs):
-    def test_a_second_open_bench_is_refused_until_the_first_closes(self):
-        first = tormola.Bench(self.dir("first"))
-        with self.assertRaises(tormola.Error) as raised:
-            tormola.Bench(self.dir("second"))
-        message = str(raised.exception)
-        for words in ("already open", "one can be open at a time", "processes"):
-            self.assertIn(words, message)
-        self.assertFalse((self.tmp / "second" / "log.dat").exists())
-        first.close()
-        tormola.Bench(self.tmp / "second").close()
+class BenchesOfAProcess(TempDirs):
+    def test_two_benches_in_two_threads_make_two_console_runs(self):
+        # Each bench has its own random source, switches and files; the ticks
+        # of the two run at once, each thread letting go of the interpreter.
+        runs = [
+            ["driverlog on"] + TRAIN + ["start", "press AI", "tick 20000"],
+            ["driverlog on", "failures off", "edit1 3", f"load {LOCO}", f"load {COACH}",
+             "start", "press AI", "tick 15000"],
+        ]
+        expected = []
+        for number, lines in enumerate(runs):
+            console_dir = self.dir(f"console{number}")
+            run_console(lines, console_dir)
+            expected.append({log: (console_dir / log).read_bytes()
+                             for log in ("log.dat", "lokomotywa.dat")})
+        benches = [tormola.Bench(self.dir(f"module{number}")) for number in range(len(runs))]
+        failures = []
+
+        def run(bench, lines):
+            try:
+                for line in lines:
+                    apply(bench, line)
+                bench.close()
+            except BaseException as error:  # reported by the test's thread
+                failures.append(error)
+
+        threads = [threading.Thread(target=run, args=pair) for pair in zip(benches, runs)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        self.assertEqual(failures, [])
+        self.assertNotEqual(expected[0]["log.dat"], expected[1]["log.dat"])
+        for number, logs in enumerate(expected):
+            for log, content in logs.items():
+                with self.subTest(run=number, log=log):
+                    self.assertGreater(len(content), 1000)
+                    self.assertEqual((self.tmp / f"module{number}" / log).read_bytes(), content)
 
     def test_a_dropped_bench_is_closed_and_its_log_complete(self):
         bench = tormola.Bench(self.tmp)
@@ -505,6 +532,31 @@ class MessagesAndWorkdir(TempDirs):
             for line in lines:
                 apply(bench, line)
         self.assertEqual(heard, [("event", text) for text in noted])
+
+    def test_a_control_that_does_nothing_warns_why(self):
+        with tormola.Bench(self.tmp) as bench:
+            bench.load(LOCO)
+            bench.start()
+            with self.assertWarns(tormola.BenchWarning) as warned:
+                bench.press("Mains")
+        self.assertTrue(str(warned.warning).startswith(
+            "Mains does nothing: the main switch rests 1.1 s (SCDelay=)"), str(warned.warning))
+
+    def test_as_written_runs_the_model_as_the_consoles_directive(self):
+        lines = [f"load {LOCO}", f"load {COACH}", "start", "tick 60", "press Mains", "press A+",
+                 "tick 60", "press N+", "tick 300"]
+        dirs = {name: self.dir(name) for name in ("console", "python", "mended")}
+        _, err = run_console(["model as-written"] + lines, dirs["console"])
+        self.assertEqual(err, [])
+        console = (dirs["console"] / "log.dat").read_bytes()
+        for name, as_written in (("python", True), ("mended", False)):
+            with tormola.Bench(dirs[name], as_written=as_written) as bench:
+                self.assertIs(bench.as_written, as_written)
+                for line in lines:
+                    apply(bench, line)
+            # Only the coupler force the log shows tells them apart here.
+            same = (dirs[name] / "log.dat").read_bytes() == console
+            self.assertEqual(same, as_written, name)
 
     def test_a_failed_load_is_noted_as_the_console_notes_it(self):
         missing = self.tmp / "Missing.chk"
