@@ -255,6 +255,12 @@ public:
         return Control("press " + Caption);
     }
     bool AutoRelay() { return Control("autorelay"); }
+    bool Track(const std::string& Name, double Value)
+    {
+        if (Name.empty() || Name.find_first_of(" \t\r\n") != std::string::npos)
+            RaiseError("a track setting is one word, not \"" + Name + "\"");
+        return Control("track " + Name + " " + NumberText(Value));
+    }
 
     bool Tick(long long Count)
     {
@@ -712,6 +718,11 @@ PYBIND11_MODULE(tormola, m)
              "Luz ASB Sand V=30 AI); False when it is disabled.")
         .def("autorelay", &PyBench::AutoRelay,
              "Clicks the \"Autorelay\" check box; False when it is disabled.")
+        .def("track", &PyBench::Track, py::arg("setting"), py::arg("value"),
+             "Sets the track or supply before start(), as the console's track directive:\n"
+             "'voltage' V (3000), 'resistance' ohm of the supply (0.15), 'gradient' per mille,\n"
+             "'gauge' m, 'friction', 'speedlimit' km/h. After start() the setting stays as it\n"
+             "is and a note says so.")
         .def("tick", &PyBench::Tick, py::arg("n") = 1,
              "Runs n timer ticks of 20 ms with the interpreter lock released. True while the\n"
              "timer runs; False when it is off: before Start, after Close, or when the bench\n"

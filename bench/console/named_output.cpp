@@ -101,7 +101,8 @@ const std::vector<TScriptRunner::THelpLine>& TScriptRunner::HelpLines()
         {"load [FILE]",
          "presses Load with FILE chosen; without FILE the dialog keeps its last file"},
         {"track SETTING VALUE",
-         "before start: voltage V, gradient per mille, gauge m, friction, speedlimit km/h"},
+         "before start: voltage V, resistance ohm, gradient per mille, gauge m, friction, "
+         "speedlimit km/h"},
         {"start", "presses Start"},
         {"press CAPTION",
          "presses a button: N+ N- S+ S- A+ A- Mains F B+ B- BA+ BA- Luz ASB Sand V=30 AI"},
@@ -190,14 +191,28 @@ std::string EchoError(const std::string& Text)
     return {};
 }
 
+namespace {
+
+// The names of the track settings, as "a, b or c".
+std::string TrackSettingNames()
+{
+    const auto Settings = TrackSettingSpecs();
+    std::string Names;
+    for (std::size_t I = 0; I < Settings.size(); ++I) {
+        if (I > 0) Names += I + 1 == Settings.size() ? " or " : ", ";
+        Names += Settings[I].Name;
+    }
+    return Names;
+}
+
+}  // namespace
+
 std::string TrackError(const std::vector<std::string>& Args)
 {
-    if (Args.size() != 2)
-        return "track takes SETTING VALUE: voltage, gradient, gauge, friction or speedlimit";
+    if (Args.size() != 2) return "track takes SETTING VALUE: " + TrackSettingNames();
     const TTrackSettingSpec* Setting = FindTrackSetting(Args[0]);
     if (Setting == nullptr)
-        return "unknown track setting \"" + Args[0] +
-               "\": voltage, gradient, gauge, friction or speedlimit";
+        return "unknown track setting \"" + Args[0] + "\": " + TrackSettingNames();
     const std::string& Text = Args[1];
     char* End = nullptr;
     const double Value = std::strtod(Text.c_str(), &End);
@@ -277,9 +292,11 @@ bool TScriptRunner::Track(const TDirective& D)
     if (const std::string Error = TrackError(D.Args); !Error.empty()) return Fail(D, Error);
     const TTrackSettingSpec& Setting = *FindTrackSetting(D.Args[0]);
     // Like a control of the window once Start has fixed the run.
-    if (!Bench.SetTrackSetting(Setting, std::strtod(D.Args[1].c_str(), nullptr)))
+    if (!Bench.SetTrackSetting(Setting, std::strtod(D.Args[1].c_str(), nullptr))) {
+        LastRefused = true;
         Note(D, "track settings must come before start; track " + std::string(Setting.Name) +
                     " is unchanged");
+    }
     return true;
 }
 
