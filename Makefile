@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DTORMOLA_WERROR=ON
 
-.PHONY: all deps build run gui screenshots test sanitize soak bench python clean
+.PHONY: all deps build run gui screenshots test sanitize soak bench python package install clean
 
 all: build
 
@@ -43,11 +43,14 @@ screenshots: deps build
 	cd $(BUILD) && ctest -R window.test_real_window --output-on-failure
 	mkdir -p docs && cp $(BUILD)/screenshots/window.png $(BUILD)/screenshots/plots.png \
 	    $(BUILD)/screenshots/forces.png docs/
+	cp $(BUILD)/screenshots/freight-start/window.png docs/freight-start.png
 
-# The suite under the sanitizers (clang, build-sanitize) and each fuzz
-# target for 30 s, then the suite itself.
-test: deps build sanitize
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# Every check, stage by stage (scripts/run-checks; CI runs this): the
+# layout, the build with warnings as errors, clang-tidy, the suite under the
+# sanitizers (clang, build-sanitize), each fuzz target for 30 s, then the
+# suite itself.
+test:
+	BUILD=$(BUILD) JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/run-checks
 
 sanitize: deps
 	scripts/sanitize
@@ -59,6 +62,16 @@ soak: deps build
 # The Python module alone, into $(BUILD)/python.
 python: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --target tormola_python -j $(JOBS)
+
+# The Debian package, into $(BUILD) (tormola_VERSION_ARCH.deb).
+package: deps build
+	cd $(BUILD) && cpack
+
+# Into PREFIX (default /usr/local): the programs, examples, documents,
+# desktop entry and icon.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 bench: deps build
 	scripts/run-benchmarks $(BUILD)

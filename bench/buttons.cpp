@@ -7,7 +7,7 @@
 // Close there is no locomotive left to act on.
 TMoverParameters* TForm1::ControlledLoco()
 {
-    return Closed ? nullptr : Vehicles[0].get();
+    return Closed ? nullptr : Train.Vehicles[0].get();
 }
 
 void TForm1::Button3Click()

@@ -16,44 +16,44 @@ constexpr const char* SpeedCommand = "SetVelocity";
 
 void TForm1::SetUpDriver()
 {
-    TrainParams = std::make_unique<TTrainParameters>();
-    TrainParams->Init(TrainName, TrainMaxSpeedKmh);
-    Driver = std::make_unique<TController>();
+    Train.TrainParams = std::make_unique<TTrainParameters>();
+    Train.TrainParams->Init(TrainName, TrainMaxSpeedKmh);
+    Train.Driver = std::make_unique<TController>();
     // Set before Init, which may already have to report on its log. The
     // driver reports only the input/output errors of its log.
-    Driver->MessageSink = [this](const std::string& Text) {
+    Train.Driver->MessageSink = [this](const std::string& Text) {
         LogFailed = true;
         Message(Text);
     };
-    Driver->Init(Locations[0], Rotations[0], false, Vehicles[0].get(), TrainParams.get(),
-                 BriskTemper);
+    Train.Driver->Init(Train.Locations[0], Train.Rotations[0], false, Train.Vehicles[0].get(),
+                       Train.TrainParams.get(), BriskTemper);
 }
 
 void TForm1::Button14Click()
 {
-    if (Closed || !Driver || !IsEnabled(TWidgetId::Button14)) return;
-    Driver->SetVelocity(30, 120);
+    if (Closed || !Train.Driver || !IsEnabled(TWidgetId::Button14)) return;
+    Train.Driver->SetVelocity(30, 120);
 }
 
 void TForm1::Button15Click()
 {
-    if (Closed || !Driver || !IsEnabled(TWidgetId::Button15)) return;
-    Driver->AutoDriveOn = !Driver->AutoDriveOn;
-    if (Vehicles[0]->Mains) return;
+    if (Closed || !Train.Driver || !IsEnabled(TWidgetId::Button15)) return;
+    Train.Driver->AutoDriveOn = !Train.Driver->AutoDriveOn;
+    if (Train.Vehicles[0]->Mains) return;
     // Prepare the engine, drive the train, release the engine.
-    Driver->PutOrder(Prepare_engine);
-    Driver->AdvanceOrder();
-    Driver->PutOrder(Obey_train);
-    Driver->AdvanceOrder();
-    Driver->PutOrder(Release_engine);
-    Driver->RewindOrders();
-    Driver->SetVelocity(60, 120);
+    Train.Driver->PutOrder(Prepare_engine);
+    Train.Driver->AdvanceOrder();
+    Train.Driver->PutOrder(Obey_train);
+    Train.Driver->AdvanceOrder();
+    Train.Driver->PutOrder(Release_engine);
+    Train.Driver->RewindOrders();
+    Train.Driver->SetVelocity(60, 120);
 }
 
 void TForm1::DriverTurn(double dt)
 {
     // Whether the driver drives is its own decision (AutoDriveOn).
-    if (Driver) Driver->DriveStep(dt);
+    if (Train.Driver) Train.Driver->DriveStep(dt);
     SpeedCommands();
 }
 
@@ -63,8 +63,8 @@ void TForm1::SpeedCommands()
     // stop announced between 2985 m and 3005 m for 3600 m; limit 0 from
     // 3600 m on, and a train standing beyond 3430 m on the train order is
     // held.
-    TMoverParameters& Loco = *Vehicles[0];
-    const TLocation& Here = Locations[0];
+    TMoverParameters& Loco = *Train.Vehicles[0];
+    const TLocation& Here = Train.Locations[0];
     const double X = Here.X;
     CommandLocation = TLocation{500.0, 2.0, 0.0};
     if (-1 < X && X < 5) Loco.PostCommand(SpeedCommand, 60, -1, CommandLocation);
@@ -72,20 +72,21 @@ void TForm1::SpeedCommands()
     CommandLocation.X = 3600.0;
     if (2985 < X && X < 3005) Loco.PostCommand(SpeedCommand, -1, 0, CommandLocation);
     if (3600 < X && X < 3615) Loco.PostCommand(SpeedCommand, 0, 0, Here);
-    if (X > 3430 && Loco.SpeedKmh < 0.01 && Driver && Driver->CurrentOrder() == Obey_train)
+    if (X > 3430 && Loco.SpeedKmh < 0.01 && Train.Driver &&
+        Train.Driver->CurrentOrder() == Obey_train)
         Loco.PostCommand(SpeedCommand, 0, 0, Here);
 }
 
 void TForm1::ShowDriverTargets()
 {
-    if (!Driver) return;
-    SetReal(TWidgetId::Label42, Driver->AccDesired, " m/ss");
-    SetReal(TWidgetId::Label43, Driver->VelDesired, " km/h");
+    if (!Train.Driver) return;
+    SetReal(TWidgetId::Label42, Train.Driver->AccDesired, " m/ss");
+    SetReal(TWidgetId::Label43, Train.Driver->VelDesired, " km/h");
 }
 
 void TForm1::ShowDriverOrders()
 {
-    if (!Driver) return;
-    SetInteger(TWidgetId::Label46, Driver->CurrentOrder());
-    SetInteger(TWidgetId::Label47, Driver->OrderIndex);
+    if (!Train.Driver) return;
+    SetInteger(TWidgetId::Label46, Train.Driver->CurrentOrder());
+    SetInteger(TWidgetId::Label47, Train.Driver->OrderIndex);
 }

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "unit1.h"
+#include "train.h"
 
 namespace {
 
@@ -39,23 +39,23 @@ std::string Kilo(double Newtons)
     return Figure(Newtons / 1000) + " kN";
 }
 
-bool CoupledAhead(const TForm1& Bench, int i)
+bool CoupledAhead(const TTrain& Train, int i)
 {
     if (i < 1) return false;
-    return Bench.Vehicles[i - 1]->Couplers[2].CouplerFlag != 0 ||
-           Bench.Vehicles[i]->Couplers[1].CouplerFlag != 0;
+    return Train.Vehicles[i - 1]->Couplers[2].CouplerFlag != 0 ||
+           Train.Vehicles[i]->Couplers[1].CouplerFlag != 0;
 }
 
 // Why a vehicle left the rails in this tick: the tests of the motion step,
 // in their order, on the track the vehicle took over in this tick.
-std::string DerailmentCause(const TForm1& Bench, const TMoverParameters& V)
+std::string DerailmentCause(const TTrain& Train, const TMoverParameters& V)
 {
     const TTrackCondition& Track = V.TrackCondition;
     if (HasFlags(Track.Damage, dtrain_out)) return "the track is damaged";
     const double Tipping = (V.LateralAcc / g) * ((Track.Damage & 4) + 2) / 2.0;
     if (V.Dim.Height != 0 && Tipping > V.TrackWidth / V.Dim.Height)
         return "overturned in a curve: lateral acceleration " + Figure(V.LateralAcc, 2) +
-               " m/s^2 on radius " + Figure(Bench.BenchGeometry.Radius, 0) +
+               " m/s^2 on radius " + Figure(Train.BenchGeometry.Radius, 0) +
                " m, above the limit of g x width / height = " +
                Figure(g * V.TrackWidth / V.Dim.Height, 2) + " m/s^2";
     if (V.CategoryFlag == 1 && std::fabs(Track.Gauge - V.TrackWidth) > V.TrackWidth / 10)
@@ -83,13 +83,13 @@ std::string MainsCause(const TMoverParameters& V)
     return "opened by a command";
 }
 
-TBenchEvent Event(const TForm1& Bench, int i, TBenchEventKind Kind, std::string Cause)
+TBenchEvent Event(const TTrain& Train, int i, TBenchEventKind Kind, std::string Cause)
 {
     TBenchEvent E;
-    E.Tick = Bench.TickCount;
-    E.Time = Bench.TickTime();
+    E.Tick = Train.TickCount;
+    E.Time = Train.TickTime();
     E.Vehicle = i;
-    E.TypeName = Bench.Vehicles[i]->TypeName;
+    E.TypeName = Train.Vehicles[i]->TypeName;
     E.Kind = Kind;
     E.Cause = std::move(Cause);
     return E;
@@ -114,16 +114,16 @@ std::string TBenchEvent::Text() const
     return Line;
 }
 
-void TEventWatch::Before(const TForm1& Bench)
+void TEventWatch::Before(const TTrain& Train)
 {
-    const std::size_t Count = static_cast<std::size_t>(Bench.VehicleCount);
+    const std::size_t Count = static_cast<std::size_t>(Train.VehicleCount);
     States.resize(Count);
     SlipSince.resize(Count, 0);
-    for (int i = 0; i < Bench.VehicleCount; ++i) {
-        const TMoverParameters& V = *Bench.Vehicles[i];
+    for (int i = 0; i < Train.VehicleCount; ++i) {
+        const TMoverParameters& V = *Train.Vehicles[i];
         TState& S = States[static_cast<std::size_t>(i)];
         S.Derailed = HasFlags(V.DamageFlag, dtrain_out);
-        S.Coupled = CoupledAhead(Bench, i);
+        S.Coupled = CoupledAhead(Train, i);
         S.Slipping = V.SlipFlag;
         S.Fuse = V.FuseFlag;
         S.Mains = V.Mains;
@@ -131,62 +131,62 @@ void TEventWatch::Before(const TForm1& Bench)
     }
 }
 
-std::vector<TBenchEvent> TEventWatch::After(const TForm1& Bench)
+std::vector<TBenchEvent> TEventWatch::After(const TTrain& Train)
 {
     std::vector<TBenchEvent> Events;
-    const int Count = std::min<int>(Bench.VehicleCount, static_cast<int>(States.size()));
+    const int Count = std::min<int>(Train.VehicleCount, static_cast<int>(States.size()));
     for (int i = 0; i < Count; ++i) {
-        const TMoverParameters& V = *Bench.Vehicles[i];
+        const TMoverParameters& V = *Train.Vehicles[i];
         const TState& S = States[static_cast<std::size_t>(i)];
         const bool Derailed = HasFlags(V.DamageFlag, dtrain_out);
         if (Derailed && !S.Derailed)
-            Events.push_back(Event(Bench, i, TBenchEventKind::Derailed, DerailmentCause(Bench, V)));
+            Events.push_back(Event(Train, i, TBenchEventKind::Derailed, DerailmentCause(Train, V)));
 
-        const bool Coupled = CoupledAhead(Bench, i);
+        const bool Coupled = CoupledAhead(Train, i);
         // Named only for an event: the watch looks at every vehicle every tick.
         const auto Ahead = [i] { return "vehicle " + std::to_string(i - 1); };
         if (S.Coupled && !Coupled) {
             const TCoupler& C = V.Couplers[1];
             std::string Cause = "to " + Ahead() + ", at a force of " +
-                                Kilo(Bench.PassForces[i][1]) + " against a strength of " +
+                                Kilo(Train.PassForces[i][1]) + " against a strength of " +
                                 Kilo(C.FmaxC);
-            if (V.EmergencyBrakeFlag || Bench.Vehicles[i - 1]->EmergencyBrakeFlag)
+            if (V.EmergencyBrakeFlag || Train.Vehicles[i - 1]->EmergencyBrakeFlag)
                 Cause += "; the brake pipe parted and the emergency brake applied";
-            Events.push_back(Event(Bench, i, TBenchEventKind::CouplingBroken, Cause));
+            Events.push_back(Event(Train, i, TBenchEventKind::CouplingBroken, Cause));
         }
         if (!S.Coupled && Coupled && i >= 1)
             Events.push_back(
-                Event(Bench, i, TBenchEventKind::CoupledByImpact,
+                Event(Train, i, TBenchEventKind::CoupledByImpact,
                       "to " + Ahead() + ", by an automatic coupler, mechanically only"));
 
         if (V.FuseFlag && !S.Fuse)
-            Events.push_back(Event(Bench, i, TBenchEventKind::FuseTripped,
+            Events.push_back(Event(Train, i, TBenchEventKind::FuseTripped,
                                    "motor current " + Figure(std::fabs(V.MotorCurrent), 0) +
                                        " A above the overcurrent limit of " +
                                        std::to_string(V.Imax) + " A"));
         if (S.Mains && !V.Mains && !Derailed)
-            Events.push_back(Event(Bench, i, TBenchEventKind::MainsOpened, MainsCause(V)));
+            Events.push_back(Event(Train, i, TBenchEventKind::MainsOpened, MainsCause(V)));
 
         if (S.Sanding && !V.SandFlag && V.Sand <= 0)
-            Events.push_back(Event(Bench, i, TBenchEventKind::SandOut, "the sand box is empty"));
+            Events.push_back(Event(Train, i, TBenchEventKind::SandOut, "the sand box is empty"));
 
         // Slip is reported for the locomotive, where the driver handles it.
         if (i != 0) continue;
         std::int64_t& Since = SlipSince[static_cast<std::size_t>(i)];
         if (V.SlipFlag && !S.Slipping) {
-            Since = Bench.TickCount;
+            Since = Train.TickCount;
             const double Limit = V.Adhesion(V.TrackCondition.Friction) * V.Mass * g;
             const char* How = V.SlipDirection < 0 ? "wheels sliding" : "wheels spinning";
-            Events.push_back(Event(Bench, i, TBenchEventKind::SlipStarted,
+            Events.push_back(Event(Train, i, TBenchEventKind::SlipStarted,
                                    std::string(How) + " at " + Figure(V.SpeedKmh) +
                                        " km/h: tractive force " + Kilo(std::fabs(V.TractionForce)) +
                                        ", brake force " + Kilo(V.BrakeForce) + ", adhesion limit " +
                                        Kilo(Limit)));
         }
         if (!V.SlipFlag && S.Slipping) {
-            const double Lasted = static_cast<double>(Bench.TickCount - Since) *
-                                  Bench.TimerIntervalMs / 1000.0;
-            Events.push_back(Event(Bench, i, TBenchEventKind::SlipEnded,
+            const double Lasted = static_cast<double>(Train.TickCount - Since) *
+                                  Train.TimerIntervalMs / 1000.0;
+            Events.push_back(Event(Train, i, TBenchEventKind::SlipEnded,
                                    "the wheels caught the rail after " + Figure(Lasted, 2) + " s"));
         }
     }

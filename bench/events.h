@@ -11,7 +11,7 @@
 
 #include "mover.h"
 
-class TForm1;
+class TTrain;
 
 enum class TBenchEventKind : std::uint8_t {
     Derailed,
@@ -43,9 +43,9 @@ struct TBenchEvent {
 class TEventWatch {
 public:
     // The state at the start of a tick, before the force pass.
-    void Before(const TForm1& Bench);
+    void Before(const TTrain& Train);
     // The state after the motion pass: the events of the tick, in vehicle order.
-    std::vector<TBenchEvent> After(const TForm1& Bench);
+    std::vector<TBenchEvent> After(const TTrain& Train);
 
 private:
     struct TState {

@@ -4,24 +4,24 @@
 #include <cstdio>
 
 #include "trace.h"
-#include "unit1.h"
+#include "train.h"
 
-void TInTrainForces::Record(const TForm1& Bench)
+void TInTrainForces::Record(const TTrain& Train)
 {
-    const int Vehicles = std::clamp(Bench.VehicleCount, 0, MaxVehicles);
+    const int Vehicles = std::clamp(Train.VehicleCount, 0, MaxVehicles);
     const std::size_t Couplings = Vehicles > 1 ? static_cast<std::size_t>(Vehicles - 1) : 0;
     if (Extremes.size() != Couplings) Extremes.resize(Couplings);
     for (std::size_t K = 1; K <= Couplings; ++K) {
         TCouplingExtremes& E = Extremes[K - 1];
-        const double Force = Bench.PassForces[K][1];
-        const double Gap = Bench.Vehicles[K - 1]->Couplers[2].CDist;
+        const double Force = Train.PassForces[K][1];
+        const double Gap = Train.Vehicles[K - 1]->Couplers[2].CDist;
         if (Force > E.PeakTension) {
             E.PeakTension = Force;
-            E.PeakTensionTime = Bench.TickTime();
+            E.PeakTensionTime = Train.TickTime();
         }
         if (-Force > E.PeakCompression) {
             E.PeakCompression = -Force;
-            E.PeakCompressionTime = Bench.TickTime();
+            E.PeakCompressionTime = Train.TickTime();
         }
         if (Gap > E.MaxStretch) E.MaxStretch = Gap;
         if (-Gap > E.MaxCompression) E.MaxCompression = -Gap;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class TForm1;
+class TTrain;
 
 struct TCouplingExtremes {
     double PeakTension = 0.0;      // N, >= 0
@@ -30,7 +30,7 @@ class TInTrainForces {
 public:
     // Takes this tick's force-pass values of every coupling (called by the
     // tick after the force pass). A few comparisons per coupling.
-    void Record(const TForm1& Bench);
+    void Record(const TTrain& Train);
     // Coupling k joins vehicle k-1 and vehicle k (k = 1 .. VehicleCount-1);
     // element k-1 of the result. Empty until the first tick.
     const std::vector<TCouplingExtremes>& Couplings() const { return Extremes; }

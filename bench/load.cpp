@@ -56,8 +56,8 @@ void TForm1::Button1Click(const TOpenDialog& OpenDialog)
 
 void TForm1::LoadVehicle(const TOpenDialog& OpenDialog)
 {
-    if (Closed || !IsEnabled(TWidgetId::Button1)) return;
-    const int n = VehicleCount;
+    if (!CanLoad()) return;
+    const int n = Train.VehicleCount;
     if (n >= MaxVehicles) return;
 
     const std::string& CouplingText = Widget(TWidgetId::Edit1).Caption;
@@ -68,8 +68,8 @@ void TForm1::LoadVehicle(const TOpenDialog& OpenDialog)
     }
     CouplerFlag = static_cast<std::uint8_t>(Coupling & 0xFF);
 
-    if (n >= 1) Vehicles[n] = std::make_unique<TMoverParameters>();
-    TMoverParameters& Vehicle = *Vehicles[n];
+    if (n >= 1) Train.Vehicles[n] = std::make_unique<TMoverParameters>();
+    TMoverParameters& Vehicle = *Train.Vehicles[n];
     Vehicle.Mends = Mends;
 
     // The dialog's file name: the previous choice when it was cancelled.
@@ -79,7 +79,7 @@ void TForm1::LoadVehicle(const TOpenDialog& OpenDialog)
     }
     const TChosenFile Chosen = SplitFileName(OpenDialogFileName);
     const bool Locomotive = n == 0;
-    Vehicle.InitVehicle(Locations[n], Rotations[n], 0.0, Chosen.TypeName,
+    Vehicle.InitVehicle(Train.Locations[n], Train.Rotations[n], 0.0, Chosen.TypeName,
                         Locomotive ? std::string(LocomotiveName) : std::to_string(n), 0, "",
                         Locomotive ? 1 : 0);
     const bool Read = Vehicle.LoadCharacteristics(Chosen.Directory);
@@ -96,9 +96,9 @@ void TForm1::LoadVehicle(const TOpenDialog& OpenDialog)
         if (Vehicle.AutoRelay == AutoRelayOptional) Box.Enabled = true;
     } else if (LoadOK) {
         SetText(TWidgetId::Label1, Widget(TWidgetId::Label1).Caption + " " + Vehicle.TypeName);
-        TMoverParameters& Previous = *Vehicles[n - 1];
-        Locations[n].X = Previous.Loc.X - Previous.Dim.Length / 2 - Vehicle.Dim.Length / 2;
-        Vehicle.Loc = Locations[n];
+        TMoverParameters& Previous = *Train.Vehicles[n - 1];
+        Train.Locations[n].X = Previous.Loc.X - Previous.Dim.Length / 2 - Vehicle.Dim.Length / 2;
+        Vehicle.Loc = Train.Locations[n];
         LoadOK = Previous.CoupleTo(2, Vehicle, CouplerFlag) &&
                  Vehicle.CoupleTo(1, Previous, CouplerFlag);
         if (LoadOK) WarnUnstableCoupling(n);
@@ -106,9 +106,9 @@ void TForm1::LoadVehicle(const TOpenDialog& OpenDialog)
 
     if (LoadOK) {
         WritableWidget(TWidgetId::BStart).Enabled = true;
-        VehicleCount = n + 1;
-        if (VehicleCount == MaxVehicles) WritableWidget(TWidgetId::Button1).Enabled = false;
-        SetText(TWidgetId::Label49, "ilosc pojazdow " + std::to_string(VehicleCount));
+        Train.VehicleCount = n + 1;
+        if (Train.VehicleCount == MaxVehicles) WritableWidget(TWidgetId::Button1).Enabled = false;
+        SetText(TWidgetId::Label49, "ilosc pojazdow " + std::to_string(Train.VehicleCount));
     } else {
         SetText(TWidgetId::Label1, std::to_string(ParseError) + " " + std::to_string(LineNo));
         WritableWidget(TWidgetId::Button1).Enabled = false;

@@ -7,85 +7,85 @@
 #include <utility>
 
 #include "ai_driver.h"
-#include "unit1.h"
+#include "train.h"
 
 namespace {
 
 // -- readers behind the tables --
 
 template <auto Field>
-double VehicleField(const TForm1& Bench, int Vehicle)
+double VehicleField(const TTrain& Train, int Vehicle)
 {
-    return static_cast<double>((*Bench.Vehicles[static_cast<std::size_t>(Vehicle)]).*Field);
+    return static_cast<double>((*Train.Vehicles[static_cast<std::size_t>(Vehicle)]).*Field);
 }
 
 template <auto Field>
-double DriverField(const TForm1& Bench, int)
+double DriverField(const TTrain& Train, int)
 {
-    return static_cast<double>((*Bench.Driver).*Field);
+    return static_cast<double>((*Train.Driver).*Field);
 }
 
 template <auto Field>
-double BenchField(const TForm1& Bench, int)
+double BenchField(const TTrain& Train, int)
 {
-    return static_cast<double>(Bench.*Field);
+    return static_cast<double>(Train.*Field);
 }
 
-const TMoverParameters& VehicleOf(const TForm1& Bench, int Vehicle)
+const TMoverParameters& VehicleOf(const TTrain& Train, int Vehicle)
 {
-    return *Bench.Vehicles[static_cast<std::size_t>(Vehicle)];
+    return *Train.Vehicles[static_cast<std::size_t>(Vehicle)];
 }
 
 // The motion pass clears the couplers' own Force, so the coupler force of a
 // tick is the one its force pass left; the display and the log show the same.
 template <int N>
-double CouplerForce(const TForm1& Bench, int Vehicle)
+double CouplerForce(const TTrain& Train, int Vehicle)
 {
-    return Bench.PassForces[static_cast<std::size_t>(Vehicle)][N];
+    return Train.PassForces[static_cast<std::size_t>(Vehicle)][N];
 }
 
 template <int N>
-double CouplerGap(const TForm1& Bench, int Vehicle)
+double CouplerGap(const TTrain& Train, int Vehicle)
 {
-    return Bench.Vehicles[static_cast<std::size_t>(Vehicle)]->Couplers[N].CDist;
+    return Train.Vehicles[static_cast<std::size_t>(Vehicle)]->Couplers[N].CDist;
 }
 
 template <int N>
-double CouplerFlagOf(const TForm1& Bench, int Vehicle)
+double CouplerFlagOf(const TTrain& Train, int Vehicle)
 {
-    return VehicleOf(Bench, Vehicle).Couplers[N].CouplerFlag;
+    return VehicleOf(Train, Vehicle).Couplers[N].CouplerFlag;
 }
 
 template <int N>
-double CollisionPendingOf(const TForm1& Bench, int Vehicle)
+double CollisionPendingOf(const TTrain& Train, int Vehicle)
 {
-    return VehicleOf(Bench, Vehicle).Couplers[N].CollisionPending ? 1.0 : 0.0;
+    return VehicleOf(Train, Vehicle).Couplers[N].CollisionPending ? 1.0 : 0.0;
 }
 
-double LocX(const TForm1& Bench, int Vehicle)
+double LocX(const TTrain& Train, int Vehicle)
 {
-    return VehicleOf(Bench, Vehicle).Loc.X;
+    return VehicleOf(Train, Vehicle).Loc.X;
 }
-double LocY(const TForm1& Bench, int Vehicle)
+double LocY(const TTrain& Train, int Vehicle)
 {
-    return VehicleOf(Bench, Vehicle).Loc.Y;
+    return VehicleOf(Train, Vehicle).Loc.Y;
 }
 
 // The bench's position record is the master position of a vehicle: the
 // vehicle's own Loc trails it by the last step.
-double BenchX(const TForm1& Bench, int Vehicle)
+double BenchX(const TTrain& Train, int Vehicle)
 {
-    return Bench.Locations[static_cast<std::size_t>(Vehicle)].X;
+    return Train.Locations[static_cast<std::size_t>(Vehicle)].X;
 }
 
-double BenchRadius(const TForm1& Bench, int)
+double BenchRadius(const TTrain& Train, int)
 {
-    return Bench.BenchGeometry.Radius;
+    return Train.BenchGeometry.Radius;
 }
 
-double DriverCurrentOrder(const TForm1& Bench, int)
+double DriverCurrentOrder(const TTrain& Train, int)
 {
-    return Bench.Driver->CurrentOrder();
+    return Train.Driver->CurrentOrder();
 }
 
 using M = TMoverParameters;
@@ -203,8 +203,8 @@ const TQuantityDef DriverQuantities[] = {
 };
 
 const TQuantityDef BenchQuantities[] = {
-    {"SimTime", "s", BenchField<&TForm1::SimTime>},
-    {"Energy", "kWh", BenchField<&TForm1::Energy>},
+    {"SimTime", "s", BenchField<&TTrain::SimTime>},
+    {"Energy", "kWh", BenchField<&TTrain::Energy>},
     {"Radius", "m", BenchRadius},
 };
 
@@ -264,28 +264,28 @@ std::string UnknownText(const std::string& Text)
 
 }  // namespace
 
-bool RunningValuesFinite(const TForm1& Bench)
+bool RunningValuesFinite(const TTrain& Train)
 {
     // A NaN or an infinity carries through a sum, so one sum over the values
     // tells whether all are finite (a sum that overflows only sends the
     // caller to look at each value). The reals of the vehicle rows of the
     // table, in four sums that do not wait for one another; counts and
     // flags are always finite.
-    double Sum = Bench.SimTime + Bench.Energy + Bench.BenchGeometry.Radius;
-    for (int i = 0; i < Bench.VehicleCount; ++i) {
+    double Sum = Train.SimTime + Train.Energy + Train.BenchGeometry.Radius;
+    for (int i = 0; i < Train.VehicleCount; ++i) {
         const auto Slot = static_cast<std::size_t>(i);
-        const TMoverParameters& V = *Bench.Vehicles[Slot];
+        const TMoverParameters& V = *Train.Vehicles[Slot];
         const double A = V.Velocity + V.WheelRevs + V.BrakeForce + V.OpposingForce +
                          V.TotalCurrent + V.MotorMoment + V.MainsTimer + V.AuxVolume +
-                         V.dpMainValve + V.Loc.X + Bench.PassForces[Slot][2];
+                         V.dpMainValve + V.Loc.X + Train.PassForces[Slot][2];
         const double B = V.SpeedKmh + V.Odometer + V.BlockForce + V.NetForce + V.MotorVoltage +
                          V.WheelMoment + V.BrakePress + V.MainReservoirAir + V.dpLocalValve +
                          V.Loc.Y + V.Couplers[2].CDist;
         const double C = V.Acceleration + V.TractionForce + V.FrictionForce + V.MotorRevs +
                          V.LineVoltage + V.VentilatorRevs + V.PipePress + V.dpBrake + V.Sand +
-                         Bench.PassForces[Slot][1];
+                         Train.PassForces[Slot][1];
         const double D = V.LateralAcc + V.AxleForce + V.DriveForce + V.MotorCurrent + V.MotorPower +
-                         V.RelayTimer + V.Compressor + V.dpPipe + Bench.Locations[Slot].X +
+                         V.RelayTimer + V.Compressor + V.dpPipe + Train.Locations[Slot].X +
                          V.Couplers[1].CDist + V.LineCurrent;
         Sum += (A + B) + (C + D);
         // A sum that is no longer finite stays so: the rest need not be
@@ -315,31 +315,31 @@ std::string TQuantity::Header() const
     return Name + " [" + Unit + "]";
 }
 
-int TQuantity::VehicleIndex(const TForm1& Bench) const
+int TQuantity::VehicleIndex(const TTrain& Train) const
 {
     if (Scope != TQuantityScope::Vehicle) return -1;
-    const int Index = Vehicle == LastVehicle ? Bench.VehicleCount - 1 : Vehicle;
-    if (Index < 0 || Index >= Bench.VehicleCount || Index >= MaxVehicles) return -1;
-    if (!Bench.Vehicles[static_cast<std::size_t>(Index)]) return -1;
+    const int Index = Vehicle == LastVehicle ? Train.VehicleCount - 1 : Vehicle;
+    if (Index < 0 || Index >= Train.VehicleCount || Index >= MaxVehicles) return -1;
+    if (!Train.Vehicles[static_cast<std::size_t>(Index)]) return -1;
     return Index;
 }
 
-std::optional<double> TQuantity::Value(const TForm1& Bench) const
+std::optional<double> TQuantity::Value(const TTrain& Train) const
 {
     if (Def == nullptr) return std::nullopt;
     switch (Scope) {
     case TQuantityScope::Vehicle: {
-        const int Index = VehicleIndex(Bench);
+        const int Index = VehicleIndex(Train);
         if (Index < 0) return std::nullopt;
-        return Def->Get(Bench, Index);
+        return Def->Get(Train, Index);
     }
     case TQuantityScope::Driver:
-        if (!Bench.Driver) return std::nullopt;
-        return Def->Get(Bench, 0);
+        if (!Train.Driver) return std::nullopt;
+        return Def->Get(Train, 0);
     case TQuantityScope::Bench:
         break;
     }
-    return Def->Get(Bench, 0);
+    return Def->Get(Train, 0);
 }
 
 bool ResolveQuantity(const std::string& Text, TQuantity& Quantity, std::string& Error)

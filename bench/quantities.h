@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class TForm1;
+class TTrain;
 class TMoverParameters;
 
 enum class TQuantityScope { Bench, Driver, Vehicle };
@@ -26,7 +26,7 @@ enum class TQuantityScope { Bench, Driver, Vehicle };
 struct TQuantityDef {
     const char* Name;  // "Velocity", "Couplers[1].Force", "VelDesired"
     const char* Unit;  // "m/s"; "-" for positions, counts and flags
-    double (*Get)(const TForm1& Bench, int Vehicle);
+    double (*Get)(const TTrain& Train, int Vehicle);
     // A vehicle quantity that is a real of the vehicle's record: which one.
     double TMoverParameters::*Real = nullptr;
     // A count or a flag: always a finite number.
@@ -38,7 +38,7 @@ std::span<const TQuantityDef> QuantityDefs(TQuantityScope Scope);
 // True when every vehicle and bench quantity of the registry is a finite
 // number for every vehicle of the train. The bench asks after every motion
 // pass, so the values are read directly, not one call each.
-bool RunningValuesFinite(const TForm1& Bench);
+bool RunningValuesFinite(const TTrain& Train);
 
 // "last": the last vehicle of the train, taken anew at every reading.
 constexpr int LastVehicle = -1;
@@ -55,10 +55,10 @@ struct TQuantity {
     std::string Header() const;
     // Vehicle slot the quantity reads now; -1 when it names no vehicle of
     // the train (or is no vehicle quantity).
-    int VehicleIndex(const TForm1& Bench) const;
+    int VehicleIndex(const TTrain& Train) const;
     // The value now; empty when its vehicle is not in the train or the
     // driver does not exist yet.
-    std::optional<double> Value(const TForm1& Bench) const;
+    std::optional<double> Value(const TTrain& Train) const;
 };
 
 // One line on what a registered quantity is ("speed along the track, ...");

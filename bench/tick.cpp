@@ -1,28 +1,31 @@
-// The tick: the test track's curvature, the two passes over the train, the
-// driver's turn, the display of the locomotive and the last vehicle, and the
-// line of the bench log.
+// The tick of the bench: the train's step, then the driver's turn, the
+// display of the locomotive and the last vehicle, and the line of the bench
+// log.
 //
 // The order of one tick, which the display, the log, the traces and the
 // force report depend on:
-//  1. SimTime grows by dt; the track's radius follows the locomotive's
-//     position in the bench's location record.
-//  2. Force pass: StepForces on every vehicle, front to rear. Nothing moves,
-//     so every coupler force comes from the same instant. The first vehicle
-//     of a coupled joint computes it and mirrors the force into its
-//     neighbour's end, which then takes it as it is.
-//  3. Motion pass: StepMotion on every vehicle, front to rear, given the
-//     bench's location record, to which the distance moved is then added.
-//     The record leads; each vehicle's own Loc is the record before this
-//     step's move. Just before its step clears them, the forces of the
-//     vehicle's couplers are copied into PassForces (no motion step touches
-//     another vehicle's coupler forces); their gaps, CDist, stay until the
-//     next force pass. The display, the log line, the traces and the force
-//     report all show these values of the force pass.
-//  4. The force report records the forces and gaps of the tick. Then every
-//     running value is looked at: one that is no longer finite stops the
-//     run there (Diverged), before the driver, display or log.
-//  5. The driver's turn and the track's speed commands (DriverTurn).
-//  6. The display of this tick and one line of the bench log.
+//  1. The train's step (TTrain::Step):
+//     a. SimTime grows by dt; the track's radius follows the locomotive's
+//        position in the train's location record.
+//     b. Force pass: StepForces on every vehicle, front to rear. Nothing
+//        moves, so every coupler force comes from the same instant. The
+//        first vehicle of a coupled joint computes it and mirrors the force
+//        into its neighbour's end, which then takes it as it is.
+//     c. Motion pass: StepMotion on every vehicle, front to rear, given the
+//        train's location record, to which the distance moved is then added.
+//        The record leads; each vehicle's own Loc is the record before this
+//        step's move. Just before its step clears them, the forces of the
+//        vehicle's couplers are copied into PassForces (no motion step
+//        touches another vehicle's coupler forces); their gaps, CDist, stay
+//        until the next force pass. The display, the log line, the traces
+//        and the force report all show these values of the force pass.
+//     d. The force report records the forces and gaps of the tick. Then
+//        every running value is looked at: one that is no longer finite
+//        ends the run there, before the events, driver, display or log.
+//     e. The events of the tick.
+//  2. The driver's turn and the track's speed commands (DriverTurn).
+//  3. The locomotive's energy counter; the display of this tick and one line
+//     of the bench log.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -30,18 +33,6 @@
 #include "unit1.h"
 
 namespace {
-
-// The test track: from each distance of the locomotive on, the curve radius
-// [m] of the track; beyond the first 200 m the track never turns straight
-// by running back.
-struct TTrackSection {
-    double From;    // m, exclusive
-    double Radius;  // m
-};
-constexpr TTrackSection TestTrack[] = {
-    {200.0, 1000.0},  {1000.0, -500.0}, {1500.0, 0.0},
-    {2000.0, 1500.0}, {2200.0, 3000.0}, {2400.0, 0.0},
-};
 
 // The energy counter's whole kilowatt-hours; a value that is no finite
 // number (or beyond the counter) is never converted to an integer.
@@ -61,46 +52,26 @@ double SignedSpeedKmh(const TMoverParameters& Vehicle)
 
 void TForm1::Timer1Timer()
 {
-    if (Closed || !IsEnabled(TWidgetId::Timer1) || VehicleCount < 1) return;
-    const double dt = TimerIntervalMs / 1000.0;
-    const int Last = VehicleCount - 1;
-    SimTime += dt;
-    ++TickCount;
-
-    const double X = Locations[0].X;
-    for (const TTrackSection& Section : TestTrack)
-        if (X > Section.From) BenchGeometry.Radius = Section.Radius;
-
-    Watch.Before(*this);
-    // No vehicle moves in the force pass, so every coupler force of the tick
-    // comes from the same instant.
-    for (int i = 0; i <= Last; ++i) Vehicles[i]->StepForces(dt);
-
-    for (int i = 0; i <= Last; ++i) {
-        TMoverParameters& Vehicle = *Vehicles[i];
-        // The motion step clears the couplers' forces; keep what the force
-        // pass computed for the display, the log and the in-train force report.
-        for (int c = 1; c <= 2; ++c) PassForces[i][c] = Vehicle.Couplers[c].Force;
-        const double Moved = Vehicle.StepMotion(BenchGeometry, BenchCondition, dt, BenchSupply,
-                                                Locations[i], Rotations[i]);
-        Locations[i].X += Moved;
+    if (!Running() || Train.VehicleCount < 1) return;
+    const double dt = Train.StepSeconds();
+    TTrain::TTickOutcome Tick = Train.Step(dt);
+    if (Tick.Diverged) {
+        StopDivergedRun();
+        return;
     }
-    InTrainForces.Record(*this);
-    // A value that is no longer a number ends the run before it reaches the
-    // driver, the display or the log.
-    if (Diverged()) return;
-    NoteEvents(Watch.After(*this));
+    NoteEvents(std::move(Tick.Events));
 
     DriverTurn(dt);
+    Train.MeterEnergy(dt);
     ShowTick(dt);
     WriteLogLine();
 }
 
 void TForm1::ShowTick(double dt)
 {
-    const int Last = VehicleCount - 1;
-    const TMoverParameters& Loco = *Vehicles[0];
-    const TMoverParameters& LastVehicle = *Vehicles[Last];
+    const int Last = Train.VehicleCount - 1;
+    const TMoverParameters& Loco = *Train.Vehicles[0];
+    const TMoverParameters& LastVehicle = *Train.Vehicles[Last];
 
     // Traction group: the locomotive when it is powered, otherwise the
     // highest-numbered powered wagon; with none the fields stay as they are.
@@ -109,10 +80,10 @@ void TForm1::ShowTick(double dt)
         Traction = 0;
     } else {
         for (int k = Last; k >= 1 && Traction < 0; --k)
-            if (Vehicles[k]->PWR > 0) Traction = k;
+            if (Train.Vehicles[k]->PWR > 0) Traction = k;
     }
     if (Traction >= 0) {
-        const TMoverParameters& Powered = *Vehicles[Traction];
+        const TMoverParameters& Powered = *Train.Vehicles[Traction];
         SetCurrent(TWidgetId::Label2, Traction, Powered.MotorCurrent);
         SetReal(TWidgetId::Label3, Powered.TractionForce / 1000, " kN");
         SetInteger(TWidgetId::Label13, Powered.MainCtrlPos);
@@ -121,7 +92,7 @@ void TForm1::ShowTick(double dt)
         SetInteger(TWidgetId::Label21, Powered.ScndCtrlActualPos);
     }
 
-    SetReal(TWidgetId::Label4, Locations[0].X, " m");
+    SetReal(TWidgetId::Label4, Train.Locations[0].X, " m");
     SetReal(TWidgetId::Label5, SignedSpeedKmh(Loco), " km/h");
     SetReal(TWidgetId::Label6, Loco.Acceleration, " m/ss");
     SetReal(TWidgetId::Label9, Loco.BrakeForce / 1000, " kN");
@@ -133,50 +104,50 @@ void TForm1::ShowTick(double dt)
     SetInteger(TWidgetId::Label16, Loco.AmmeterReading(1));
     SetInteger(TWidgetId::Label17, Loco.AmmeterReading(2));
     SetText(TWidgetId::Label19, Loco.SlipFlag ? "Poslizg!" : " ");
-    SetReal(TWidgetId::Label22, Locations[1].X, " m");
-    if (VehicleCount >= 2) {
-        const TMoverParameters& Second = *Vehicles[1];
+    SetReal(TWidgetId::Label22, Train.Locations[1].X, " m");
+    if (Train.VehicleCount >= 2) {
+        const TMoverParameters& Second = *Train.Vehicles[1];
         SetReal(TWidgetId::Label23, SignedSpeedKmh(Second), " km/h");
         SetReal(TWidgetId::Label24, Distance(Loco.Loc, Second.Loc, Loco.Dim, Second.Dim), " m");
     }
     SetReal(TWidgetId::Label25, Loco.WheelRevs, " 1/s");
-    SetReal(TWidgetId::Label28, Locations[2].X, " m");
-    if (VehicleCount >= 3) SetReal(TWidgetId::Label29, SignedSpeedKmh(*Vehicles[2]), " km/h");
+    SetReal(TWidgetId::Label28, Train.Locations[2].X, " m");
+    if (Train.VehicleCount >= 3)
+        SetReal(TWidgetId::Label29, SignedSpeedKmh(*Train.Vehicles[2]), " km/h");
     SetReal(TWidgetId::Label30, Loco.dpLocalValve / dt, " MPa/s");
     SetReal(TWidgetId::Label31, Loco.dpBrake / dt, " MPa/s");
     SetReal(TWidgetId::Label32, Loco.dpMainValve / dt, " MPa/s");
     SetReal(TWidgetId::Label33, Loco.dpPipe / dt, " MPa/s");
-    if (VehicleCount >= 2) SetReal(TWidgetId::Label34, LastVehicle.PipePress, " MPa");
-    SetReal(TWidgetId::Label35, Locations[3].X, " m");
-    if (VehicleCount >= 2) {
+    if (Train.VehicleCount >= 2) SetReal(TWidgetId::Label34, LastVehicle.PipePress, " MPa");
+    SetReal(TWidgetId::Label35, Train.Locations[3].X, " m");
+    if (Train.VehicleCount >= 2) {
         SetReal(TWidgetId::Label36, SignedSpeedKmh(LastVehicle), " km/h");
         // The force of this tick's force pass: the motion pass has already
         // cleared the coupler's own Force.
-        SetReal(TWidgetId::Label37, PassForces[Last][1] / 1000, " kN");
+        SetReal(TWidgetId::Label37, Train.PassForces[Last][1] / 1000, " kN");
         SetReal(TWidgetId::Label38, LastVehicle.BrakePress, " MPa");
     }
     SetReal(TWidgetId::Label39, Loco.MotorPower / 1000, " kW");
-    Energy += Loco.MotorPower * dt / 3600000;
-    SetEnergy(TWidgetId::Label40, WholeKilowattHours(Energy));
+    SetEnergy(TWidgetId::Label40, WholeKilowattHours(Train.Energy));
     WritableWidget(TWidgetId::Label41).Visible = Loco.SandFlag;
     ShowDriverTargets();
-    if (VehicleCount >= 2) SetReal(TWidgetId::Label44, Locations[Last].X, " m");
+    if (Train.VehicleCount >= 2) SetReal(TWidgetId::Label44, Train.Locations[Last].X, " m");
     SetInteger(TWidgetId::Label45, Loco.Reverser);
     ShowDriverOrders();
     SetInteger(TWidgetId::Label48, Loco.Mains ? 1 : 0);
     SetText(TWidgetId::Label51, Loco.PendingCommand.Command);
     SetReal(TWidgetId::Label52, Loco.PendingCommand.Value1, "");
-    SetReal(TWidgetId::lczas, SimTime, " s");
+    SetReal(TWidgetId::lczas, Train.SimTime, " s");
 }
 
 void TForm1::WriteLogLine()
 {
     if (!LogUsable) return;
-    const TMoverParameters& Loco = *Vehicles[0];
+    const TMoverParameters& Loco = *Train.Vehicles[0];
     // SimTime, block force, main valve change, acceleration, and the force
     // of the locomotive's rear coupler as this tick's force pass left it.
-    const double Values[] = {SimTime, Loco.BlockForce, Loco.dpMainValve, Loco.Acceleration,
-                             PassForces[0][2]};
+    const double Values[] = {Train.SimTime, Loco.BlockForce, Loco.dpMainValve, Loco.Acceleration,
+                             Train.PassForces[0][2]};
     for (std::size_t I = 0; I < LogColumns; ++I) {
         char* const Column = LogLine.data() + I * (Exp23Width + 1);
         LogLineColumns[I].Write(Column, Values[I]);

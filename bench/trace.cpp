@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "unit1.h"
+#include "train.h"
 
 namespace {
 
@@ -35,22 +35,22 @@ int TTrace::Open(const std::string& FileName, std::vector<TQuantity> Quantities,
     return File.Flush();
 }
 
-int TTrace::WriteRow(const TForm1& Bench)
+int TTrace::WriteRow(const TTrain& Train)
 {
     Row.clear();
-    AppendNumber(Row, Bench.TickTime());
+    AppendNumber(Row, Train.TickTime());
     for (const TQuantity& Quantity : Columns) {
         Row += ',';
-        if (const std::optional<double> Value = Quantity.Value(Bench)) AppendNumber(Row, *Value);
+        if (const std::optional<double> Value = Quantity.Value(Train)) AppendNumber(Row, *Value);
     }
     Row += '\n';
     File.WriteText(Row);
     return File.Flush();
 }
 
-bool TTrace::RowDue(const TForm1& Bench) const
+bool TTrace::RowDue(const TTrain& Train) const
 {
-    return Bench.TickCount % Every == 0;
+    return Train.TickCount % Every == 0;
 }
 
 int TTrace::Close()

@@ -10,7 +10,7 @@
 #include "mctools.h"
 #include "quantities.h"
 
-class TForm1;
+class TTrain;
 
 // The shortest text that reads back as exactly Value ("0.02", "-1.5e-07").
 std::string CsvNumber(double Value);
@@ -22,10 +22,10 @@ public:
     int Open(const std::string& FileName, std::vector<TQuantity> Quantities, int EveryTicks = 1);
     // Whether the tick just run is one of the trace's rows: every tick whose
     // count is a multiple of EveryTicks, so the rows fall on round times.
-    bool RowDue(const TForm1& Bench) const;
+    bool RowDue(const TTrain& Train) const;
     // One row of the bench as it is now. A quantity without a value (its
     // vehicle is not in the train) leaves its cell empty.
-    int WriteRow(const TForm1& Bench);
+    int WriteRow(const TTrain& Train);
     int Close();
 
     bool IsOpen() const { return File.IsOpen(); }

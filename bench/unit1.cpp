@@ -35,28 +35,28 @@ void TForm1::ReportLogError(const char* What)
 void TForm1::FormCreate()
 {
     WritableWidget(TWidgetId::Timer1).Enabled = false;
-    VehicleCount = 0;
-
     // Without a log the bench still runs; the error is shown once.
     const int Created = LogFile.Create(BenchLogName);
     LogUsable = Created == FileOk;
     if (!LogUsable) ReportLogError("create");
 
-    SimTime = 0.0;
-    TickCount = 0;
     Events.clear();
-    Vehicles[0] = std::make_unique<TMoverParameters>();
-    BenchGeometry = Track.Geometry();
-    BenchCondition = Track.Condition();
-    BenchSupply = Track.Supply();
-    Locations.fill(TLocation{});
-    Rotations.fill(TLocation{});
-    Energy = 0.0;
+    Train.Reset(Track.Geometry(), Track.Condition(), Track.Supply());
 }
 
-double TForm1::TickTime() const
+bool TForm1::Running() const
 {
-    return static_cast<double>(TickCount * TimerIntervalMs) / 1000.0;
+    return !Closed && IsEnabled(TWidgetId::Timer1);
+}
+
+bool TForm1::CanLoad() const
+{
+    return !Closed && IsEnabled(TWidgetId::Button1);
+}
+
+bool TForm1::CanStart() const
+{
+    return !Closed && IsEnabled(TWidgetId::BStart);
 }
 
 void TForm1::SetEventSink(TEventSink NewSink)
@@ -74,19 +74,19 @@ void TForm1::NoteEvents(std::vector<TBenchEvent> NewEvents)
 
 bool TForm1::SetTrackSetting(const TTrackSettingSpec& Setting, double Value)
 {
-    if (Closed || IsEnabled(TWidgetId::Timer1)) return false;
+    if (Closed || Running()) return false;
     Track.*Setting.Field = Value;
-    const double Radius = BenchGeometry.Radius;
-    BenchGeometry = Track.Geometry();
-    BenchGeometry.Radius = Radius;
-    BenchCondition = Track.Condition();
-    BenchSupply = Track.Supply();
+    const double Radius = Train.BenchGeometry.Radius;
+    Train.BenchGeometry = Track.Geometry();
+    Train.BenchGeometry.Radius = Radius;
+    Train.BenchCondition = Track.Condition();
+    Train.BenchSupply = Track.Supply();
     return true;
 }
 
 void TForm1::BStartClick()
 {
-    if (Closed || !IsEnabled(TWidgetId::BStart)) return;
+    if (!CanStart()) return;
     // From now on the train is fixed.
     WritableWidget(TWidgetId::Button1).Enabled = false;
     WritableWidget(TWidgetId::Edit1).Enabled = false;
@@ -101,7 +101,7 @@ void TForm1::Button2Click()
 {
     if (Closed) return;
     // Before Start the log was never written and stays as created.
-    if (IsEnabled(TWidgetId::Timer1)) {
+    if (Running()) {
         WritableWidget(TWidgetId::Timer1).Enabled = false;
         if (LogFile.IsOpen()) {
             const int Result = LogFile.Close();
@@ -109,11 +109,11 @@ void TForm1::Button2Click()
         }
         LogUsable = false;
     }
-    if (Driver) {
-        Driver->CloseLog();
-        Driver.reset();
+    if (Train.Driver) {
+        Train.Driver->CloseLog();
+        Train.Driver.reset();
     }
     // Every vehicle goes, also one left in its slot by a failed Load.
-    for (auto& Vehicle : Vehicles) Vehicle.reset();
+    for (auto& Vehicle : Train.Vehicles) Vehicle.reset();
     Closed = true;
 }

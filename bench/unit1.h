@@ -11,15 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "ai_driver.h"
 #include "events.h"
-#include "forces.h"
 #include "mctools.h"
 #include "mover.h"
-#include "mtable.h"
 #include "track.h"
-
-constexpr int MaxVehicles = 31;  // Vehicles[0..30]
+#include "train.h"
 
 // What a widget shows: a label's caption (or an edit box's text), and the
 // enabled, checked and visible states.
@@ -129,16 +125,6 @@ struct TButtonSpec {
     void (TForm1::*Handler)();
 };
 
-// The first value that was no longer a finite number after a tick's motion
-// pass: the run stops there.
-struct TDivergence {
-    double Time = 0.0;     // s, simulated time of the tick
-    int Vehicle = 0;       // slot in the train
-    std::string Quantity;  // registry name: "1.Velocity"
-    double Value = 0.0;    // NaN or an infinity
-    std::string Cause;     // the likely cause, one sentence
-};
-
 class TForm1 {
 public:
     // Sets up the widgets as the form designs them; FormCreate (the window's
@@ -149,48 +135,35 @@ public:
     TForm1& operator=(const TForm1&) = delete;
 
     // -- bench state --
-    std::array<std::unique_ptr<TMoverParameters>, MaxVehicles> Vehicles;
-    int VehicleCount = 0;
-    std::array<TLocation, MaxVehicles> Locations{};
-    std::array<TLocation, MaxVehicles> Rotations{};
+    // The train the Loads build and the timer steps.
+    TTrain Train;
     TLocation CommandLocation;
     std::uint8_t CouplerFlag = 0;
     bool LoadOK = false;
-    TTrackGeometry BenchGeometry;
-    TTrackCondition BenchCondition;
-    TSupply BenchSupply;
-    double SimTime = 0.0;  // s
-    double Energy = 0.0;   // kWh
     TTextWriter LogFile;
-    std::unique_ptr<TController> Driver;
-    std::unique_ptr<TTrainParameters> TrainParams;
-    int TimerIntervalMs = 20;  // Timer1.Interval
     // File name held by the file-open dialog (the previous choice when the
     // user cancels; empty before any choice).
     std::string OpenDialogFileName;
     bool Closed = false;  // the window has been closed
-    // Coupler forces [vehicle][coupler 1..2] as this tick's force pass
-    // computed them (the motion pass clears the couplers' own Force, so the
-    // display and the log read these).
-    std::array<std::array<double, 3>, MaxVehicles> PassForces{};
-    // The gaps of this tick's force pass stay in the couplers' own CDist:
-    // only the force pass measures them.
-    TInTrainForces InTrainForces;
-    // Ticks since Start; the time of tick n is n x the timer interval.
-    std::int64_t TickCount = 0;
     // The physical events of the run, in the order they happened.
     std::vector<TBenchEvent> Events;
-    // The track and supply that start-up and the settings give the records
-    // above; the defaults are the bench's fixed values.
+    // The track and supply that start-up and the settings give the train's
+    // records; the defaults are the bench's fixed values.
     TTrackSettings Track;
-    // Set when the model diverged: the timer was stopped and the logs were
-    // closed at the last finite tick.
-    std::optional<TDivergence> Divergence;
     // The mends of the model every vehicle of the train gets (all on; every
     // one off for the model as first written).
     TModelMends Mends;
     // An input/output error of log.dat or of the driver's log was reported.
     bool LogFailed = false;
+
+    // -- run state --
+    // The timer runs: Start has fixed the train, and neither Close nor a
+    // divergence has stopped it.
+    bool Running() const;
+    // A Load would act: before Start, with a free slot, and no Load failed.
+    bool CanLoad() const;
+    // Start would act: a vehicle is loaded and the run has not started.
+    bool CanStart() const;
 
     // -- one operation per window event --
     void FormCreate();
@@ -227,9 +200,6 @@ public:
     void Button14Click();      // V=30
     void Button15Click();      // AI
 
-    // The simulated time as ticks x the timer interval: the same instant as
-    // SimTime, without the rounding of its sums (3.38, not 3.3800000000000026).
-    double TickTime() const;
     // Told of every event as it is added to Events.
     using TEventSink = std::function<void(const TBenchEvent&)>;
     void SetEventSink(TEventSink EventSink);
@@ -301,16 +271,15 @@ private:
     void ShowDriverTargets();  // Label42, Label43
     void ShowDriverOrders();   // Label46, Label47
     void WriteLogLine();
-    // After the motion pass: true, with the run stopped and reported, when a
-    // running value of the train is no longer finite.
-    bool Diverged();
+    // The train diverged: the run stops at the last finite tick, with one
+    // message saying when, where, what and the likely cause.
+    void StopDivergedRun();
     // The warnings of a Load that couples vehicle n to the one before it.
     void WarnUnstableCoupling(int n);
     void NoteEvents(std::vector<TBenchEvent> NewEvents);
 
     TMessageSink Sink;
     TEventSink EventSink;
-    TEventWatch Watch;
     mutable std::array<TWidgetState, WidgetCount> Widgets;
     mutable std::array<TPendingText, WidgetCount> Pending{};
     // The last line of log.dat, kept so that a column whose value has not

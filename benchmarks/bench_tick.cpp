@@ -64,7 +64,7 @@ void BM_Tick(benchmark::State& State, int Vehicles, bool Logs)
     std::filesystem::current_path(ScratchDir / (Logs ? "logs" : "nologs"));
     DriverLogEnabled = Logs;
     auto Bench = StartedTrain(Vehicles);
-    if (Bench->VehicleCount != Vehicles) {
+    if (Bench->Train.VehicleCount != Vehicles) {
         State.SkipWithError(("the train did not load from " + VehicleDir).c_str());
         return;
     }
@@ -217,18 +217,18 @@ BENCHMARK(BM_RealToStr_Buffer);
 void BM_InTrainForcesRecord(benchmark::State& State)
 {
     TForm1 Bench;
-    for (auto& Vehicle : Bench.Vehicles) Vehicle = std::make_unique<TMoverParameters>();
-    Bench.VehicleCount = MaxVehicles;
+    for (auto& Vehicle : Bench.Train.Vehicles) Vehicle = std::make_unique<TMoverParameters>();
+    Bench.Train.VehicleCount = MaxVehicles;
     double Force = 0.0;
     for (auto _ : State) {
         Force += 1.0;
-        Bench.SimTime = Force;
+        Bench.Train.SimTime = Force;
         for (int I = 0; I < MaxVehicles; ++I) {
-            Bench.PassForces[I][1] = (I % 2 == 0 ? Force : -Force);
-            Bench.Vehicles[I]->Couplers[2].CDist = (I % 2 == 0 ? -Force : Force) * 1e-6;
+            Bench.Train.PassForces[I][1] = (I % 2 == 0 ? Force : -Force);
+            Bench.Train.Vehicles[I]->Couplers[2].CDist = (I % 2 == 0 ? -Force : Force) * 1e-6;
         }
-        Bench.InTrainForces.Record(Bench);
-        benchmark::DoNotOptimize(Bench.InTrainForces.Couplings().data());
+        Bench.Train.InTrainForces.Record(Bench.Train);
+        benchmark::DoNotOptimize(Bench.Train.InTrainForces.Couplings().data());
     }
 }
 BENCHMARK(BM_InTrainForcesRecord);

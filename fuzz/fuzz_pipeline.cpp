@@ -114,9 +114,9 @@ bool ShowsNonFinite(const TForm1& Bench)
         if (Text.find("Nan") != std::string::npos || Text.find("Inf") != std::string::npos)
             return true;
     }
-    for (int i = 0; i < Bench.VehicleCount; ++i)
+    for (int i = 0; i < Bench.Train.VehicleCount; ++i)
         for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Vehicle))
-            if (!std::isfinite(Def.Get(Bench, i))) return true;
+            if (!std::isfinite(Def.Get(Bench.Train, i))) return true;
     return false;
 }
 
@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Bench.BStartClick();
     const auto& Buttons = TForm1::Buttons();
     if (In.Byte() % 2 == 0) Bench.Button15Click();  // the automatic driver
-    for (int Tick = 0; Tick < Ticks && Bench.ControlEnabled("Timer1"); ++Tick) {
+    for (int Tick = 0; Tick < Ticks && Bench.Running(); ++Tick) {
         // Now and then a button, every 16 ticks at most.
         if (Tick % 16 == 0 && In.Left()) {
             const std::uint8_t Choice = In.Byte();
@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                 (Bench.*Buttons[Choice / 8].Handler)();
         }
         Bench.Timer1Timer();
-        if (Bench.Divergence) break;
+        if (Bench.Train.Divergence) break;
         if (ShowsNonFinite(Bench)) __builtin_trap();
     }
     Bench.Button2Click();

@@ -1,5 +1,7 @@
 #include "bench_session.h"
 
+#include "standard_streams.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,6 +43,9 @@ std::string NoteText(const std::string& Line, bool KeepLineNumbers)
 // may enter but not list serves as well.
 TWorkdir::TWorkdir(const std::string& Path)
 {
+    // The host process may run with a standard descriptor closed: the
+    // bench's own files (this directory, the logs) never take its number.
+    HoldStandardDescriptors();
     Fd = ::open(Path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (Fd < 0) ThrowErrno(Path);
     std::error_code Ec;
@@ -85,13 +90,13 @@ TRecording::TRecording(std::vector<std::string> Keys, std::vector<TQuantity> Qua
 {
 }
 
-void TRecording::AfterTick(const TForm1& Bench)
+void TRecording::AfterTick(const TTrain& Train)
 {
-    if (!IsActive || static_cast<std::uint64_t>(Bench.TickCount) % Period != 0) return;
-    Times.push_back(Bench.TickTime());  // as the trace files write it
+    if (!IsActive || static_cast<std::uint64_t>(Train.TickCount) % Period != 0) return;
+    Times.push_back(Train.TickTime());  // as the trace files write it
     for (std::size_t I = 0; I < Quantities.size(); ++I)
         Columns[I].push_back(
-            Quantities[I].Value(Bench).value_or(std::numeric_limits<double>::quiet_NaN()));
+            Quantities[I].Value(Train).value_or(std::numeric_limits<double>::quiet_NaN()));
 }
 
 // -- the session --
@@ -159,9 +164,9 @@ void TBenchSession::AddRunnerNote(const std::string& Line)
     Notes.push_back({TNoteKind::Note, NoteText(Line, KeepLineNumbers)});
 }
 
-void TBenchSession::AfterTick(const TForm1& Bench)
+void TBenchSession::AfterTick(const TTrain& Train)
 {
-    for (const auto& Recording : Recordings) Recording->AfterTick(Bench);
+    for (const auto& Recording : Recordings) Recording->AfterTick(Train);
 }
 
 TBenchSession::TOutcome TBenchSession::RunLine(const std::string& Line, int LineNumber,
@@ -260,5 +265,5 @@ void TBenchSession::AddRecording(std::shared_ptr<TRecording> Recording)
     Recordings.push_back(std::move(Recording));
     // Ticks run with no observer until something is recorded.
     if (!Analysis.TickObserver)
-        Analysis.TickObserver = [this](const TForm1& Bench) { AfterTick(Bench); };
+        Analysis.TickObserver = [this](const TTrain& Train) { AfterTick(Train); };
 }

@@ -60,7 +60,7 @@ public:
     TRecording(std::vector<std::string> Keys, std::vector<TQuantity> Quantities,
                std::uint64_t Every);
 
-    void AfterTick(const TForm1& Bench);
+    void AfterTick(const TTrain& Train);
 
     const std::vector<std::string>& Keys() const { return ColumnKeys; }
     const std::vector<double>& Time() const { return Times; }
@@ -154,7 +154,7 @@ private:
 
     TOutcome RunLine(const std::string& Line, int LineNumber, bool KeepLineNumbers);
     void AddRunnerNote(const std::string& Line);
-    void AfterTick(const TForm1& Bench);
+    void AfterTick(const TTrain& Train);
 
     TWorkdir Dir;
     std::vector<TNote> Notes;

@@ -240,9 +240,9 @@ public:
         const std::string Line = Path.is_none() ? "load" : "load " + PathFromPython(Path);
         auto Held = Acquire(*Lock);
         RequireOpen();
-        const int Before = Session->Bench().VehicleCount;
+        const int Before = Session->Bench().Train.VehicleCount;
         const TBenchSession::TOutcome Outcome = Session->Run(Line);
-        const bool Joined = Session->Bench().VehicleCount > Before;
+        const bool Joined = Session->Bench().Train.VehicleCount > Before;
         Held.unlock();
         Finish(Outcome);
         return Joined;
@@ -278,7 +278,7 @@ public:
             }
             if (Outcome.Refused || Outcome.Failed()) break;
             Left -= Run;
-            if (!Session->Bench().Widget(TWidgetId::Timer1).Enabled) break;
+            if (!Session->Bench().Running()) break;
             if (Left > 0 && PyErr_CheckSignals() != 0) {
                 Interrupted = true;
                 break;
@@ -286,7 +286,7 @@ public:
         } while (Left > 0);
         // False once the timer is off: it never ran, or the bench stopped the
         // run on the way.
-        const bool Running = Session->Bench().Widget(TWidgetId::Timer1).Enabled;
+        const bool Running = Session->Bench().Running();
         Held.unlock();
         if (Interrupted) {
             py::error_already_set Signal;  // taken aside while the notes go out
@@ -356,7 +356,7 @@ public:
         TQuantity Quantity;
         std::string Error;
         if (!ResolveQuantity(Name, Quantity, Error)) RaiseError(Error);
-        const std::optional<double> Value = Quantity.Value(Session->Bench());
+        const std::optional<double> Value = Quantity.Value(Session->Bench().Train);
         if (!Value) {
             if (Quantity.Scope == TQuantityScope::Driver)
                 RaiseError(Quantity.Name + " has no value: the driver exists from Start on");
@@ -393,7 +393,7 @@ public:
             // As for a trace: once Start has fixed the train, a vehicle beyond
             // it can never be read.
             if (Quantity.Scope == TQuantityScope::Vehicle && Quantity.Vehicle != LastVehicle &&
-                Bench.Widget(TWidgetId::Timer1).Enabled && Quantity.Vehicle >= Bench.VehicleCount)
+                Bench.Running() && Quantity.Vehicle >= Bench.Train.VehicleCount)
                 RaiseError("no vehicle " + std::to_string(Quantity.Vehicle) + " in the train (\"" +
                            Key + "\")");
             Quantities.push_back(std::move(Quantity));
@@ -410,7 +410,7 @@ public:
         {
             const auto Held = Acquire(*Lock);
             RequireOwner();
-            Couplings = Session->Bench().InTrainForces.Couplings();
+            Couplings = Session->Bench().Train.InTrainForces.Couplings();
         }
         py::module_ Numpy = py::module_::import("numpy");
         py::list Columns;
@@ -534,7 +534,7 @@ public:
         if (Lock->Owner != ::getpid())
             return "<tormola.Bench of process " + std::to_string(Lock->Owner) + ">";
         return "<tormola.Bench workdir='" + Workdir() + "' vehicles " +
-               std::to_string(Session->Bench().VehicleCount) + (Closed() ? ", closed>" : ">");
+               std::to_string(Session->Bench().Train.VehicleCount) + (Closed() ? ", closed>" : ">");
     }
 
 private:

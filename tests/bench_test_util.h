@@ -69,7 +69,7 @@ public:
         ADD_FAILURE() << "no button " << Caption;
     }
     std::string Field(const std::string& Name) const { return Form.FieldText(Name); }
-    TMoverParameters& Vehicle(int Index) { return *Form.Vehicles[Index]; }
+    TMoverParameters& Vehicle(int Index) { return *Form.Train.Vehicles[Index]; }
 
     TScratchDir Scratch;
     std::vector<std::string> Messages;

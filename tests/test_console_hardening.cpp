@@ -451,6 +451,34 @@ TEST_F(ConsoleHardening, AClosedOrFullStandardOutputIsAFailedWrite)
     }
 }
 
+// A word that looks like an option but is none, or more than one script, is
+// a wrong command line: status 2 with the usage text, and no file is read.
+TEST_F(ConsoleHardening, AWrongCommandLineIsAUsageError)
+{
+    WriteFile(Dir / "script.txt", "tick 1\n");
+    for (const std::string Args : {"--bogus", "-x", "script.txt script.txt", "--bogus script.txt"}) {
+        SCOPED_TRACE(Args);
+        const TRun Result = RunConsole(Args);
+        EXPECT_EQ(Result.Status, 2);
+        EXPECT_NE(Result.Err.find("usage: tormola-console"), std::string::npos) << Result.Err;
+        EXPECT_FALSE(fs::exists(Dir / "log.dat"));
+    }
+    EXPECT_NE(RunConsole("--bogus").Err.find("unknown option --bogus"), std::string::npos);
+}
+
+// Symbolic links that lead round in a loop are named as such, not as a file
+// of the wrong kind.
+TEST_F(ConsoleHardening, ALoopOfLinksIsNamedAsSuch)
+{
+    fs::create_symlink("B.chk", Dir / "A.chk");
+    fs::create_symlink("A.chk", Dir / "B.chk");
+    const TRun Check = RunConsole("--check A.chk");
+    EXPECT_EQ(Check.Status, 1);
+    EXPECT_EQ(Check.Out,
+              "A.chk: error -8 at line 0: \"A.chk\" cannot be opened: its symbolic links lead "
+              "round in a loop and never reach a file.\n");
+}
+
 // Every exit status of a run, each for what it says.
 TEST_F(ConsoleHardening, ExitStatuses)
 {

@@ -18,8 +18,8 @@ protected:
     void SetUp() override
     {
         for (int I = 0; I < 2; ++I) {
-            Bench.Vehicles[I] = std::make_unique<TMoverParameters>();
-            TMoverParameters& V = *Bench.Vehicles[I];
+            Bench.Train.Vehicles[I] = std::make_unique<TMoverParameters>();
+            TMoverParameters& V = *Bench.Train.Vehicles[I];
             V.TypeName = I == 0 ? "Loco" : "Wagon";
             V.CategoryFlag = 1;
             V.TrackWidth = 1.435;
@@ -27,18 +27,18 @@ protected:
             V.Mass = 80000;
             V.TrackCondition = TTrackCondition{1.435, 0.15, 3, 25, 0, 120};
         }
-        Bench.VehicleCount = 2;
-        Bench.Vehicles[0]->Couplers[2].CouplerFlag = 3;
-        Bench.Vehicles[1]->Couplers[1].CouplerFlag = 3;
-        Bench.TickCount = 169;
+        Bench.Train.VehicleCount = 2;
+        Bench.Train.Vehicles[0]->Couplers[2].CouplerFlag = 3;
+        Bench.Train.Vehicles[1]->Couplers[1].CouplerFlag = 3;
+        Bench.Train.TickCount = 169;
     }
 
     std::vector<TBenchEvent> Tick(const std::function<void(TForm1&)>& Change)
     {
         TEventWatch Watch;
-        Watch.Before(Bench);
+        Watch.Before(Bench.Train);
         Change(Bench);
-        return Watch.After(Bench);
+        return Watch.After(Bench.Train);
     }
 
     TForm1 Bench;
@@ -48,11 +48,11 @@ using TChange = std::function<void(TForm1&)>;
 
 TMoverParameters& Loco(TForm1& B)
 {
-    return *B.Vehicles[0];
+    return *B.Train.Vehicles[0];
 }
 TMoverParameters& Wagon(TForm1& B)
 {
-    return *B.Vehicles[1];
+    return *B.Train.Vehicles[1];
 }
 void Derail(TMoverParameters& V)
 {
@@ -89,7 +89,7 @@ TEST_F(EventWatchTest, EachChangeIsOneEventWithItsCause)
              Loco(B).Couplers[2].CouplerFlag = 0;
              Wagon(B).Couplers[1].CouplerFlag = 0;
              Wagon(B).Couplers[1].FmaxC = 850000;
-             B.PassForces[1][1] = 900000;
+             B.Train.PassForces[1][1] = 900000;
              Wagon(B).EmergencyBrakeFlag = true;
          },
          TBenchEventKind::CouplingBroken, 1,

@@ -31,27 +31,27 @@ class InTrainForcesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (int I = 0; I < 3; ++I) Bench.Vehicles[I] = std::make_unique<TMoverParameters>();
-        Bench.VehicleCount = 3;
+        for (int I = 0; I < 3; ++I) Bench.Train.Vehicles[I] = std::make_unique<TMoverParameters>();
+        Bench.Train.VehicleCount = 3;
     }
 
     void Tick(const TTickCase& T)
     {
-        Bench.SimTime = T.SimTime;
+        Bench.Train.SimTime = T.SimTime;
         // The report's times are the tick's: its count times the interval.
-        Bench.TickCount = std::llround(T.SimTime * 1000 / Bench.TimerIntervalMs);
-        Bench.PassForces[1][1] = T.Force1;
-        Bench.PassForces[2][1] = T.Force2;
+        Bench.Train.TickCount = std::llround(T.SimTime * 1000 / Bench.Train.TimerIntervalMs);
+        Bench.Train.PassForces[1][1] = T.Force1;
+        Bench.Train.PassForces[2][1] = T.Force2;
         // The mirrored forces on the vehicles ahead, as the force pass writes them.
-        Bench.PassForces[0][2] = -T.Force1;
-        Bench.PassForces[1][2] = -T.Force2;
-        Bench.Vehicles[0]->Couplers[2].CDist = T.Gap1;
-        Bench.Vehicles[1]->Couplers[2].CDist = T.Gap2;
+        Bench.Train.PassForces[0][2] = -T.Force1;
+        Bench.Train.PassForces[1][2] = -T.Force2;
+        Bench.Train.Vehicles[0]->Couplers[2].CDist = T.Gap1;
+        Bench.Train.Vehicles[1]->Couplers[2].CDist = T.Gap2;
         // The rear vehicles' front couplers take the mirrored force without
         // measuring the gap again: their gaps are left behind.
-        Bench.Vehicles[1]->Couplers[1].CDist = 0.5;
-        Bench.Vehicles[2]->Couplers[1].CDist = -0.5;
-        Bench.InTrainForces.Record(Bench);
+        Bench.Train.Vehicles[1]->Couplers[1].CDist = 0.5;
+        Bench.Train.Vehicles[2]->Couplers[1].CDist = -0.5;
+        Bench.Train.InTrainForces.Record(Bench.Train);
     }
 
     TForm1 Bench;
@@ -74,7 +74,7 @@ TEST_F(InTrainForcesTest, KeepsPeaksWithTheTimeTheyWereFirstReached)
         {3000.0, 0.04, 4000.0, 0.08, 0.003, 0.004},
         {500.0, 0.02, 800.0, 0.06, 0.0005, 0.0010},
     };
-    const std::vector<TCouplingExtremes>& Couplings = Bench.InTrainForces.Couplings();
+    const std::vector<TCouplingExtremes>& Couplings = Bench.Train.InTrainForces.Couplings();
     ASSERT_EQ(Couplings.size(), 2u);
     for (std::size_t K = 0; K < Couplings.size(); ++K) {
         SCOPED_TRACE("coupling " + std::to_string(K + 1));
@@ -100,10 +100,10 @@ TEST_F(InTrainForcesTest, OneCouplingFewerThanVehicles)
         SCOPED_TRACE(C.VehicleCount);
         TForm1 Fresh;
         for (int I = 0; I < C.VehicleCount; ++I)
-            Fresh.Vehicles[I] = std::make_unique<TMoverParameters>();
-        Fresh.VehicleCount = C.VehicleCount;
-        Fresh.InTrainForces.Record(Fresh);
-        EXPECT_EQ(Fresh.InTrainForces.Couplings().size(), C.Couplings);
+            Fresh.Train.Vehicles[I] = std::make_unique<TMoverParameters>();
+        Fresh.Train.VehicleCount = C.VehicleCount;
+        Fresh.Train.InTrainForces.Record(Fresh.Train);
+        EXPECT_EQ(Fresh.Train.InTrainForces.Couplings().size(), C.Couplings);
     }
 }
 
@@ -112,14 +112,14 @@ TEST_F(InTrainForcesTest, TableAndCsvShowOneRowPerCoupling)
     Tick({1.5, 12345.678, -250.0, 0.0123456, -0.00125});
     Tick({2.26, -98750.0, 400.0, -0.03, 0.002});
 
-    EXPECT_EQ(Bench.InTrainForces.Table(),
+    EXPECT_EQ(Bench.Train.InTrainForces.Table(),
               "coupling vehicles peak tension [kN] time [s] peak compression [kN] time [s]"
               " max stretch [m] max compression [m]\n"
               "       1      0-1            12.346     1.50                98.750     2.26"
               "         0.01235             0.03000\n"
               "       2      1-2             0.400     2.26                 0.250     1.50"
               "         0.00200             0.00125\n");
-    EXPECT_EQ(Bench.InTrainForces.Csv(),
+    EXPECT_EQ(Bench.Train.InTrainForces.Csv(),
               "coupling,peak tension [kN],peak tension time [s],peak compression [kN],"
               "peak compression time [s],max stretch [m],max compression [m]\n"
               "1,12.345678,1.5,98.75,2.26,0.0123456,0.03\n"
@@ -128,9 +128,9 @@ TEST_F(InTrainForcesTest, TableAndCsvShowOneRowPerCoupling)
 
 TEST_F(InTrainForcesTest, NoTickNoRows)
 {
-    const std::string Csv = Bench.InTrainForces.Csv();
+    const std::string Csv = Bench.Train.InTrainForces.Csv();
     EXPECT_EQ(Csv.find('\n'), Csv.size() - 1);  // the header alone
-    const std::string Table = Bench.InTrainForces.Table();
+    const std::string Table = Bench.Train.InTrainForces.Table();
     EXPECT_EQ(Table.find('\n'), Table.size() - 1);
 }
 

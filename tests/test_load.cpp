@@ -20,7 +20,7 @@ TEST(Load, ALocomotiveAndTwoCoachesStandBufferToBufferAndCoupled)
     Bench.Form.Button1Click();
 
     const TForm1& Form = Bench.Form;
-    ASSERT_EQ(Form.VehicleCount, 3);
+    ASSERT_EQ(Form.Train.VehicleCount, 3);
     EXPECT_EQ(Bench.Field("Label1"), "BenchLoco Coach Coach");
     EXPECT_EQ(Bench.Field("Label49"), "ilosc pojazdow 3");
     EXPECT_EQ(Bench.Field("BStart.Enabled"), "1");
@@ -40,12 +40,12 @@ TEST(Load, ALocomotiveAndTwoCoachesStandBufferToBufferAndCoupled)
     };
     for (int I = 0; I < 3; ++I) {
         SCOPED_TRACE(I);
-        const TMoverParameters& V = *Form.Vehicles[I];
+        const TMoverParameters& V = *Form.Train.Vehicles[I];
         EXPECT_EQ(V.TypeName, Expected[I].TypeName);
         EXPECT_EQ(V.Name, Expected[I].Name);
         EXPECT_EQ(V.ActiveCab, Expected[I].Cab);
         EXPECT_EQ(V.ChkFileName, Fixture(std::string(Expected[I].TypeName) + ".chk"));
-        EXPECT_DOUBLE_EQ(Form.Locations[I].X, Expected[I].X);
+        EXPECT_DOUBLE_EQ(Form.Train.Locations[I].X, Expected[I].X);
         EXPECT_DOUBLE_EQ(V.Loc.X, Expected[I].X);
         EXPECT_EQ(V.Loc.Y, 0.0);
         // Charged and ready.
@@ -55,15 +55,15 @@ TEST(Load, ALocomotiveAndTwoCoachesStandBufferToBufferAndCoupled)
     // sides, with the type from Edit1.
     for (int I = 0; I + 1 < 3; ++I) {
         SCOPED_TRACE(I);
-        const TCoupler& Rear = Form.Vehicles[I]->Couplers[2];
-        const TCoupler& Front = Form.Vehicles[I + 1]->Couplers[1];
-        EXPECT_EQ(Rear.NeighbourVehicle, Form.Vehicles[I + 1].get());
-        EXPECT_EQ(Front.NeighbourVehicle, Form.Vehicles[I].get());
+        const TCoupler& Rear = Form.Train.Vehicles[I]->Couplers[2];
+        const TCoupler& Front = Form.Train.Vehicles[I + 1]->Couplers[1];
+        EXPECT_EQ(Rear.NeighbourVehicle, Form.Train.Vehicles[I + 1].get());
+        EXPECT_EQ(Front.NeighbourVehicle, Form.Train.Vehicles[I].get());
         EXPECT_EQ(Rear.CouplerFlag, 3);
         EXPECT_EQ(Front.CouplerFlag, 3);
     }
-    EXPECT_EQ(Form.Vehicles[0]->Couplers[1].NeighbourVehicle, nullptr);
-    EXPECT_EQ(Form.Vehicles[2]->Couplers[2].NeighbourVehicle, nullptr);
+    EXPECT_EQ(Form.Train.Vehicles[0]->Couplers[1].NeighbourVehicle, nullptr);
+    EXPECT_EQ(Form.Train.Vehicles[2]->Couplers[2].NeighbourVehicle, nullptr);
 }
 
 // The type name is what follows the last "/" up to the first ".chk"; the
@@ -108,11 +108,11 @@ TEST(Load, AFailureAfterTheLocomotiveKeepsTheTrainReadyToStart)
     EXPECT_EQ(Bench.Field("Label49"), "ilosc pojazdow 1");
     EXPECT_EQ(Bench.Field("Button1.Enabled"), "0");
     EXPECT_EQ(Bench.Field("BStart.Enabled"), "1");
-    EXPECT_EQ(Bench.Form.VehicleCount, 1);
+    EXPECT_EQ(Bench.Form.Train.VehicleCount, 1);
     EXPECT_FALSE(Bench.Form.LoadOK);
     // Load is disabled now.
     Bench.Load(Fixture("Coach.chk"));
-    EXPECT_EQ(Bench.Form.VehicleCount, 1);
+    EXPECT_EQ(Bench.Form.Train.VehicleCount, 1);
 }
 
 TEST(Load, Edit1GivesTheCouplingTypeInItsLowEightBits)
@@ -129,8 +129,8 @@ TEST(Load, Edit1GivesTheCouplingTypeInItsLowEightBits)
         TBench Bench;
         Bench.StartUp();
         Bench.LoadFixtures({"BenchLoco.chk", "Coach.chk"}, C.Edit1);
-        EXPECT_EQ(Bench.Form.VehicleCount, 2);
-        if (Bench.Form.VehicleCount != 2) continue;
+        EXPECT_EQ(Bench.Form.Train.VehicleCount, 2);
+        if (Bench.Form.Train.VehicleCount != 2) continue;
         EXPECT_EQ(Bench.Form.CouplerFlag, C.Flag);
         EXPECT_EQ(Bench.Vehicle(0).Couplers[2].CouplerFlag, C.Flag);
         EXPECT_EQ(Bench.Vehicle(1).Couplers[1].CouplerFlag, C.Flag);
@@ -147,7 +147,7 @@ TEST(Load, Edit1ThatIsNoDecimalIntegerChangesNothing)
         Bench.Load(Fixture("BenchLoco.chk"), Text);
         ASSERT_EQ(Bench.Messages.size(), 1u);
         EXPECT_EQ(Bench.Messages[0], std::string("'") + Text + "' is not a valid integer value");
-        EXPECT_EQ(Bench.Form.VehicleCount, 0);
+        EXPECT_EQ(Bench.Form.Train.VehicleCount, 0);
         EXPECT_EQ(Bench.Form.CouplerFlag, 0);
         EXPECT_TRUE(Bench.Vehicle(0).TypeName.empty());
         EXPECT_EQ(Bench.Field("Label1"), "TypeName");
@@ -156,7 +156,7 @@ TEST(Load, Edit1ThatIsNoDecimalIntegerChangesNothing)
 
         // Corrected, the same Load goes through.
         Bench.Load(Fixture("BenchLoco.chk"), "3");
-        EXPECT_EQ(Bench.Form.VehicleCount, 1);
+        EXPECT_EQ(Bench.Form.Train.VehicleCount, 1);
     }
 }
 
@@ -166,7 +166,7 @@ TEST(Load, Edit1ThatIsNoIntegerCreatesNoWagon)
     Bench.StartUp();
     Bench.LoadFixtures({"BenchLoco.chk"});
     Bench.Load(Fixture("Coach.chk"), "abc");
-    EXPECT_EQ(Bench.Form.Vehicles[1], nullptr);
+    EXPECT_EQ(Bench.Form.Train.Vehicles[1], nullptr);
     EXPECT_EQ(Bench.Field("Label1"), "BenchLoco");
     EXPECT_EQ(Bench.Form.CouplerFlag, 3);
 }
@@ -213,7 +213,7 @@ TEST(Load, OnlyAVehicleThatWasReadIsChecked)
         for (int I = 0; I < C.Draws; ++I) Expected = Expected * 134775813u + 1u;
         Bench.LoadFixtures({C.File});
         EXPECT_EQ(RandomSeedNow(), Expected);
-        EXPECT_EQ(Bench.Form.VehicleCount, C.VehicleCount);
+        EXPECT_EQ(Bench.Form.Train.VehicleCount, C.VehicleCount);
         EXPECT_EQ(Bench.Field("Label1"), C.Label1);
         EXPECT_EQ(Bench.Field("Button1.Enabled"), C.LoadEnabled);
         EXPECT_EQ(Bench.Field("BStart.Enabled"), "1");
@@ -239,7 +239,7 @@ TEST(Load, CouplersOfDifferentTypesRefuseAMechanicalCoupling)
         TBench Bench;
         Bench.StartUp();
         Bench.LoadFixtures({"BenchLoco.chk", "AutoCouplerWagon.chk"}, C.Edit1);
-        EXPECT_EQ(Bench.Form.VehicleCount, C.VehicleCount);
+        EXPECT_EQ(Bench.Form.Train.VehicleCount, C.VehicleCount);
         EXPECT_EQ(Bench.Field("Label1"), C.Label1);
         EXPECT_EQ(Bench.Field("Button1.Enabled"), C.LoadEnabled);
         EXPECT_EQ(Bench.Field("BStart.Enabled"), "1");
@@ -252,13 +252,13 @@ TEST(Load, ThirtyOneVehiclesFillTheTrain)
     Bench.StartUp();
     Bench.LoadFixtures({"BenchLoco.chk"});
     for (int I = 1; I < MaxVehicles; ++I) Bench.Load(Fixture("Coach.chk"));
-    EXPECT_EQ(Bench.Form.VehicleCount, 31);
+    EXPECT_EQ(Bench.Form.Train.VehicleCount, 31);
     EXPECT_EQ(Bench.Field("Label49"), "ilosc pojazdow 31");
     EXPECT_EQ(Bench.Field("Button1.Enabled"), "0");
     EXPECT_EQ(Bench.Field("BStart.Enabled"), "1");
-    EXPECT_DOUBLE_EQ(Bench.Form.Locations[30].X, -8.0 - 12.0 - 29 * 24.0);
+    EXPECT_DOUBLE_EQ(Bench.Form.Train.Locations[30].X, -8.0 - 12.0 - 29 * 24.0);
     Bench.Form.Button1Click();
-    EXPECT_EQ(Bench.Form.VehicleCount, 31);
+    EXPECT_EQ(Bench.Form.Train.VehicleCount, 31);
 }
 
 TEST(Load, AnUnreadableTableNumberIsExplainedInAMessage)

@@ -194,13 +194,13 @@ protected:
     void SetUp() override
     {
         for (int I = 0; I < 3; ++I) {
-            Bench.Vehicles[I] = std::make_unique<TMoverParameters>();
-            Bench.Vehicles[I]->Velocity = 10.0 + I;
-            Bench.Vehicles[I]->Loc.X = -20.0 * I;
-            Bench.Locations[I].X = -20.0 * I + 0.25;
+            Bench.Train.Vehicles[I] = std::make_unique<TMoverParameters>();
+            Bench.Train.Vehicles[I]->Velocity = 10.0 + I;
+            Bench.Train.Vehicles[I]->Loc.X = -20.0 * I;
+            Bench.Train.Locations[I].X = -20.0 * I + 0.25;
         }
-        Bench.VehicleCount = 3;
-        Bench.SimTime = 1.5;
+        Bench.Train.VehicleCount = 3;
+        Bench.Train.SimTime = 1.5;
     }
 
     std::optional<double> Read(const std::string& Name)
@@ -208,7 +208,7 @@ protected:
         TQuantity Q;
         std::string Error;
         EXPECT_TRUE(ResolveQuantity(Name, Q, Error)) << Error;
-        return Q.Value(Bench);
+        return Q.Value(Bench.Train);
     }
 
     TForm1 Bench;
@@ -218,10 +218,10 @@ TEST_F(QuantityValueTest, ReadsTheBenchAsItIsNow)
 {
     // The vehicles' own coupler forces are cleared by the motion pass; the
     // coupler quantities read the force pass.
-    Bench.Vehicles[2]->Couplers[1].Force = 0.0;
-    Bench.PassForces[2][1] = 1234.5;
-    Bench.Vehicles[1]->Couplers[2].CDist = -0.015;
-    Bench.Vehicles[1]->Mains = true;
+    Bench.Train.Vehicles[2]->Couplers[1].Force = 0.0;
+    Bench.Train.PassForces[2][1] = 1234.5;
+    Bench.Train.Vehicles[1]->Couplers[2].CDist = -0.015;
+    Bench.Train.Vehicles[1]->Mains = true;
 
     struct TCase {
         const char* Name;
@@ -254,18 +254,20 @@ TEST_F(QuantityValueTest, EveryRealQuantityCountsInTheFinitenessCheck)
 {
     using TPlace = double* (*)(TForm1 & Bench, int Vehicle);
     const std::map<std::string, TPlace> Others = {
-        {"X", [](TForm1& B, int I) { return &B.Locations[I].X; }},
-        {"Loc.X", [](TForm1& B, int I) { return &B.Vehicles[I]->Loc.X; }},
-        {"Loc.Y", [](TForm1& B, int I) { return &B.Vehicles[I]->Loc.Y; }},
-        {"Couplers[1].Force", [](TForm1& B, int I) { return &B.PassForces[I][1]; }},
-        {"Couplers[2].Force", [](TForm1& B, int I) { return &B.PassForces[I][2]; }},
-        {"Couplers[1].CDist", [](TForm1& B, int I) { return &B.Vehicles[I]->Couplers[1].CDist; }},
-        {"Couplers[2].CDist", [](TForm1& B, int I) { return &B.Vehicles[I]->Couplers[2].CDist; }},
-        {"SimTime", [](TForm1& B, int) { return &B.SimTime; }},
-        {"Energy", [](TForm1& B, int) { return &B.Energy; }},
-        {"Radius", [](TForm1& B, int) { return &B.BenchGeometry.Radius; }},
+        {"X", [](TForm1& B, int I) { return &B.Train.Locations[I].X; }},
+        {"Loc.X", [](TForm1& B, int I) { return &B.Train.Vehicles[I]->Loc.X; }},
+        {"Loc.Y", [](TForm1& B, int I) { return &B.Train.Vehicles[I]->Loc.Y; }},
+        {"Couplers[1].Force", [](TForm1& B, int I) { return &B.Train.PassForces[I][1]; }},
+        {"Couplers[2].Force", [](TForm1& B, int I) { return &B.Train.PassForces[I][2]; }},
+        {"Couplers[1].CDist",
+         [](TForm1& B, int I) { return &B.Train.Vehicles[I]->Couplers[1].CDist; }},
+        {"Couplers[2].CDist",
+         [](TForm1& B, int I) { return &B.Train.Vehicles[I]->Couplers[2].CDist; }},
+        {"SimTime", [](TForm1& B, int) { return &B.Train.SimTime; }},
+        {"Energy", [](TForm1& B, int) { return &B.Train.Energy; }},
+        {"Radius", [](TForm1& B, int) { return &B.Train.BenchGeometry.Radius; }},
     };
-    ASSERT_TRUE(RunningValuesFinite(Bench));
+    ASSERT_TRUE(RunningValuesFinite(Bench.Train));
     const double Poisons[] = {std::numeric_limits<double>::quiet_NaN(),
                               std::numeric_limits<double>::infinity(),
                               -std::numeric_limits<double>::infinity()};
@@ -277,16 +279,17 @@ TEST_F(QuantityValueTest, EveryRealQuantityCountsInTheFinitenessCheck)
             ASSERT_TRUE(Def.Real != nullptr || Other != Others.end())
                 << "a real the check does not know";
             for (int Vehicle = 0; Vehicle < (Scope == TQuantityScope::Vehicle ? 3 : 1); ++Vehicle) {
-                double* const Place = Def.Real != nullptr ? &((*Bench.Vehicles[Vehicle]).*Def.Real)
-                                                          : Other->second(Bench, Vehicle);
+                double* const Place = Def.Real != nullptr
+                                          ? &((*Bench.Train.Vehicles[Vehicle]).*Def.Real)
+                                          : Other->second(Bench, Vehicle);
                 const double Kept = *Place;
                 for (const double Poison : Poisons) {
                     *Place = Poison;
-                    EXPECT_FALSE(std::isfinite(Def.Get(Bench, Vehicle)));
-                    EXPECT_FALSE(RunningValuesFinite(Bench)) << "vehicle " << Vehicle;
+                    EXPECT_FALSE(std::isfinite(Def.Get(Bench.Train, Vehicle)));
+                    EXPECT_FALSE(RunningValuesFinite(Bench.Train)) << "vehicle " << Vehicle;
                 }
                 *Place = Kept;
-                EXPECT_TRUE(RunningValuesFinite(Bench));
+                EXPECT_TRUE(RunningValuesFinite(Bench.Train));
             }
         }
     }
@@ -297,19 +300,19 @@ TEST_F(QuantityValueTest, LastFollowsTheTrainAndMissingValuesAreEmpty)
     TQuantity Last;
     std::string Error;
     ASSERT_TRUE(ResolveQuantity("last.Velocity", Last, Error));
-    EXPECT_EQ(Last.Value(Bench), 12.0);
-    Bench.VehicleCount = 2;
-    EXPECT_EQ(Last.Value(Bench), 11.0);
+    EXPECT_EQ(Last.Value(Bench.Train), 12.0);
+    Bench.Train.VehicleCount = 2;
+    EXPECT_EQ(Last.Value(Bench.Train), 11.0);
 
     EXPECT_FALSE(Read("2.Velocity").has_value());  // beyond the train
     EXPECT_FALSE(Read("30.Velocity").has_value());
-    Bench.VehicleCount = 0;
+    Bench.Train.VehicleCount = 0;
     EXPECT_FALSE(Read("last.Velocity").has_value());
 
-    ASSERT_FALSE(Bench.Driver);
+    ASSERT_FALSE(Bench.Train.Driver);
     EXPECT_FALSE(Read("driver.VelDesired").has_value());
-    Bench.Driver = std::make_unique<TController>();
-    Bench.Driver->VelDesired = 60.0;
+    Bench.Train.Driver = std::make_unique<TController>();
+    Bench.Train.Driver->VelDesired = 60.0;
     EXPECT_EQ(Read("driver.VelDesired"), 60.0);
 }
 
@@ -346,11 +349,11 @@ TEST_F(QuantityValueTest, TraceWritesHeaderAndEachRowAtOnce)
 
     std::string Expected = ReadFile(File);
     for (int Tick = 1; Tick <= 3; ++Tick) {
-        Bench.SimTime = 0.02 * Tick;
-        Bench.TickCount = Tick;
-        Bench.Vehicles[0]->Velocity = 0.1 * Tick;
-        Bench.PassForces[2][1] = -1000.0 * Tick;
-        ASSERT_EQ(Trace.WriteRow(Bench), FileOk);
+        Bench.Train.SimTime = 0.02 * Tick;
+        Bench.Train.TickCount = Tick;
+        Bench.Train.Vehicles[0]->Velocity = 0.1 * Tick;
+        Bench.Train.PassForces[2][1] = -1000.0 * Tick;
+        ASSERT_EQ(Trace.WriteRow(Bench.Train), FileOk);
         // The time is the tick's, in its shortest exact form.
         const char* Times[] = {"", "0.02", "0.04", "0.06"};
         Expected += std::string(Times[Tick]) + "," + CsvNumber(0.1 * Tick) + "," +

@@ -36,7 +36,7 @@ protected:
 TEST_F(OneVehicle, SimulatedTimeGrowsByTheTimerIntervalPerTick)
 {
     Bench.Ticks(50);
-    EXPECT_NEAR(Bench.Form.SimTime, 1.0, 1e-12);
+    EXPECT_NEAR(Bench.Form.Train.SimTime, 1.0, 1e-12);
     EXPECT_EQ(Bench.Field("lczas"), "   1.000 s");
 }
 
@@ -110,8 +110,8 @@ TEST_F(OneVehicle, EnergyIsShownInWholeKilowattHours)
     Bench.Press("A+");
     Bench.Press("N+");
     Bench.Ticks(10);
-    EXPECT_GT(Bench.Form.Energy, 0.0);
-    EXPECT_LT(Bench.Form.Energy, 1.0);
+    EXPECT_GT(Bench.Form.Train.Energy, 0.0);
+    EXPECT_LT(Bench.Form.Train.Energy, 1.0);
     EXPECT_EQ(Bench.Field("Label40"), "  0 kWh");
     EXPECT_EQ(Bench.Field("Label39"), "   996.7 kW");
     Bench.Ticks(190);  // 200 x 0.02 s x 996.7 kW = 1.1 kWh
@@ -188,9 +188,9 @@ TEST(SpeedCommands, FollowTheLocomotivesPosition)
         Bench.StartUp();
         Bench.LoadFixtures({"BenchLoco.chk"});
         Bench.Form.BStartClick();
-        Bench.Form.Locations[0].X = C.X;
+        Bench.Form.Train.Locations[0].X = C.X;
         Bench.Vehicle(0).Velocity = C.Velocity;
-        Bench.Form.Driver->PutOrder(C.Order);
+        Bench.Form.Train.Driver->PutOrder(C.Order);
         Bench.Ticks(1);
         const TCommand& Posted = Bench.Vehicle(0).PendingCommand;
         EXPECT_EQ(Posted.Command, C.Command);
@@ -220,9 +220,9 @@ TEST(TestTrack, TheRadiusFollowsTheLocomotivesDistance)
         Bench.StartUp();
         Bench.LoadFixtures({"BenchLoco.chk"});
         Bench.Form.BStartClick();
-        Bench.Form.Locations[0].X = C.X;
+        Bench.Form.Train.Locations[0].X = C.X;
         Bench.Ticks(1);
-        EXPECT_EQ(Bench.Form.BenchGeometry.Radius, C.Radius);
+        EXPECT_EQ(Bench.Form.Train.BenchGeometry.Radius, C.Radius);
         // The locomotive ran this tick on that radius.
         EXPECT_EQ(Bench.Vehicle(0).TrackGeometry.Radius, C.Radius);
     }
@@ -232,22 +232,22 @@ TEST(TestTrack, TheRadiusFollowsTheLocomotivesDistance)
 // left the locomotive.
 TEST_F(OneVehicle, TheRadiusFollowsThePositionOfTheTickBefore)
 {
-    Bench.Form.Locations[0].X = 199.9;
+    Bench.Form.Train.Locations[0].X = 199.9;
     Bench.Vehicle(0).Velocity = 10.0;
     Bench.Ticks(1);
-    ASSERT_GT(Bench.Form.Locations[0].X, 200.0);
-    EXPECT_EQ(Bench.Form.BenchGeometry.Radius, 0.0);
+    ASSERT_GT(Bench.Form.Train.Locations[0].X, 200.0);
+    EXPECT_EQ(Bench.Form.Train.BenchGeometry.Radius, 0.0);
     Bench.Ticks(1);
-    EXPECT_EQ(Bench.Form.BenchGeometry.Radius, 1000.0);
+    EXPECT_EQ(Bench.Form.Train.BenchGeometry.Radius, 1000.0);
 }
 
 TEST_F(OneVehicle, RunningBackBelow200MetresKeepsTheLastRadius)
 {
-    Bench.Form.Locations[0].X = 1200.0;
+    Bench.Form.Train.Locations[0].X = 1200.0;
     Bench.Ticks(1);
-    Bench.Form.Locations[0].X = 100.0;
+    Bench.Form.Train.Locations[0].X = 100.0;
     Bench.Ticks(1);
-    EXPECT_EQ(Bench.Form.BenchGeometry.Radius, -500.0);
+    EXPECT_EQ(Bench.Form.Train.BenchGeometry.Radius, -500.0);
 }
 
 TEST(TractionGroup, ShowsTheLocomotiveOrElseTheHighestPoweredWagon)
@@ -270,8 +270,8 @@ TEST(TractionGroup, ShowsTheLocomotiveOrElseTheHighestPoweredWagon)
         TBench Bench;
         Bench.StartUp();
         Bench.LoadFixtures(C.Train);
-        EXPECT_EQ(Bench.Form.VehicleCount, static_cast<int>(C.Train.size()));
-        if (Bench.Form.VehicleCount != static_cast<int>(C.Train.size())) continue;
+        EXPECT_EQ(Bench.Form.Train.VehicleCount, static_cast<int>(C.Train.size()));
+        if (Bench.Form.Train.VehicleCount != static_cast<int>(C.Train.size())) continue;
         Bench.Form.BStartClick();
         Bench.Ticks(1);
         const std::string Start = C.Label2Start;
@@ -294,9 +294,9 @@ TEST_F(BenchTest, CouplerForcesShownAndLoggedAreThoseOfTheForcePass)
     ASSERT_TRUE(Bench.Vehicle(0).Mains);
     Bench.Ticks(20);
 
-    const double Hook = Form.PassForces[1][1];
+    const double Hook = Form.Train.PassForces[1][1];
     ASSERT_NE(Hook, 0.0);
-    EXPECT_EQ(Form.PassForces[0][2], -Hook);
+    EXPECT_EQ(Form.Train.PassForces[0][2], -Hook);
     EXPECT_EQ(Bench.Vehicle(1).Couplers[1].Force, 0.0);
     EXPECT_EQ(Bench.Field("Label37"), RealToStr(Hook / 1000, 0) + " kN");
     EXPECT_NE(Bench.Field("Label37"), RealToStr(0.0, 0) + " kN");
@@ -304,7 +304,8 @@ TEST_F(BenchTest, CouplerForcesShownAndLoggedAreThoseOfTheForcePass)
     Form.Button2Click();
     const auto Lines = LogLines();
     ASSERT_EQ(Lines.size(), 21u);
-    EXPECT_EQ(Lines.back().substr(4 * std::size_t{24}, 23), RealToExp23(Form.PassForces[0][2]));
+    EXPECT_EQ(Lines.back().substr(4 * std::size_t{24}, 23),
+              RealToExp23(Form.Train.PassForces[0][2]));
     EXPECT_NE(Lines.back().substr(4 * std::size_t{24}, 23), Zero23);
 }
 
@@ -371,10 +372,10 @@ TEST_F(BenchTest, TheLogColumnsFollowTheLocomotiveWhileItBrakes)
         ASSERT_NE(Loco.BlockForce, 0.0);
         ASSERT_NE(Loco.dpMainValve, 0.0);
         ASSERT_LT(Loco.Acceleration, 0.0);
-        ASSERT_NE(Form.PassForces[0][2], 0.0);
+        ASSERT_NE(Form.Train.PassForces[0][2], 0.0);
         std::string Line;
-        for (const double Value : {Form.SimTime, Loco.BlockForce, Loco.dpMainValve,
-                                   Loco.Acceleration, Form.PassForces[0][2]})
+        for (const double Value : {Form.Train.SimTime, Loco.BlockForce, Loco.dpMainValve,
+                                   Loco.Acceleration, Form.Train.PassForces[0][2]})
             Line += RealToExp23(Value) + " ";
         Expected.push_back(Line + " \r\n");
         EXPECT_EQ(Bench.Field("Label32"), RealToStr(Loco.dpMainValve / 0.02, 0) + " MPa/s");
@@ -388,7 +389,7 @@ TEST_F(BenchTest, TheLogColumnsFollowTheLocomotiveWhileItBrakes)
 
 TEST_F(OneVehicle, AIPressedTwiceWithTheMainSwitchOpen)
 {
-    TController& Driver = *Bench.Form.Driver;
+    TController& Driver = *Bench.Form.Train.Driver;
     for (const bool DrivingAfter : {true, false}) {
         SCOPED_TRACE(DrivingAfter);
         Bench.Press("AI");
@@ -411,7 +412,7 @@ TEST_F(OneVehicle, AIWithTheMainSwitchClosedOnlySwitchesTheDriver)
     Bench.Ticks(1);
     Bench.Press("Mains");
     ASSERT_TRUE(Bench.Vehicle(0).Mains);
-    TController& Driver = *Bench.Form.Driver;
+    TController& Driver = *Bench.Form.Train.Driver;
     Bench.Press("AI");
     EXPECT_TRUE(Driver.AutoDriveOn);
     for (int I = 0; I <= MaxOrders; ++I) EXPECT_EQ(Driver.OrderTable[I], Wait_for_orders) << I;
@@ -422,9 +423,9 @@ TEST_F(OneVehicle, AIWithTheMainSwitchClosedOnlySwitchesTheDriver)
 TEST_F(OneVehicle, V30SetsTheDriversLimits)
 {
     Bench.Press("V=30");
-    EXPECT_EQ(Bench.Form.Driver->VelActual, 30.0);
-    EXPECT_EQ(Bench.Form.Driver->VelNext, 120.0);
-    EXPECT_FALSE(Bench.Form.Driver->AutoDriveOn);
+    EXPECT_EQ(Bench.Form.Train.Driver->VelActual, 30.0);
+    EXPECT_EQ(Bench.Form.Train.Driver->VelNext, 120.0);
+    EXPECT_FALSE(Bench.Form.Train.Driver->AutoDriveOn);
 }
 
 TEST_F(OneVehicle, TheDriverDrivesOffWhenHandedTheTrain)
@@ -432,7 +433,7 @@ TEST_F(OneVehicle, TheDriverDrivesOffWhenHandedTheTrain)
     Bench.Press("AI");
     Bench.Ticks(1500);
     EXPECT_TRUE(Bench.Vehicle(0).Mains);
-    EXPECT_GT(Bench.Form.Locations[0].X, 5.0);
+    EXPECT_GT(Bench.Form.Train.Locations[0].X, 5.0);
     EXPECT_EQ(Bench.Field("Label46"), "4");
     EXPECT_EQ(Bench.Field("Label47"), "1");
 }
@@ -453,7 +454,7 @@ TEST(BenchLog, AFailedWriteIsReportedOnceAndTheTickGoesOn)
     }
     ASSERT_EQ(Bench.Messages.size(), 1u);
     EXPECT_EQ(Bench.Messages[0], "I/O error: cannot write log.dat");
-    EXPECT_NEAR(Bench.Form.SimTime, 1.0, 1e-12);
+    EXPECT_NEAR(Bench.Form.Train.SimTime, 1.0, 1e-12);
     EXPECT_EQ(Bench.Field("lczas"), "   1.000 s");
     Bench.Form.Button2Click();
     EXPECT_EQ(Bench.Messages.size(), 1u);

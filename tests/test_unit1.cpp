@@ -60,20 +60,20 @@ TEST(StartUp, ShowsTheFormAsDesignedAndCreatesAnEmptyLog)
     EXPECT_TRUE(Bench.Messages.empty());
 
     const TForm1& Form = Bench.Form;
-    EXPECT_EQ(Form.VehicleCount, 0);
-    ASSERT_NE(Form.Vehicles[0], nullptr);
-    EXPECT_EQ(Form.Vehicles[0]->Mass, 0.0);
-    EXPECT_TRUE(Form.Vehicles[0]->TypeName.empty());
-    for (int I = 1; I < MaxVehicles; ++I) EXPECT_EQ(Form.Vehicles[I], nullptr) << I;
-    EXPECT_EQ(Form.BenchGeometry.Length, 10000.0);
-    EXPECT_EQ(Form.BenchGeometry.Radius, 0.0);
-    EXPECT_EQ(Form.BenchCondition.Gauge, 1.435);
-    EXPECT_EQ(Form.BenchCondition.Friction, 0.15);
-    EXPECT_EQ(Form.BenchCondition.Categories, 3);
-    EXPECT_EQ(Form.BenchCondition.Quality, 25);
-    EXPECT_EQ(Form.BenchCondition.SpeedLimit, 120.0);
-    EXPECT_EQ(Form.BenchSupply.Voltage, 3000.0);
-    EXPECT_EQ(Form.Driver, nullptr);
+    EXPECT_EQ(Form.Train.VehicleCount, 0);
+    ASSERT_NE(Form.Train.Vehicles[0], nullptr);
+    EXPECT_EQ(Form.Train.Vehicles[0]->Mass, 0.0);
+    EXPECT_TRUE(Form.Train.Vehicles[0]->TypeName.empty());
+    for (int I = 1; I < MaxVehicles; ++I) EXPECT_EQ(Form.Train.Vehicles[I], nullptr) << I;
+    EXPECT_EQ(Form.Train.BenchGeometry.Length, 10000.0);
+    EXPECT_EQ(Form.Train.BenchGeometry.Radius, 0.0);
+    EXPECT_EQ(Form.Train.BenchCondition.Gauge, 1.435);
+    EXPECT_EQ(Form.Train.BenchCondition.Friction, 0.15);
+    EXPECT_EQ(Form.Train.BenchCondition.Categories, 3);
+    EXPECT_EQ(Form.Train.BenchCondition.Quality, 25);
+    EXPECT_EQ(Form.Train.BenchCondition.SpeedLimit, 120.0);
+    EXPECT_EQ(Form.Train.BenchSupply.Voltage, 3000.0);
+    EXPECT_EQ(Form.Train.Driver, nullptr);
 }
 
 TEST(StartUp, ALogThatCannotBeCreatedIsReportedOnceAndTheBenchRunsOn)
@@ -83,13 +83,13 @@ TEST(StartUp, ALogThatCannotBeCreatedIsReportedOnceAndTheBenchRunsOn)
     Bench.StartUp();
     ASSERT_EQ(Bench.Messages.size(), 1u);
     EXPECT_EQ(Bench.Messages[0], "I/O error: cannot create log.dat");
-    ASSERT_NE(Bench.Form.Vehicles[0], nullptr);
+    ASSERT_NE(Bench.Form.Train.Vehicles[0], nullptr);
 
     Bench.LoadFixtures({"BenchLoco.chk"});
     EXPECT_EQ(Bench.Field("Label1"), "BenchLoco");
     Bench.Form.BStartClick();
     Bench.Ticks(3);
-    EXPECT_DOUBLE_EQ(Bench.Form.SimTime, 3 * 0.02);
+    EXPECT_DOUBLE_EQ(Bench.Form.Train.SimTime, 3 * 0.02);
     Bench.Form.Button2Click();
     EXPECT_EQ(Bench.Messages.size(), 1u);
 }
@@ -186,23 +186,23 @@ TEST(Start, FixesTheTrainAndCreatesTheDriver)
         SCOPED_TRACE(C.Field);
         EXPECT_EQ(Bench.Field(C.Field), C.Text);
     }
-    ASSERT_NE(Form.Driver, nullptr);
-    ASSERT_NE(Form.TrainParams, nullptr);
-    EXPECT_EQ(Form.TrainParams->TrainName, "Testowy Express");
-    EXPECT_EQ(Form.TrainParams->TrainMaxSpeed, 100.0);
-    EXPECT_EQ(Form.Driver->Vehicle, Form.Vehicles[0].get());
-    EXPECT_EQ(Form.Driver->TrainParams, Form.TrainParams.get());
-    EXPECT_FALSE(Form.Driver->AutoDriveOn);
-    EXPECT_EQ(Form.Driver->Temper, 1);
-    EXPECT_EQ(Form.Driver->Name, "lokomotywa");
+    ASSERT_NE(Form.Train.Driver, nullptr);
+    ASSERT_NE(Form.Train.TrainParams, nullptr);
+    EXPECT_EQ(Form.Train.TrainParams->TrainName, "Testowy Express");
+    EXPECT_EQ(Form.Train.TrainParams->TrainMaxSpeed, 100.0);
+    EXPECT_EQ(Form.Train.Driver->Vehicle, Form.Train.Vehicles[0].get());
+    EXPECT_EQ(Form.Train.Driver->TrainParams, Form.Train.TrainParams.get());
+    EXPECT_FALSE(Form.Train.Driver->AutoDriveOn);
+    EXPECT_EQ(Form.Train.Driver->Temper, 1);
+    EXPECT_EQ(Form.Train.Driver->Name, "lokomotywa");
 
     // The train is fixed: Load and a second Start do nothing.
-    const TController* Driver = Form.Driver.get();
+    const TController* Driver = Form.Train.Driver.get();
     Bench.Load(Fixture("Coach.chk"));
     Form.BStartClick();
-    EXPECT_EQ(Form.VehicleCount, 2);
-    EXPECT_EQ(Form.Vehicles[2], nullptr);
-    EXPECT_EQ(Form.Driver.get(), Driver);
+    EXPECT_EQ(Form.Train.VehicleCount, 2);
+    EXPECT_EQ(Form.Train.Vehicles[2], nullptr);
+    EXPECT_EQ(Form.Train.Driver.get(), Driver);
 }
 
 TEST(Start, IsRefusedBeforeAnyVehicleIsLoaded)
@@ -211,12 +211,12 @@ TEST(Start, IsRefusedBeforeAnyVehicleIsLoaded)
     Bench.StartUp();
     Bench.Form.BStartClick();
     EXPECT_EQ(Bench.Field("Timer1.Enabled"), "0");
-    EXPECT_EQ(Bench.Form.Driver, nullptr);
+    EXPECT_EQ(Bench.Form.Train.Driver, nullptr);
     // Nothing to tick, nothing to drive.
     Bench.Ticks(1);
     Bench.Press("AI");
     Bench.Press("V=30");
-    EXPECT_EQ(Bench.Form.SimTime, 0.0);
+    EXPECT_EQ(Bench.Form.Train.SimTime, 0.0);
 }
 
 TEST(Start, TheDriversLogErrorsReachTheBenchsMessages)
@@ -244,7 +244,7 @@ TEST(Close, AfterARunClosesTheLogAndDestroysDriverAndVehicles)
     Bench.LoadFixtures({"BenchLoco.chk", "Coach.chk"});
     // A failed third Load leaves its vehicle in its slot until Close.
     Bench.Load(Fixture("Missing.chk"));
-    ASSERT_NE(Bench.Form.Vehicles[2], nullptr);
+    ASSERT_NE(Bench.Form.Train.Vehicles[2], nullptr);
     Bench.Form.BStartClick();
     Bench.Ticks(3);
     Bench.Form.Button2Click();
@@ -252,8 +252,8 @@ TEST(Close, AfterARunClosesTheLogAndDestroysDriverAndVehicles)
     const TForm1& Form = Bench.Form;
     EXPECT_TRUE(Form.Closed);
     EXPECT_EQ(Bench.Field("Timer1.Enabled"), "0");
-    EXPECT_EQ(Form.Driver, nullptr);
-    for (int I = 0; I < MaxVehicles; ++I) EXPECT_EQ(Form.Vehicles[I], nullptr) << I;
+    EXPECT_EQ(Form.Train.Driver, nullptr);
+    for (int I = 0; I < MaxVehicles; ++I) EXPECT_EQ(Form.Train.Vehicles[I], nullptr) << I;
     EXPECT_FALSE(Form.LogFile.IsOpen());
     EXPECT_EQ(LogLines().size(), 3u);
     EXPECT_TRUE(Bench.Messages.empty());
@@ -263,7 +263,7 @@ TEST(Close, AfterARunClosesTheLogAndDestroysDriverAndVehicles)
     Bench.Form.CheckBox1Click();
     Bench.Form.Timer1Timer();
     Bench.Form.Button1Click();
-    EXPECT_DOUBLE_EQ(Bench.Form.SimTime, 3 * 0.02);
+    EXPECT_DOUBLE_EQ(Bench.Form.Train.SimTime, 3 * 0.02);
 }
 
 TEST(Close, RightAfterStartUpLeavesTheLogUntouched)
@@ -272,7 +272,7 @@ TEST(Close, RightAfterStartUpLeavesTheLogUntouched)
     Bench.StartUp();
     Bench.Form.Button2Click();
     EXPECT_TRUE(Bench.Form.Closed);
-    EXPECT_EQ(Bench.Form.Vehicles[0], nullptr);
+    EXPECT_EQ(Bench.Form.Train.Vehicles[0], nullptr);
     ASSERT_TRUE(std::filesystem::exists("log.dat"));
     EXPECT_EQ(std::filesystem::file_size("log.dat"), 0u);
     EXPECT_TRUE(Bench.Messages.empty());
@@ -408,7 +408,7 @@ TEST(ControlButtons, TheControlCoupledTrainFollowsTheLocomotive)
         Bench.Load(Examples + "ElectricLoco.chk", "7");
         Bench.Load(Examples + "Coach.chk", "7");
         Bench.Load(Examples + "Coach.chk", "7");
-        ASSERT_EQ(Bench.Form.VehicleCount, 3);
+        ASSERT_EQ(Bench.Form.Train.VehicleCount, 3);
         Bench.Form.BStartClick();
         Bench.Ticks(200);
         for (const char* Caption : P.Captions) Bench.Press(Caption);

@@ -40,7 +40,7 @@ inline TProbeFigures Probe(const std::vector<std::string>& Train, double Braking
         Bench.Load(std::string(TORMOLA_SOURCE_DIR) + "/examples/vehicles/" + File, "7");
     TForm1& Form = Bench.Form;
     Form.BStartClick();
-    TMoverParameters& Loco = *Form.Vehicles[0];
+    TMoverParameters& Loco = *Form.Train.Vehicles[0];
     const int Count = static_cast<int>(Train.size());
     TProbeFigures Figures;
 
@@ -60,7 +60,8 @@ inline TProbeFigures Probe(const std::vector<std::string>& Train, double Braking
     };
     const auto Released = [&] {
         for (int i = 0; i < Count; ++i)
-            if (Form.Vehicles[i]->BrakePress > 0.01 * Form.Vehicles[i]->MaxBP) return false;
+            if (Form.Train.Vehicles[i]->BrakePress > 0.01 * Form.Train.Vehicles[i]->MaxBP)
+                return false;
         return true;
     };
 
@@ -84,9 +85,9 @@ inline TProbeFigures Probe(const std::vector<std::string>& Train, double Braking
 
     for (int n = 0; n < Notches; ++n) Form.Button4Click();
     for (int n = 0; n < Loco.BCPN; ++n) Form.Button5Click();
-    const double BrakedAt = Form.Locations[0].X;
+    const double BrakedAt = Form.Train.Locations[0].X;
     for (int k = 0; k < MaxTicks && Loco.Velocity != 0.0; ++k) RunTick();
-    if (Loco.Velocity == 0.0) Figures.StopM = Form.Locations[0].X - BrakedAt;
+    if (Loco.Velocity == 0.0) Figures.StopM = Form.Train.Locations[0].X - BrakedAt;
     return Figures;
 }
 

@@ -181,7 +181,8 @@ enum TFileResult : int {
     // Not a regular file: a directory, a FIFO or a device (or, for a file to
     // be written, a symbolic link), which the bench neither reads nor writes.
     FileNotRegular = 110,
-    FileTooLarge = 111,  // above the size a file of its kind can have
+    FileTooLarge = 111,     // above the size a file of its kind can have
+    FileSymlinkLoop = 112,  // symbolic links that lead back to themselves
 };
 
 // A characteristics file is a few kilobytes; anything above this is no such

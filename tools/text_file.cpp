@@ -81,7 +81,8 @@ int TTextReader::Open(const std::string& FileName, std::size_t MaxBytes)
     // tell what it is.
     Descriptor File{::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (File.Fd < 0) {
-        Error = OpenErrorOf(errno, FileReadFailed);
+        // Reading follows links: a loop of them is the cause, not the file's kind.
+        Error = errno == ELOOP ? FileSymlinkLoop : OpenErrorOf(errno, FileReadFailed);
         return Error;
     }
     struct stat Status {};

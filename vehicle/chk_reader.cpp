@@ -69,6 +69,8 @@ std::string WhyNotOpened(int FileResult)
         return ": access is denied";
     case FileNotRegular:
         return ": it is not a regular file (a directory, a FIFO or a device)";
+    case FileSymlinkLoop:
+        return ": its symbolic links lead round in a loop and never reach a file";
     case FileTooLarge:
         return ": it is larger than " +
                std::to_string(MaxTextFileBytes / (std::size_t{1024} * 1024)) +

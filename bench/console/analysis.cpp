@@ -6,7 +6,7 @@
 #include "forces.h"
 #include "quantities.h"
 #include "trace.h"
-#include "unit1.h"
+#include "train.h"
 
 struct TAnalysis::TState {
     std::vector<std::unique_ptr<TTrace>> Traces;
@@ -19,12 +19,6 @@ namespace {
 void Message(std::ostream& Messages, const std::string& Text)
 {
     Messages << "message: " << Text << std::endl;
-}
-
-// Once Start has fixed the train, a vehicle beyond it can never be read.
-bool TrainFixed(const TForm1& Bench)
-{
-    return Bench.Widget(TWidgetId::Timer1).Enabled;
 }
 
 // The bench's own logs, in the working directory.
@@ -85,8 +79,8 @@ bool IsBenchLogName(const std::string& FileName)
 TAnalysis::TAnalysis() : State(std::make_unique<TState>()) {}
 TAnalysis::~TAnalysis() = default;
 
-bool TAnalysis::Trace(const TForm1& Bench, const std::vector<std::string>& Args, std::string& Error,
-                      std::ostream& Messages)
+bool TAnalysis::Trace(const TTrain& Train, bool TrainFixed, const std::vector<std::string>& Args,
+                      std::string& Error, std::ostream& Messages)
 {
     const std::string Usage = "trace takes FILE [every N] QUANTITY ...";
     if (Args.size() < 2) {
@@ -105,7 +99,7 @@ bool TAnalysis::Trace(const TForm1& Bench, const std::vector<std::string>& Args,
         TQuantity Quantity;
         if (!ResolveQuantity(Name, Quantity, Error)) return false;
         if (Quantity.Scope == TQuantityScope::Vehicle && Quantity.Vehicle != LastVehicle &&
-            TrainFixed(Bench) && Quantity.Vehicle >= Bench.VehicleCount) {
+            TrainFixed && Quantity.Vehicle >= Train.VehicleCount) {
             Error = "no vehicle " + std::to_string(Quantity.Vehicle) + " in the train (\"" + Name +
                     "\")";
             return false;
@@ -130,7 +124,7 @@ bool TAnalysis::Trace(const TForm1& Bench, const std::vector<std::string>& Args,
     return true;
 }
 
-bool TAnalysis::Forces(const TForm1& Bench, const std::vector<std::string>& Args, std::string& Out,
+bool TAnalysis::Forces(const TTrain& Train, const std::vector<std::string>& Args, std::string& Out,
                        std::string& Error, std::ostream& Messages)
 {
     if (Args.size() > 1) {
@@ -138,7 +132,7 @@ bool TAnalysis::Forces(const TForm1& Bench, const std::vector<std::string>& Args
         return false;
     }
     if (Args.empty()) {
-        Out = Bench.InTrainForces.Table();
+        Out = Train.InTrainForces.Table();
         return true;
     }
     if (IsBenchLogName(Args[0])) {
@@ -152,7 +146,7 @@ bool TAnalysis::Forces(const TForm1& Bench, const std::vector<std::string>& Args
     }
     // Created but not all written (a full disk): the run goes on, and ends
     // with the status of a failed write.
-    const int Written = File.WriteText(Bench.InTrainForces.Csv());
+    const int Written = File.WriteText(Train.InTrainForces.Csv());
     if (File.Close() != FileOk || Written != FileOk) {
         Message(Messages, "input/output error writing force report \"" + Args[0] + "\"");
         State->Failed = true;
@@ -160,18 +154,18 @@ bool TAnalysis::Forces(const TForm1& Bench, const std::vector<std::string>& Args
     return true;
 }
 
-void TAnalysis::AfterTick(const TForm1& Bench, std::ostream& Messages)
+void TAnalysis::AfterTick(const TTrain& Train, std::ostream& Messages)
 {
     for (const std::unique_ptr<TTrace>& T : State->Traces) {
-        if (!T->IsOpen() || !T->RowDue(Bench)) continue;
-        if (T->WriteRow(Bench) != FileOk) {
+        if (!T->IsOpen() || !T->RowDue(Train)) continue;
+        if (T->WriteRow(Train) != FileOk) {
             // Reported once; the file keeps every row before the failure.
             Message(Messages, "input/output error writing trace file \"" + T->FileName() + "\"");
             State->Failed = true;
             T->Close();
         }
     }
-    if (TickObserver) TickObserver(Bench);
+    if (TickObserver) TickObserver(Train);
 }
 
 void TAnalysis::Close(std::ostream& Messages)
@@ -190,16 +184,16 @@ bool TAnalysis::Failed() const
     return State->Failed;
 }
 
-bool TAnalysis::TracedVehiclesExist(const TForm1& Bench, std::string& Error) const
+bool TAnalysis::TracedVehiclesExist(const TTrain& Train, std::string& Error) const
 {
     for (const std::unique_ptr<TTrace>& T : State->Traces) {
         for (const TQuantity& Quantity : T->Quantities()) {
             if (Quantity.Scope != TQuantityScope::Vehicle || Quantity.Vehicle == LastVehicle ||
-                Quantity.Vehicle < Bench.VehicleCount)
+                Quantity.Vehicle < Train.VehicleCount)
                 continue;
             Error = "trace \"" + T->FileName() + "\" names " + Quantity.Name +
-                    ", but the train has " + std::to_string(Bench.VehicleCount) + " vehicle" +
-                    (Bench.VehicleCount == 1 ? "" : "s");
+                    ", but the train has " + std::to_string(Train.VehicleCount) + " vehicle" +
+                    (Train.VehicleCount == 1 ? "" : "s");
             return false;
         }
     }

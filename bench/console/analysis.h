@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class TForm1;
+class TTrain;
 
 // A name that is one of the bench's own logs ("log.dat", the locomotive
 // driver's "lokomotywa.dat", also as "./log.dat" or through another link to
@@ -34,21 +34,22 @@ public:
     // Messages as the bench's own messages do ("message: TEXT"), each once.
 
     // `trace FILE [every N] QUANTITY ...`: from the next tick on, one row per
-    // tick, or on every tick whose count is a multiple of N.
+    // tick, or on every tick whose count is a multiple of N. Once Start has
+    // fixed the train (TrainFixed), a vehicle beyond it is refused.
     // False with Error set for a script error (unknown quantity, no file).
-    bool Trace(const TForm1& Bench, const std::vector<std::string>& Args, std::string& Error,
-               std::ostream& Messages);
+    bool Trace(const TTrain& Train, bool TrainFixed, const std::vector<std::string>& Args,
+               std::string& Error, std::ostream& Messages);
     // `forces [FILE]`: the report as a table on Out, or as CSV into FILE.
-    bool Forces(const TForm1& Bench, const std::vector<std::string>& Args, std::string& Out,
+    bool Forces(const TTrain& Train, const std::vector<std::string>& Args, std::string& Out,
                 std::string& Error, std::ostream& Messages);
     // After every tick that ran.
-    void AfterTick(const TForm1& Bench, std::ostream& Messages);
+    void AfterTick(const TTrain& Train, std::ostream& Messages);
     // Called by AfterTick after the trace rows, for a front end that samples
     // the run itself (the Python module's recordings); empty for none.
-    std::function<void(const TForm1&)> TickObserver;
+    std::function<void(const TTrain&)> TickObserver;
     // At Start: false, with Error set, when a trace names a vehicle that the
     // fixed train does not have.
-    bool TracedVehiclesExist(const TForm1& Bench, std::string& Error) const;
+    bool TracedVehiclesExist(const TTrain& Train, std::string& Error) const;
     // A trace or report could not be written (reported as a message).
     bool Failed() const;
     // At the end of the run: completes and closes the trace files.

@@ -15,6 +15,7 @@
 #include "check_command.h"
 #include "script_file.h"
 #include "script_runner.h"
+#include "standard_streams.h"
 #include "unit1.h"
 
 namespace {
@@ -124,8 +125,8 @@ int ExitStatus(const TRunOutcome& Outcome, const TForm1& Bench, const TAnalysis&
     std::cout.flush();
     if (StopSignal != 0) return ExitSignalBase + StopSignal;
     if (Outcome.ScriptError) return ExitScriptError;
-    if (Bench.Divergence) return ExitDiverged;
-    if (Outcome.OutputFailed || !std::cout || Bench.LogFailed || Analysis.Failed())
+    if (Bench.Train.Divergence) return ExitDiverged;
+    if (Outcome.OutputFailed || !std::cout || !std::cerr || Bench.LogFailed || Analysis.Failed())
         return ExitOutputFailed;
     return ExitOk;
 }
@@ -182,11 +183,16 @@ int Run(TNextLine Next, bool Prompt, const std::vector<std::string>* Checked)
     return ExitStatus(Outcome, Bench, Analysis);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// An option that is not one of the console's: a word beginning with "-"
+// (a lone "-" is no option either).
+bool UnknownOption(const std::string& Word)
 {
-    InstallSignalHandlers();
+    return Word.size() > 1 && Word[0] == '-' && Word != "--help" && Word != "-h" &&
+           Word != "--check";
+}
+
+int RunConsole(int argc, char** argv)
+{
     const std::string First = argc > 1 ? argv[1] : "";
     if (First == "--help" || First == "-h") {
         std::cout << Usage;
@@ -203,7 +209,8 @@ int main(int argc, char** argv)
         std::cout.flush();
         return std::cout ? Status : ExitOutputFailed;
     }
-    if (argc > 2) {
+    if (argc > 2 || UnknownOption(First)) {
+        if (UnknownOption(First)) std::cerr << "tormola-console: unknown option " << First << "\n";
         std::cerr << Usage;
         return ExitScriptError;
     }
@@ -230,4 +237,17 @@ int main(int argc, char** argv)
             return true;
         },
         false, &Lines);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A signal that comes at once still presses "Close"; a closed standard
+    // descriptor is taken by /dev/null before any file is opened, so that no
+    // log is opened in its place.
+    InstallSignalHandlers();
+    const TClosedDescriptors Closed = HoldStandardDescriptors();
+    const TClosedStreams ClosedStreams(Closed, std::cout, std::cerr);
+    return RunConsole(argc, argv);
 }

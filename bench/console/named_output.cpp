@@ -306,7 +306,7 @@ std::string TScriptRunner::NamedText(const std::string& Name, int Decimals) cons
     TQuantity Quantity;
     std::string Error;
     if (!ResolveQuantity(Name, Quantity, Error)) return Error;
-    const std::optional<double> Value = Quantity.Value(Bench);
+    const std::optional<double> Value = Quantity.Value(Bench.Train);
     if (!Value)
         return Quantity.Scope == TQuantityScope::Driver ? "none (no driver before start)"
                                                         : "none (no such vehicle)";
@@ -315,11 +315,11 @@ std::string TScriptRunner::NamedText(const std::string& Name, int Decimals) cons
 
 std::string TScriptRunner::LoadFailure(int Slot) const
 {
-    const TMoverParameters& V = *Bench.Vehicles[static_cast<std::size_t>(Slot)];
+    const TMoverParameters& V = *Bench.Train.Vehicles[static_cast<std::size_t>(Slot)];
     const bool Read = ParseError == 0 && V.LoadDiagnostic.Message.empty();
     if (!Read || !ParameterCheckFindings(V).empty()) return LoadFailureSentence(V, Read);
     // Read and checked: the coupling to the vehicle ahead failed.
-    const TMoverParameters& Ahead = *Bench.Vehicles[static_cast<std::size_t>(Slot - 1)];
+    const TMoverParameters& Ahead = *Bench.Train.Vehicles[static_cast<std::size_t>(Slot - 1)];
     return "it cannot be coupled mechanically to vehicle " + std::to_string(Slot - 1) +
            ": the coupler types are " + CouplerTypeName(Ahead.Couplers[2].CType) + " and " +
            CouplerTypeName(V.Couplers[1].CType) +

@@ -197,7 +197,7 @@ bool TScriptRunner::Load(const TDirective& D)
     // The file-open dialog returns FILE; without it the dialog is cancelled
     // and keeps its previous file name. The dialog only opens once Edit1
     // holds a coupling type, so a refused Load keeps the previous name too.
-    const int Slot = Bench.VehicleCount;
+    const int Slot = Bench.Train.VehicleCount;
     if (D.Rest.empty()) {
         Bench.Button1Click();
     } else {
@@ -205,7 +205,7 @@ bool TScriptRunner::Load(const TDirective& D)
     }
     // A failed Load leaves the train as it was and disables Load; a Load
     // that Edit1 refused leaves Load enabled.
-    if (Bench.VehicleCount == Slot && !Bench.ControlEnabled("Button1") && Slot < MaxVehicles)
+    if (Bench.Train.VehicleCount == Slot && !Bench.Closed && !Bench.CanLoad() && Slot < MaxVehicles)
         Note(D, "load " + Bench.OpenDialogFileName + " failed: " + LoadFailure(Slot));
     return true;
 }
@@ -218,7 +218,7 @@ bool TScriptRunner::Start(const TDirective& D)
     // The train is fixed now: a trace of a vehicle beyond it could never
     // be read.
     std::string Error;
-    if (!Analysis.TracedVehiclesExist(Bench, Error)) return Fail(D, Error);
+    if (!Analysis.TracedVehiclesExist(Bench.Train, Error)) return Fail(D, Error);
     return true;
 }
 
@@ -264,8 +264,7 @@ bool TScriptRunner::RunBookedTick()
 {
     // Timer events stop arriving once the timer is off; a signal stops a
     // long tick line at the next tick.
-    if (!Bench.Widget(TWidgetId::Timer1).Enabled || (StopFlag != nullptr && *StopFlag != 0))
-        Booked = 0;
+    if (!Bench.Running() || (StopFlag != nullptr && *StopFlag != 0)) Booked = 0;
     if (Booked == 0) return false;
     --Booked;
     RunTick();
@@ -276,11 +275,11 @@ void TScriptRunner::RunTick()
 {
     Bench.Timer1Timer();
     // A diverged tick stopped the run and wrote nothing.
-    if (Bench.Divergence) {
+    if (Bench.Train.Divergence) {
         Booked = 0;
         return;
     }
-    Analysis.AfterTick(Bench, Err);
+    Analysis.AfterTick(Bench.Train, Err);
 }
 
 bool TScriptRunner::Show(const TDirective& D)
@@ -302,7 +301,7 @@ bool TScriptRunner::DriverLog(const TDirective& D)
     if (!OnOff(D, On)) return false;
     // The driver's log is created by Start; switched on later there is no
     // file to write to.
-    if (On && !DriverLogEnabled && Bench.Widget(TWidgetId::Timer1).Enabled) {
+    if (On && !DriverLogEnabled && Bench.Running()) {
         Note(
             D,
             "driverlog on must come before start: the driver's log is created at Start; it stays off");
@@ -328,8 +327,8 @@ bool TScriptRunner::Post(const TDirective& D)
     std::uint64_t Vehicle = 0;
     if (!ParseCount(D.Args[0], Vehicle)) return Fail(D, "malformed vehicle \"" + D.Args[0] + "\"");
     // The blank locomotive exists from start-up on, so 0 is always there.
-    const std::uint64_t Vehicles = Bench.VehicleCount > 0 ? Bench.VehicleCount : 1;
-    if (Vehicle >= Vehicles || !Bench.Vehicles[Vehicle])
+    const std::uint64_t Vehicles = Bench.Train.VehicleCount > 0 ? Bench.Train.VehicleCount : 1;
+    if (Vehicle >= Vehicles || !Bench.Train.Vehicles[Vehicle])
         return Fail(D, "no vehicle " + D.Args[0] + " in the train");
     double Values[5] = {0.0, 0.0, 0.0, 0.0, 0.0};  // Value1, Value2, X, Y, Z
     for (std::size_t I = 2; I < N; ++I)
@@ -339,14 +338,14 @@ bool TScriptRunner::Post(const TDirective& D)
     Location.X = Values[2];
     Location.Y = Values[3];
     Location.Z = Values[4];
-    Bench.Vehicles[Vehicle]->PostCommand(D.Args[1], Values[0], Values[1], Location);
+    Bench.Train.Vehicles[Vehicle]->PostCommand(D.Args[1], Values[0], Values[1], Location);
     return true;
 }
 
 bool TScriptRunner::Trace(const TDirective& D)
 {
     std::string Error;
-    if (!Analysis.Trace(Bench, D.Args, Error, Err)) return Fail(D, Error);
+    if (!Analysis.Trace(Bench.Train, Bench.Running(), D.Args, Error, Err)) return Fail(D, Error);
     return true;
 }
 
@@ -354,7 +353,7 @@ bool TScriptRunner::Forces(const TDirective& D)
 {
     std::string Report;
     std::string Error;
-    if (!Analysis.Forces(Bench, D.Args, Report, Error, Err)) return Fail(D, Error);
+    if (!Analysis.Forces(Bench.Train, D.Args, Report, Error, Err)) return Fail(D, Error);
     if (D.Args.empty()) {
         Out << Report;
         Out.flush();

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,16 +23,21 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <charconv>
 #include <iostream>
 
 #include "ai_driver.h"
 #include "event_list.h"
 #include "force_view.h"
+#include "mctools.h"
 #include "plot_dock.h"
+#include "runs_view.h"
+#include "track.h"
 #include "track_dialog.h"
 #include "window_layout.h"
 
@@ -89,6 +95,28 @@ QFont FieldFont()
     return Font;
 }
 
+// The display fields the tick writes (the enumeration lists them from
+// Label2 on).
+bool IsTickField(TWidgetId Id)
+{
+    return static_cast<int>(Id) >= static_cast<int>(TWidgetId::Label2);
+}
+
+// How a field looks while it shows its caption in the form, not a value of
+// the bench; "Sand on" in its warning colour only once the tick shows it.
+constexpr const char* CaptionStyle = "QLabel { color: palette(mid); }";
+constexpr const char* SandStyle = "QLabel { color: #a05a00; font-weight: bold; }";
+
+// The English of a Polish text of the form, for its tool tip; empty when it
+// has none.
+QString EnglishOf(const std::string& Text)
+{
+    for (const TPolishCaption& P : PolishCaptions)
+        if (Text == P.Polish || (Text.rfind(P.Polish, 0) == 0 && P.Prefix))
+            return QString("\"%1\": %2").arg(QString::fromStdString(P.Polish), P.English);
+    return QString();
+}
+
 }  // namespace
 
 void TMouseDownButton::mousePressEvent(QMouseEvent* Event)
@@ -100,20 +128,22 @@ void TMouseDownButton::mousePressEvent(QMouseEvent* Event)
 
 TBenchWindow::TBenchWindow(QWidget* Parent)
     : QMainWindow(Parent),
-      Form([this](const std::string& Text) { ShowMessage(Text); }),
       ScriptOut(std::cout.rdbuf()),
-      Runner(Form, Analysis, ScriptOut, ScriptErr),
+      Run(std::make_unique<TBenchRun>([this](const std::string& Text) { ShowMessage(Text); },
+                                      ScriptOut, ScriptErr)),
       RateClock(std::make_unique<QElapsedTimer>()),
       Slow(std::make_unique<QElapsedTimer>())
 {
-    Runner.ProgramName = "tormola";
-    Runner.SetPacedTicks(true);
+    Run->Runner.ProgramName = "tormola";
+    Run->Runner.SetPacedTicks(true);
+    for (std::size_t I = 0; I < WidgetCount; ++I)
+        FormCaptions[I] = Run->Form.Widget(static_cast<TWidgetId>(I)).Caption;
     setWindowTitle(FormCaption);
     BuildWidgets();
     BuildMenus();
     OpenDialog = [this]() -> std::optional<std::string> {
-        if (!Form.OpenDialogFileName.empty())
-            OpenDialog1->selectFile(QString::fromStdString(Form.OpenDialogFileName));
+        if (!Run->Form.OpenDialogFileName.empty())
+            OpenDialog1->selectFile(QString::fromStdString(Run->Form.OpenDialogFileName));
         InDialog = true;
         const bool Chosen = OpenDialog1->exec() == QDialog::Accepted;
         InDialog = false;
@@ -121,7 +151,7 @@ TBenchWindow::TBenchWindow(QWidget* Parent)
         return OpenDialog1->selectedFiles().front().toStdString();
     };
     // Creating the window runs the bench's start-up.
-    Runner.StartUp();
+    Run->Runner.StartUp();
     ForwardNotes();
     RateClock->start();
     AfterEvent();
@@ -191,13 +221,16 @@ QPushButton* TBenchWindow::ControlButton(TWidgetId Id, QWidget* Parent)
     if (Id == TWidgetId::Button13) {
         auto* Sand = static_cast<TMouseDownButton*>(Button);
         connect(Sand, &TMouseDownButton::mouseDown, this, [this] {
-            Form.Button13MouseDown();
+            NoteControl("press Sand");
+            Run->Form.Button13MouseDown();
             AfterEvent();
         });
     } else if (ButtonRow != nullptr) {
         const auto Handler = ButtonRow->Handler;
-        connect(Button, &QPushButton::clicked, this, [this, Handler] {
-            (Form.*Handler)();
+        const std::string Line = std::string("press ") + ButtonRow->Caption;
+        connect(Button, &QPushButton::clicked, this, [this, Handler, Line] {
+            NoteControl(Line);
+            (Run->Form.*Handler)();
             AfterEvent();
         });
     }
@@ -216,7 +249,7 @@ QWidget* TBenchWindow::BuildTrainGroup()
     Register(TWidgetId::Edit1, Edit);
     Edit->setMaximumWidth(60);
     connect(Edit, &QLineEdit::textEdited, this,
-            [this](const QString& Text) { Form.SetEdit1Text(Text.toStdString()); });
+            [this](const QString& Text) { Run->Form.SetEdit1Text(Text.toStdString()); });
     auto* Coupling = new QLabel("coupling type", Group);
     Coupling->setBuddy(Edit);
     Coupling->setToolTip(
@@ -232,23 +265,36 @@ QWidget* TBenchWindow::BuildTrainGroup()
     Panel->setFrameShadow(QFrame::Sunken);
     auto* PanelLayout = new QVBoxLayout(Panel);
     PanelLayout->setContentsMargins(6, 4, 6, 4);
-    auto* Types = new QLabel(Panel);
+    // The types of a long train scroll within two lines, so that the
+    // controls below keep their room.
+    auto* TypesArea = new QScrollArea(Panel);
+    TypesArea->setFrameShape(QFrame::NoFrame);
+    TypesArea->setWidgetResizable(true);
+    TypesArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TypesArea->setFixedHeight(2 * TypesArea->fontMetrics().lineSpacing() + 1);
+    TypesArea->viewport()->setAutoFillBackground(false);
+    auto* Types = new QLabel(TypesArea);
     Register(TWidgetId::Label1, Types);
     Types->setTextFormat(Qt::PlainText);
     Types->setWordWrap(true);
+    Types->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Types->setAutoFillBackground(false);
     Types->setToolTip(
         "The vehicle types of the train in order, or the error code and line count "
         "of a Load that failed");
-    PanelLayout->addWidget(Types);
+    TypesArea->setWidget(Types);
+    PanelLayout->addWidget(TypesArea);
     auto* Count = new QLabel(Panel);
     Register(TWidgetId::Label49, Count);
     Count->setTextFormat(Qt::PlainText);
+    Count->setToolTip(EnglishOf("ilosc pojazdow") + ", the vehicles loaded");
     PanelLayout->addWidget(Count);
     Grid->addWidget(Panel, 1, 0, 1, 3);
 
     QPushButton* StartButton = ControlButton(TWidgetId::BStart, Group);
     connect(StartButton, &QPushButton::clicked, this, [this] {
-        Form.BStartClick();
+        NoteControl("start");
+        Run->Form.BStartClick();
         AfterEvent();
     });
     Grid->addWidget(StartButton, 2, 0);
@@ -332,7 +378,7 @@ QWidget* TBenchWindow::BuildControlsGroup()
     auto* Sand = new QLabel(Group);
     Register(TWidgetId::Label41, Sand);
     Sand->setTextFormat(Qt::PlainText);
-    Sand->setStyleSheet("QLabel { color: #a05a00; font-weight: bold; }");
+    Sand->setStyleSheet(SandStyle);
     Sand->setToolTip("shown while the locomotive sands");
     QSizePolicy Keep = Sand->sizePolicy();
     Keep.setRetainSizeWhenHidden(true);
@@ -342,6 +388,7 @@ QWidget* TBenchWindow::BuildControlsGroup()
     // the "Inne" group and the automatic driver
     auto* Other = new QGroupBox(Group);
     Register(TWidgetId::GroupBox1, Other);
+    Other->setToolTip(EnglishOf("Inne"));
     auto* OtherLayout = new QHBoxLayout(Other);
     OtherLayout->setContentsMargins(6, 2, 6, 2);
     auto* Relay = new QCheckBox(Other);
@@ -351,7 +398,8 @@ QWidget* TBenchWindow::BuildControlsGroup()
                               "(switchable only on a locomotive whose relay is optional)\nkey: %1")
                           .arg(KeyText(AutoRelayKey)));
     connect(Relay, &QCheckBox::clicked, this, [this] {
-        Form.CheckBox1Click();
+        NoteControl("autorelay");
+        Run->Form.CheckBox1Click();
         AfterEvent();
     });
     OtherLayout->addWidget(Relay);
@@ -362,6 +410,8 @@ QWidget* TBenchWindow::BuildControlsGroup()
     Grid->addWidget(ControlButton(TWidgetId::Button15, Group), Row, 3);
     Grid->addWidget(ControlButton(TWidgetId::Button14, Group), Row, 4, 1, 2);
     Grid->setColumnStretch(6, 1);
+    // The controls keep their height; the docks below give way.
+    Group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return Group;
 }
 
@@ -376,11 +426,18 @@ QWidget* TBenchWindow::FieldGroup(const char* Title, const char* Name, int Group
     if (Group == LastVehicleGroup) {
         auto* Heading = new QLabel(Box);
         Register(TWidgetId::Label50, Heading);
+        Heading->setToolTip(EnglishOf("Ostatni wagon:"));
         Heading->setTextFormat(Qt::PlainText);
         QFont Bold = Heading->font();
         Bold.setBold(true);
         Heading->setFont(Bold);
-        Grid->addWidget(Heading, Row++, 0, 1, 2 * Columns);
+        auto* English = new QLabel("(last vehicle)", Box);
+        English->setStyleSheet(CaptionStyle);
+        auto* HeadingRow = new QHBoxLayout;
+        HeadingRow->addWidget(Heading);
+        HeadingRow->addWidget(English);
+        HeadingRow->addStretch(1);
+        Grid->addLayout(HeadingRow, Row++, 0, 1, 2 * Columns);
     }
     int Index = 0;
     int Count = 0;
@@ -398,7 +455,11 @@ QWidget* TBenchWindow::FieldGroup(const char* Title, const char* Name, int Group
         const int Column = Index / PerColumn;
         const int Line = Row + Index % PerColumn;
         auto* Caption = new QLabel(R.Field.Caption, Box);
-        Caption->setToolTip(QString("%1\nfield %2").arg(R.Field.Meaning, NameOf(R.Field.Id)));
+        QString Tip = QString("%1\nfield %2").arg(R.Field.Meaning, NameOf(R.Field.Id));
+        const QString English =
+            EnglishOf(FormCaptions[static_cast<std::size_t>(R.Field.Id)]);
+        if (!English.isEmpty()) Tip += ", shown as " + English + " until the bench writes it";
+        Caption->setToolTip(Tip);
         QLabel* Field = FieldLabel(R.Field.Id, Box);
         Field->setToolTip(Caption->toolTip());
         Grid->addWidget(Caption, Line, 2 * Column);
@@ -445,16 +506,30 @@ void TBenchWindow::BuildWidgets()
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
 
-    PlotDock = new TPlotDock(Form, this);
+    PlotDock = new TPlotDock(Run->Form.Train, this);
     addDockWidget(Qt::BottomDockWidgetArea, PlotDock);
-    ForceView = new TForceView(Form, this);
+    ForceView = new TForceView(Run->Form.Train, this);
     addDockWidget(Qt::BottomDockWidgetArea, ForceView);
     tabifyDockWidget(PlotDock, ForceView);
     EventDock = new TEventList(this);
     addDockWidget(Qt::BottomDockWidgetArea, EventDock);
     tabifyDockWidget(ForceView, EventDock);
+    RunsDock = new TRunsView(this);
+    addDockWidget(Qt::BottomDockWidgetArea, RunsDock);
+    tabifyDockWidget(EventDock, RunsDock);
     PlotDock->raise();
-    TrackDialog = new TTrackDialog(Form, this);
+    Watcher = new QFileSystemWatcher(this);
+    WatchDelay = new QTimer(this);
+    WatchDelay->setSingleShot(true);
+    WatchDelay->setInterval(300);
+    connect(WatchDelay, &QTimer::timeout, this, [this] { Rerun(); });
+    connect(Watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& Path) {
+        // An editor that saves by renaming a new file over the old one
+        // ends the watch of that path: it is watched again.
+        if (!Watcher->files().contains(Path) && QFileInfo::exists(Path)) Watcher->addPath(Path);
+        if (WatchAction->isChecked()) WatchDelay->start();
+    });
+    TrackDialog = new TTrackDialog(Run->Form, this);
     connect(TrackDialog, &QDialog::accepted, this, [this] { ApplyTrackSettings(); });
 
     StatusTime = new QLabel(this);
@@ -489,16 +564,32 @@ void TBenchWindow::BuildMenus()
     auto Key = [](TWidgetId Id) { return QKeySequence(KeyOf(Id)->Key); };
     File->addAction("&Load a vehicle...", Key(TWidgetId::Button1), this, Press(TWidgetId::Button1));
     File->addAction("&Play a script...", this, [this] { ChooseScript(); });
+    File->addAction("Save &controls as script...", this, [this] { ChooseControlScriptFile(); });
+    WatchAction = File->addAction("&Watch files");
+    WatchAction->setCheckable(true);
+    WatchAction->setToolTip("Rerun by itself when a loaded vehicle file changes on disk");
+    connect(WatchAction, &QAction::toggled, this, [this](bool On) { SetWatchFiles(On); });
     File->addSeparator();
     File->addAction("&Close", Key(TWidgetId::Button2), this, Press(TWidgetId::Button2));
+    QAction* QuitAction = File->addAction("&Quit", QKeySequence(QKeySequence::Quit), this,
+                                          [this] { Quit(); });
+    QuitAction->setObjectName("QuitAction");
+    QuitAction->setShortcut(QKeySequence("Ctrl+Q"));
+    QuitAction->setMenuRole(QAction::QuitRole);
 
-    QMenu* Run = menuBar()->addMenu("&Run");
-    TrackAction = Run->addAction("&Track settings...", this, [this] { ShowTrackSettings(); });
-    Run->addAction("&Start", Key(TWidgetId::BStart), this, Press(TWidgetId::BStart));
-    Run->addSeparator();
+    QMenu* RunMenu = menuBar()->addMenu("&Run");
+    TrackAction = RunMenu->addAction("&Track settings...", this, [this] { ShowTrackSettings(); });
+    RunMenu->addAction("&Start", Key(TWidgetId::BStart), this, Press(TWidgetId::BStart));
+    QAction* RerunAction =
+        RunMenu->addAction("&Rerun", QKeySequence("F5"), this, [this] { Rerun(); });
+    RerunAction->setObjectName("RerunAction");
+    RerunAction->setToolTip(
+        "Close this run and start it again: every vehicle read again from its file, the "
+        "same track settings and script (or the controls worked)");
+    RunMenu->addSeparator();
     SpeedActions = new QActionGroup(this);
     for (const TSpeedDesign& S : Speeds) {
-        QAction* A = Run->addAction(QString("Speed ") + S.Text);
+        QAction* A = RunMenu->addAction(QString("Speed ") + S.Text);
         A->setCheckable(true);
         A->setChecked(S.Speed == RunSpeed);
         SpeedActions->addAction(A);
@@ -510,6 +601,7 @@ void TBenchWindow::BuildMenus()
     View->addAction(PlotDock->toggleViewAction());
     View->addAction(ForceView->toggleViewAction());
     View->addAction(EventDock->toggleViewAction());
+    View->addAction(RunsDock->toggleViewAction());
 
     QMenu* Help = menuBar()->addMenu("&Help");
     Help->addAction("&Keys...", this, [this] { ShowShortcuts(); });
@@ -524,6 +616,11 @@ void TBenchWindow::SetSpeed(TRunSpeed Speed)
         SpeedBox->setCurrentIndex(static_cast<int>(I));
         SpeedActions->actions().at(static_cast<qsizetype>(I))->setChecked(true);
     }
+}
+
+bool TBenchWindow::AnalysisFailed() const
+{
+    return Run->Analysis.Failed();
 }
 
 void TBenchWindow::SetScriptOutput(std::streambuf* Buffer)
@@ -557,14 +654,36 @@ void TBenchWindow::ForwardNotes()
 void TBenchWindow::Load()
 {
     if (InDialog) return;
-    Form.Button1Click(OpenDialog);
+    const std::string Edit1 = Run->Form.Widget(TWidgetId::Edit1).Caption;
+    bool Shown = false;
+    std::optional<std::string> Chosen;
+    Run->Form.Button1Click([this, &Shown, &Chosen]() {
+        Shown = true;
+        Chosen = OpenDialog();
+        return Chosen;
+    });
+    // A Load that Edit1 stopped showed no dialog and changed nothing.
+    if (Shown && !Playing) Controls.NoteLoad(Run->Form, Edit1, Chosen.value_or(""), Chosen.has_value());
     AfterEvent();
+}
+
+void TBenchWindow::NoteControl(const std::string& Line)
+{
+    // The user's controls while a script plays are not the script's.
+    if (!Playing) Controls.Note(Run->Form, Line);
+}
+
+void TBenchWindow::Quit()
+{
+    // Close first, so that the logs are complete, then the window.
+    if (!Run->Form.Closed) PressClose();
+    close();
 }
 
 void TBenchWindow::PressClose()
 {
-    if (!Form.Closed) {
-        Runner.Finish();
+    if (!Run->Form.Closed) {
+        Run->Runner.Finish();
         ForwardNotes();
     }
     AfterEvent();
@@ -574,8 +693,8 @@ void TBenchWindow::closeEvent(QCloseEvent* Event)
 {
     // Closing by the title bar does what "Close" does: the timer stops and
     // the logs are closed complete.
-    if (!Form.Closed) {
-        Runner.Finish();
+    if (!Run->Form.Closed) {
+        Run->Runner.Finish();
         ForwardNotes();
     }
     Timer1->stop();
@@ -588,7 +707,9 @@ void TBenchWindow::PlayScript(std::vector<std::string> Lines, const QString& Nam
     ScriptLines = std::move(Lines);
     NextLine = 0;
     ScriptName = Name;
+    Controls.AddScript(Run->Form, ScriptLines);
     Playing = true;
+    BackToRealTime = false;
     Held = false;
     Failed = false;
     // The lines up to the first tick run at once, from the event loop.
@@ -602,14 +723,14 @@ void TBenchWindow::PlayScript(std::vector<std::string> Lines, const QString& Nam
 
 void TBenchWindow::PlayLines()
 {
-    while (Playing && Runner.BookedTicks() == 0 && !Form.Closed) {
+    while (Playing && Run->Runner.BookedTicks() == 0 && !Run->Form.Closed) {
         if (NextLine >= ScriptLines.size()) {
             EndScript();
             return;
         }
         const std::size_t Line = NextLine++;
         std::string Text = ScriptLines[Line];
-        if (!Runner.RunLine(Text, static_cast<int>(Line) + 1)) {
+        if (!Run->Runner.RunLine(Text, static_cast<int>(Line) + 1)) {
             Failed = true;
             const std::string Error = ScriptErr.str();
             ForwardNotes();
@@ -625,14 +746,32 @@ void TBenchWindow::PlayLines()
             return;
         }
         ForwardNotes();
+        // A standard output that refuses the script's output stops the run
+        // as in the console: "Close" is pressed, and the logs are complete.
+        if (!ScriptOut) {
+            FailedOutput = true;
+            Playing = false;
+            std::cerr << "tormola: standard output cannot be written; \"Close\" was pressed\n";
+            Run->Runner.Finish();
+            ForwardNotes();
+            return;
+        }
     }
 }
 
 void TBenchWindow::EndScript()
 {
-    Runner.EndScript();
+    Run->Runner.EndScript();
     Playing = false;
+    // The user's controls from here on follow the script in a rerun.
+    Controls.Resume(Run->Form);
     Held = HoldAtEnd;
+    // A run left running by its script goes on in the user's hands, at the
+    // pace of real time: at a faster pace it would fill the disk with log
+    // lines nobody asked for.
+    const bool RunsOn = !Held && Run->Form.Running();
+    BackToRealTime = RunsOn && RunSpeed != TRunSpeed::RealTime;
+    if (BackToRealTime) SetSpeed(TRunSpeed::RealTime);
     UpdateStatus();
     if (ScriptEndAction) ScriptEndAction();
 }
@@ -646,22 +785,22 @@ void TBenchWindow::TimerEvent()
     QElapsedTimer Slice;
     Slice.start();
     int Ran = 0;
-    while (!Form.Closed && !Held) {
+    while (!Run->Form.Closed && !Held) {
         if (Design.TicksPerEvent > 0 && Ran >= Design.TicksPerEvent) break;
         if (Design.TicksPerEvent == 0 && Slice.elapsed() >= MaxSliceMs) break;
         if (Playing) {
-            if (Runner.BookedTicks() == 0) PlayLines();
-            if (!Runner.RunBookedTick()) {
-                if (Playing && !Form.Closed) continue;  // the next line books more
-                if (!Playing && !Held && Form.Widget(TWidgetId::Timer1).Enabled && !Form.Closed) {
+            if (Run->Runner.BookedTicks() == 0) PlayLines();
+            if (!Run->Runner.RunBookedTick()) {
+                if (Playing && !Run->Form.Closed) continue;  // the next line books more
+                if (!Playing && !Held && Run->Form.Running()) {
                     // The script has ended; the run goes on in the user's hands.
-                    Runner.RunTick();
+                    Run->Runner.RunTick();
                 } else {
                     break;
                 }
             }
-        } else if (Form.Widget(TWidgetId::Timer1).Enabled) {
-            Runner.RunTick();
+        } else if (Run->Form.Running()) {
+            Run->Runner.RunTick();
         } else {
             break;
         }
@@ -675,31 +814,34 @@ void TBenchWindow::AfterTick()
 {
     // A tick the model diverged in wrote nothing, and the plots keep what
     // the logs hold.
-    if (Form.Divergence) return;
+    if (Run->Form.Train.Divergence) return;
     if (!PlotDock->IsSetUp()) PlotDock->SetUpDefault();
     PlotDock->Sample();
+    Figures.AfterTick(Run->Form);
 }
 
 void TBenchWindow::AfterEvent()
 {
     ForwardNotes();
-    if (!PlotDock->IsSetUp() && Form.Widget(TWidgetId::Timer1).Enabled) PlotDock->SetUpDefault();
+    if (!PlotDock->IsSetUp() && Run->Form.Running()) PlotDock->SetUpDefault();
     CopyDisplay();
     // The status bar, the plots and the force view are for the eye: drawn
     // about ten times a second of wall time, not at every event.
-    if (!Slow->isValid() || Slow->elapsed() >= TPlotDock::RedrawIntervalMs || Form.Closed) {
+    if (!Slow->isValid() || Slow->elapsed() >= TPlotDock::RedrawIntervalMs || Run->Form.Closed) {
         Slow->start();
         UpdateStatus();
         if (!ForceView->visibleRegion().isEmpty()) ForceView->Refresh();
+        if (!RunsDock->visibleRegion().isEmpty()) ShowRuns();
     }
+    WatchLoadedFiles();
     PlotDock->MaybeRedraw();
-    EventDock->Show(Form.Events);
+    EventDock->Show(Run->Form.Events);
     // The bench takes track settings only until Start.
-    const bool TrackOpen = !Form.Closed && !Form.Widget(TWidgetId::Timer1).Enabled;
+    const bool TrackOpen = !Run->Form.Closed && !Run->Form.Running();
     TrackAction->setEnabled(TrackOpen);
     TrackDialog->setEnabled(TrackOpen);
     SyncTimer();
-    if (Form.Closed && isVisible()) {
+    if (Run->Form.Closed && isVisible()) {
         // "Close" closes the window, which ends the program.
         QTimer::singleShot(0, this, [this] { close(); });
     }
@@ -707,12 +849,12 @@ void TBenchWindow::AfterEvent()
 
 void TBenchWindow::SyncTimer()
 {
-    const bool Run = !Form.Closed && !Held && Form.Widget(TWidgetId::Timer1).Enabled;
-    if (Run && !Timer1->isActive()) Timer1->start();
-    if (!Run && Timer1->isActive()) Timer1->stop();
+    const bool Runs = !Held && Run->Form.Running();
+    if (Runs && !Timer1->isActive()) Timer1->start();
+    if (!Runs && Timer1->isActive()) Timer1->stop();
     // A script whose ticks were cut short by a stopped timer goes on with
     // its next line.
-    if (!Run && Playing && !Form.Closed)
+    if (!Runs && Playing && !Run->Form.Closed)
         QTimer::singleShot(0, this, [this] {
             if (!Playing || InDialog) return;
             PlayLines();
@@ -725,7 +867,7 @@ void TBenchWindow::CopyDisplay()
     for (std::size_t I = 0; I < WidgetCount; ++I) {
         QWidget* W = Widgets[I];
         if (W == nullptr) continue;
-        const TWidgetState& State = Form.Widget(static_cast<TWidgetId>(I));
+        const TWidgetState& State = Run->Form.Widget(static_cast<TWidgetId>(I));
         if (W->isEnabled() != State.Enabled) W->setEnabled(State.Enabled);
         const bool TextChanged = Shown[I] != State.Caption;
         if (TextChanged) Shown[I] = State.Caption;
@@ -733,6 +875,23 @@ void TBenchWindow::CopyDisplay()
         if (auto* Label = qobject_cast<QLabel*>(W)) {
             if (TextChanged) Label->setText(Text);
             if (Label->isVisibleTo(this) != State.Visible) Label->setVisible(State.Visible);
+            // A field of the tick shows a value only once the tick has
+            // written it; until then (and while its condition keeps it
+            // unwritten) its caption in the form reads as a caption. "Sand
+            // on" keeps its caption and shows its state by its visibility.
+            const auto Id = static_cast<TWidgetId>(I);
+            const bool Caption =
+                IsTickField(Id) && (Run->Form.Train.TickCount == 0 ||
+                                    (Id != TWidgetId::Label41 && State.Caption == FormCaptions[I]));
+            if (Caption != AsCaption[I]) {
+                AsCaption[I] = Caption;
+                const bool Sand = Id == TWidgetId::Label41;
+                Label->setStyleSheet(Caption ? CaptionStyle : Sand ? SandStyle : "");
+                const QString English = EnglishOf(FormCaptions[I]);
+                if (!English.isEmpty())
+                    Label->setToolTip(Label->toolTip().section("\n(form caption", 0, 0) +
+                                      (Caption ? "\n(form caption " + English + ")" : ""));
+            }
         } else if (auto* Box = qobject_cast<QCheckBox*>(W)) {
             if (TextChanged) Box->setText(Text);
             if (Box->isChecked() != State.Checked) Box->setChecked(State.Checked);
@@ -750,30 +909,31 @@ void TBenchWindow::CopyDisplay()
 
 void TBenchWindow::UpdateStatus()
 {
-    StatusTime->setText(QString("t = %1 s").arg(Form.SimTime, 0, 'f', 2));
+    StatusTime->setText(QString("t = %1 s").arg(Run->Form.Train.SimTime, 0, 'f', 2));
     // How fast the run goes: simulated seconds per wall second, measured
     // over about a second.
     const qint64 Wall = RateClock->elapsed();
     if (Wall >= 500) {
-        Rate = (Form.SimTime - RateSimStart) * 1000.0 / static_cast<double>(Wall);
-        RateSimStart = Form.SimTime;
+        Rate = (Run->Form.Train.SimTime - RateSimStart) * 1000.0 / static_cast<double>(Wall);
+        RateSimStart = Run->Form.Train.SimTime;
         RateClock->restart();
     }
-    const bool Running = !Form.Closed && Form.Widget(TWidgetId::Timer1).Enabled;
-    QString RateText = Form.Closed ? "closed" : "not started";
+    const bool Running = Run->Form.Running();
+    QString RateText = Run->Form.Closed ? "closed" : "not started";
     if (Running)
         RateText = Held ? "held at the end of the script"
                         : QString("x %1 real time").arg(Rate, 0, 'f', Rate < 10 ? 2 : 1);
     StatusRate->setText(RateText);
     QString Logs = "logs: " + WorkingDirectory.filePath("log.dat");
-    if (DriverLogEnabled && Form.Vehicles[0])
-        Logs += ", " + QString::fromStdString(Form.Vehicles[0]->Name) + ".dat";
+    if (DriverLogEnabled && Run->Form.Train.Vehicles[0])
+        Logs += ", " + QString::fromStdString(Run->Form.Train.Vehicles[0]->Name) + ".dat";
     StatusLogs->setText(Logs);
     if (!ScriptName.isEmpty()) {
         const QString State = Playing  ? QString("line %1").arg(NextLine)
                               : Failed ? "stopped by an error"
                                        : "played to its end";
-        StatusScript->setText(QString("script %1: %2").arg(ScriptName, State));
+        StatusScript->setText(QString("script %1: %2").arg(ScriptName, State) +
+                              (BackToRealTime && !Playing ? "; back to real time (1x)" : ""));
     }
 }
 
@@ -808,7 +968,16 @@ void TBenchWindow::ShowTrackSettings()
 
 void TBenchWindow::ApplyTrackSettings()
 {
+    const TTrackSettings Before = Run->Form.Track;
     if (!TrackDialog->Apply()) ShowMessage("The track settings are taken only before Start.");
+    // What changed goes into the record of the run as the console sets it.
+    for (const TTrackSettingSpec& S : TrackSettingSpecs()) {
+        const double Value = Run->Form.Track.*S.Field;
+        if (Value == Before.*S.Field) continue;
+        std::array<char, 32> Text{};
+        const auto End = std::to_chars(Text.data(), Text.data() + Text.size(), Value).ptr;
+        NoteControl(std::string("track ") + S.Name + " " + std::string(Text.data(), End));
+    }
     AfterEvent();
 }
 
@@ -818,7 +987,7 @@ void TBenchWindow::ShowShortcuts()
     for (const TControlKey& K : ControlKeys)
         Text += QString("<tr><td><b>%1</b>&nbsp;&nbsp;</td><td>%2</td><td>&nbsp;%3</td></tr>")
                     .arg(KeyText(K.Key).toHtmlEscaped(), QString(K.Action).toHtmlEscaped(),
-                         Form.Widget(K.Id).Caption.c_str());
+                         Run->Form.Widget(K.Id).Caption.c_str());
     Text += QString(
                 "<tr><td><b>%1</b></td><td>Automatic relay on or off</td><td>Autorelay</td></tr>")
                 .arg(KeyText(AutoRelayKey));
@@ -844,6 +1013,14 @@ QStringList TBenchWindow::SaveScreenshots(const QString& Directory)
     QStringList Written;
     PlotDock->Redraw();
     ForceView->Refresh();
+    ShowRuns();
+    UpdateStatus();
+    // A chart takes its new lines on the next turn of the event loop, and a
+    // picture of the screen shows only what has been painted: both happen
+    // before the picture is taken, at any speed of the run.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const QString Window = QDir(Directory).filePath("window.png");
     if (Screenshot().save(Window)) Written << Window;
     // Every chart of the plots in one picture, two to a row.
@@ -864,4 +1041,116 @@ QStringList TBenchWindow::SaveScreenshots(const QString& Directory)
     const QString Forces = QDir(Directory).filePath("forces.png");
     if (ForceView->Render(QSize(900, 560)).save(Forces)) Written << Forces;
     return Written;
+}
+
+std::vector<std::string> TBenchWindow::RerunScript() const
+{
+    return Controls.Lines(Run->Form);
+}
+
+bool TBenchWindow::SaveControlScript(const QString& Path) const
+{
+    std::string Text = "# " + RunName().toStdString() + " of the bench window, as a console script\n";
+    for (const std::string& Line : RerunScript()) Text += Line + "\n";
+    TTextWriter File;
+    return File.Create(Path.toStdString()) == FileOk && File.WriteText(Text) == FileOk &&
+           File.Close() == FileOk;
+}
+
+void TBenchWindow::ChooseControlScriptFile()
+{
+    InDialog = true;
+    const QString Path = QFileDialog::getSaveFileName(this, "Save the run as a console script",
+                                                      "run.txt", "Console script (*.txt)");
+    InDialog = false;
+    if (Path.isEmpty()) return;
+    if (!SaveControlScript(Path)) QMessageBox::warning(this, ApplicationTitle, "Cannot write " + Path);
+}
+
+void TBenchWindow::Rerun()
+{
+    // Not from inside a dialog's own event loop, nor once the window is
+    // closing.
+    if (InDialog || Run->Form.Closed) return;
+    std::vector<std::string> Lines = RerunScript();
+    const QString Base =
+        ScriptName.isEmpty() ? QString("recorded controls") : ScriptName.section(" (run ", 0, 0);
+    // This run ends as Close would end it, its logs complete; its figures
+    // and curves stay for the comparison.
+    FinishedRuns.push_back({RunName(), Figures});
+    if (!Run->Form.Closed) Run->Runner.Finish();
+    ForwardNotes();
+    const TModelMends Mends = Run->Form.Mends;
+    PlotDock->KeepAsPrevious(RunName());
+    ++RunNumber;
+    NewRun();
+    Run->Form.Mends = Mends;
+    // Every file is read again as it is now when the lines load it.
+    Run->Runner.StartUp();
+    ForwardNotes();
+    PlayScript(std::move(Lines), QString("%1 (%2)").arg(Base, RunName()));
+    AfterEvent();
+}
+
+void TBenchWindow::NewRun()
+{
+    Timer1->stop();
+    Playing = false;
+    Held = false;
+    Failed = false;
+    Run.reset();
+    Run = std::make_unique<TBenchRun>([this](const std::string& Text) { ShowMessage(Text); },
+                                      ScriptOut, ScriptErr);
+    Run->Runner.ProgramName = "tormola";
+    Run->Runner.SetPacedTicks(true);
+    Controls.Clear();
+    Figures = TRunFigures();
+    PlotDock->Rebind(Run->Form.Train);
+    ForceView->Rebind(Run->Form.Train);
+    TrackDialog->Rebind(Run->Form);
+    EventDock->Show({});
+    WatchedVehicles = -1;
+    RateSimStart = 0.0;
+    RateClock->restart();
+}
+
+void TBenchWindow::ShowRuns()
+{
+    std::vector<TRunsView::TRun> All = FinishedRuns;
+    All.push_back({RunName(), Figures});
+    RunsDock->Show(All);
+}
+
+QStringList TBenchWindow::WatchedFiles() const
+{
+    return Watcher->files();
+}
+
+void TBenchWindow::SetWatchFiles(bool Watch)
+{
+    if (WatchAction->isChecked() != Watch) WatchAction->setChecked(Watch);
+    if (!Watch) {
+        WatchDelay->stop();
+        if (!Watcher->files().isEmpty()) Watcher->removePaths(Watcher->files());
+    }
+    WatchedVehicles = -1;
+    WatchLoadedFiles();
+}
+
+void TBenchWindow::WatchLoadedFiles()
+{
+    if (!WatchAction->isChecked() || WatchedVehicles == Run->Form.Train.VehicleCount) return;
+    WatchedVehicles = Run->Form.Train.VehicleCount;
+    QStringList Files;
+    for (int V = 0; V < Run->Form.Train.VehicleCount; ++V) {
+        const TMoverParameters* Vehicle = Run->Form.Train.Vehicles[static_cast<std::size_t>(V)].get();
+        if (Vehicle == nullptr || Vehicle->ChkFileName.empty()) continue;
+        const QString File = QFileInfo(QString::fromStdString(Vehicle->ChkFileName)).absoluteFilePath();
+        if (!Files.contains(File)) Files << File;
+    }
+    const QStringList Old = Watcher->files();
+    for (const QString& F : Old)
+        if (!Files.contains(F)) Watcher->removePath(F);
+    for (const QString& F : Files)
+        if (!Old.contains(F) && QFileInfo::exists(F)) Watcher->addPath(F);
 }

@@ -3,7 +3,9 @@
 // bench names them), forwards every event to the bench's operation, and
 // after each event copies every display field to its widget. Scripts of the
 // console play through the console's own script runner, their ticks paced
-// by the window's timer.
+// by the window's timer. "Rerun" closes the run and starts the same one
+// afresh: every vehicle read again from its file, the same track settings,
+// the same script or the controls the user worked.
 #pragma once
 
 #include <QDir>
@@ -20,6 +22,9 @@
 #include <vector>
 
 #include "analysis.h"
+#include "control_record.h"
+#include "run_figures.h"
+#include "runs_view.h"
 #include "script_runner.h"
 #include "unit1.h"
 
@@ -30,6 +35,7 @@ class QCheckBox;
 class QComboBox;
 class QElapsedTimer;
 class QFileDialog;
+class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -55,6 +61,18 @@ protected:
 // How many ticks of 20 ms of simulated time run per event of the timer.
 enum class TRunSpeed { RealTime, TenTimes, AsFastAsPossible };
 
+// One run of the bench: the bench, the analysis of its script and the
+// script runner over both.
+struct TBenchRun {
+    TBenchRun(TMessageSink Sink, std::ostream& Out, std::ostream& Err)
+        : Form(std::move(Sink)), Runner(Form, Analysis, Out, Err)
+    {
+    }
+    TForm1 Form;
+    TAnalysis Analysis;
+    TScriptRunner Runner;
+};
+
 class TBenchWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -64,8 +82,9 @@ public:
     // The application's title, "Tormola TEST"; set once at program start.
     static void NameApplication();
 
-    TForm1& Bench() { return Form; }
+    TForm1& Bench() { return Run->Form; }
     TPlotDock* Plots() const { return PlotDock; }
+    TRunsView* Runs() const { return RunsDock; }
     TForceView* Forces() const { return ForceView; }
     TEventList* EventList() const { return EventDock; }
     // "Track settings", offered until Start; the action opens the dialog.
@@ -77,12 +96,36 @@ public:
     bool ScriptPlaying() const { return Playing; }
     // A script line failed (the script stopped there).
     bool ScriptFailed() const { return Failed; }
+    // The script's output could not be written (standard output closed or
+    // full): the run was stopped and "Close" pressed.
+    bool OutputFailed() const { return FailedOutput; }
+    // A trace or force report of the script could not be written.
+    bool AnalysisFailed() const;
     // Called once the script has ended, whether it ran to its end or failed
     // (not when it pressed "Close").
     void OnScriptEnd(std::function<void()> Action) { ScriptEndAction = std::move(Action); }
     // Once the script has ended no further tick runs (for saving pictures
     // of the run as the script left it); otherwise the run goes on.
     void HoldAtScriptEnd(bool Hold) { HoldAtEnd = Hold; }
+
+    // Run > Rerun: closes this run (its logs complete) and starts it again
+    // in the same window: a fresh bench, every vehicle read again from its
+    // file as it is now, the same track settings, and the same script, or
+    // the controls the user worked as a recorded script. The run's curves
+    // stay faded in the charts and its figures in the Runs table.
+    void Rerun();
+    // What a rerun would play: the controls the user worked (track settings
+    // included) and the scripts played, in order, ticks between them.
+    std::vector<std::string> RerunScript() const;
+    // File > Save controls as script: the script of the rerun. False when
+    // the file cannot be written.
+    bool SaveControlScript(const QString& Path) const;
+    // File > Watch files: once on, a change of a loaded vehicle file on disk
+    // starts a rerun by itself.
+    void SetWatchFiles(bool Watch);
+    QStringList WatchedFiles() const;
+    // The name of the run going on: "run 1", "run 2", ...
+    QString RunName() const { return QString("run %1").arg(RunNumber); }
 
     void SetSpeed(TRunSpeed Speed);
     TRunSpeed Speed() const { return RunSpeed; }
@@ -139,18 +182,39 @@ private:
     void SyncTimer();
     void UpdateStatus();
     void PressClose();
+    void Quit();
     void Load();
+    // A control the user worked, for the recorded script.
+    void NoteControl(const std::string& Line);
+    // A fresh bench for the next run, shown by every dock.
+    void NewRun();
+    void ShowRuns();
+    void WatchLoadedFiles();
+    void ChooseControlScriptFile();
     void ChooseScript();
     void ShowShortcuts();
     void ShowTrackSettings();
     void ApplyTrackSettings();
 
-    TForm1 Form;
-    TAnalysis Analysis;
     TNullBuffer NullBuffer;
     std::ostream ScriptOut;
     std::ostringstream ScriptErr;
-    TScriptRunner Runner;
+    std::unique_ptr<TBenchRun> Run;
+    // What each widget shows before the bench first writes it (the form's
+    // captions), so that a field not yet written reads as a caption.
+    std::array<std::string, WidgetCount> FormCaptions{};
+    std::array<bool, WidgetCount> AsCaption{};  // shown as a caption now
+
+    // Runs: their number, the controls the user worked in this one, its
+    // figures, and the figures of the runs before it.
+    int RunNumber = 1;
+    TControlRecord Controls;
+    TRunFigures Figures;
+    std::vector<TRunsView::TRun> FinishedRuns;
+    QFileSystemWatcher* Watcher = nullptr;
+    QAction* WatchAction = nullptr;
+    QTimer* WatchDelay = nullptr;  // an editor writes a file in steps
+    int WatchedVehicles = -1;  // the vehicles whose files are watched
 
     std::array<QWidget*, WidgetCount> Widgets{};
     std::array<std::string, WidgetCount> Shown{};  // the text each widget shows
@@ -160,6 +224,7 @@ private:
     TPlotDock* PlotDock = nullptr;
     TForceView* ForceView = nullptr;
     TEventList* EventDock = nullptr;
+    TRunsView* RunsDock = nullptr;
     TTrackDialog* TrackDialog = nullptr;
     QAction* TrackAction = nullptr;
     QLabel* StatusTime = nullptr;
@@ -178,6 +243,10 @@ private:
     bool InDialog = false;  // a modal dialog runs its own event loop
     bool HoldAtEnd = false;
     bool Held = false;  // the script has ended and holds the run
+    // The script ended with the run going on, and the pace was set back to
+    // real time.
+    bool BackToRealTime = false;
+    bool FailedOutput = false;
     std::function<void()> ScriptEndAction;
 
     // How fast the run goes against wall time, over the last second or so.

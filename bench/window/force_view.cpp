@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "forces.h"
-#include "unit1.h"
+#include "train.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ void SetCell(QTableWidget* Table, int Row, int Column, const QString& Text)
 
 }  // namespace
 
-TForceView::TForceView(const TForm1& Bench, QWidget* Parent)
-    : QDockWidget("In-train forces", Parent), Bench(Bench)
+TForceView::TForceView(const TTrain& Train, QWidget* Parent)
+    : QDockWidget("In-train forces", Parent), Train(&Train)
 {
     setObjectName("ForceView");
     auto* Split = new QSplitter(Qt::Vertical, this);
@@ -60,6 +60,9 @@ TForceView::TForceView(const TForm1& Bench, QWidget* Parent)
     for (const TColumn& C : Columns) Headings << C.Heading;
     Table->setHorizontalHeaderLabels(Headings);
     Table->verticalHeader()->setVisible(false);
+    // Every column as wide as its widest text, heading included, as the
+    // numbers grow during the run.
+    Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Table->horizontalHeader()->setStretchLastSection(true);
     Table->setToolTip(
         "Coupling k joins vehicle k-1 and vehicle k (0 is the locomotive). Tension pulls vehicle k "
@@ -96,7 +99,7 @@ TForceView::TForceView(const TForm1& Bench, QWidget* Parent)
 
 void TForceView::Refresh()
 {
-    const std::vector<TCouplingExtremes>& E = Bench.InTrainForces.Couplings();
+    const std::vector<TCouplingExtremes>& E = Train->InTrainForces.Couplings();
     const int N = static_cast<int>(E.size());
     if (N != Rows) {
         Rows = N;
@@ -105,7 +108,6 @@ void TForceView::Refresh()
         for (int K = 1; K <= N; ++K) Names << QString("%1-%2").arg(K - 1).arg(K);
         Couplings->clear();
         Couplings->append(Names);
-        Table->resizeColumnsToContents();
         Tension->remove(0, Tension->count());
         Compression->remove(0, Compression->count());
         for (int K = 0; K < N; ++K) {
@@ -116,7 +118,7 @@ void TForceView::Refresh()
     double Peak = 1.0;
     for (int K = 1; K <= N; ++K) {
         const TCouplingExtremes& C = E[static_cast<std::size_t>(K - 1)];
-        const double Now = Bench.PassForces[static_cast<std::size_t>(K)][1] / 1000;
+        const double Now = Train->PassForces[static_cast<std::size_t>(K)][1] / 1000;
         const double Values[] = {Now,
                                  C.PeakTension / 1000,
                                  C.PeakTensionTime,

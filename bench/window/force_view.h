@@ -11,19 +11,25 @@ class QChart;
 class QChartView;
 class QTableWidget;
 class QValueAxis;
-class TForm1;
+class TTrain;
 
 class TForceView : public QDockWidget {
     Q_OBJECT
 public:
-    explicit TForceView(const TForm1& Bench, QWidget* Parent = nullptr);
+    explicit TForceView(const TTrain& Train, QWidget* Parent = nullptr);
+    // The bench of a new run (a rerun).
+    void Rebind(const TTrain& NewTrain)
+    {
+        Train = &NewTrain;
+        Rows = -1;
+    }
 
     // Shows the report as the bench holds it now.
     void Refresh();
     QImage Render(QSize Size);
 
 private:
-    const TForm1& Bench;
+    const TTrain* Train;
     QTableWidget* Table = nullptr;
     QChart* Chart = nullptr;  // owned by View
     QChartView* View = nullptr;

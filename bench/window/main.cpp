@@ -25,6 +25,7 @@
 #include "plot_dock.h"
 #include "script_file.h"
 #include "script_runner.h"
+#include "standard_streams.h"
 #include "unit1.h"
 
 namespace {
@@ -48,6 +49,11 @@ bool InstallSignalHandlers()
     sigemptyset(&Action.sa_mask);
     Action.sa_flags = SA_RESTART;
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(Signal, &Action, nullptr);
+    // A standard output whose reader has gone, or a file-size limit, is a
+    // failed write that the run sees and reports, as in the console, not a
+    // silent end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     return true;
 }
 
@@ -122,10 +128,18 @@ bool CheckScript(const std::vector<std::string>& Lines)
 
 int main(int argc, char** argv)
 {
+    // A closed standard descriptor is taken by /dev/null before any file is
+    // opened (the signal pipe included), so that no log is opened in its
+    // place; then, before anything else, the handlers, so that a signal at
+    // once still presses "Close".
+    const TClosedDescriptors Closed = HoldStandardDescriptors();
+    const bool SignalsHandled = InstallSignalHandlers();
+    const TClosedStreams ClosedStreams(Closed, std::cout, std::cerr);
     for (int I = 1; I < argc; ++I) {
         if (std::string(argv[I]) == "--help" || std::string(argv[I]) == "-h") {
             std::cout << Usage;
-            return 0;
+            std::cout.flush();
+            return std::cout ? 0 : 4;
         }
     }
     TOptions Options;
@@ -153,7 +167,7 @@ int main(int argc, char** argv)
     TBenchWindow Window;
     int StopSignal = 0;
     std::unique_ptr<QSocketNotifier> Signals;
-    if (InstallSignalHandlers()) {
+    if (SignalsHandled) {
         Signals = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
         QObject::connect(Signals.get(), &QSocketNotifier::activated, &Window,
                          [&Window, &StopSignal] {
@@ -209,7 +223,11 @@ int main(int argc, char** argv)
         return 128 + StopSignal;
     }
     if (Window.ScriptFailed()) return 2;
-    if (Window.Bench().Divergence) return 3;
-    if (Window.Bench().LogFailed || PicturesFailed) return 4;
+    if (Window.Bench().Train.Divergence) return 3;
+    if (Window.Bench().LogFailed || PicturesFailed || Window.OutputFailed() ||
+        Window.AnalysisFailed())
+        return 4;
+    std::cout.flush();
+    if (!std::cout || !std::cerr) return 4;
     return Status;
 }

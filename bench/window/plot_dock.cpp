@@ -2,6 +2,9 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -26,8 +29,10 @@
 #include <cmath>
 #include <limits>
 
+#include "chart_legend.h"
+#include "line_colours.h"
 #include "mctools.h"
-#include "unit1.h"
+#include "train.h"
 
 namespace {
 
@@ -103,13 +108,19 @@ void NiceAxis(QValueAxis* Axis, double Low, double High, int Ticks, bool RoundEn
 // many lines gives each fewer, so that it draws about as fast as one of a
 // few.
 constexpr std::size_t EnvelopeBuckets = 400;
-constexpr std::size_t LegendLines = 12;
+// A chart of more lines than this has a legend of its own beside it.
+constexpr std::size_t LegendLines = 6;
+// Every chart colours its lines from one scale of distinct colours; the
+// couplings of a 31-vehicle train take 30 of them.
+constexpr int PaletteSize = MaxVehicles - 1;
+// How much of the white a previous run's line is mixed with.
+constexpr double FadedShare = 0.6;
 constexpr std::size_t ChartBuckets = 6000;
 constexpr std::size_t FewestBuckets = 150;
 
 // The quantity picker: every name of the registry for the train as it is,
 // with its unit, filtered as the user types.
-QStringList RegistryNames(const TForm1& Bench)
+QStringList RegistryNames(const TTrain& Train)
 {
     QStringList Names;
     auto Add = [&Names](const std::string& Name, const char* Unit) {
@@ -118,7 +129,7 @@ QStringList RegistryNames(const TForm1& Bench)
     for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Bench)) Add(Def.Name, Def.Unit);
     for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Driver))
         Add(std::string("driver.") + Def.Name, Def.Unit);
-    const int Vehicles = std::max(1, Bench.VehicleCount);
+    const int Vehicles = std::max(1, Train.VehicleCount);
     for (int V = -1; V < Vehicles; ++V) {
         const std::string Prefix = V < 0 ? "last." : std::to_string(V) + ".";
         for (const TQuantityDef& Def : QuantityDefs(TQuantityScope::Vehicle))
@@ -132,10 +143,47 @@ std::string NameOfItem(const QString& Item)
     return Item.left(Item.lastIndexOf(" [")).toStdString();
 }
 
+QColor LinePaletteColour(std::size_t Line)
+{
+    const std::vector<TRgb> Palette = DistinctLineColours(PaletteSize);
+    const TRgb C = Palette[Line % Palette.size()];
+    return QColor(C.R, C.G, C.B);
+}
+
+QColor Faded(const QColor& C)
+{
+    auto Mix = [](int V) { return static_cast<int>(V + (255 - V) * FadedShare); };
+    return QColor(Mix(C.red()), Mix(C.green()), Mix(C.blue()));
+}
+
+// The sample of a history at or just before time T; none before its first.
+std::optional<std::size_t> SampleAt(const TPlotHistory& History, double T)
+{
+    std::size_t Low = 0;
+    std::size_t High = History.Size();
+    if (High == 0 || History.Time(0) > T) return std::nullopt;
+    while (High - Low > 1) {
+        const std::size_t Mid = (Low + High) / 2;
+        if (History.Time(Mid) <= T)
+            Low = Mid;
+        else
+            High = Mid;
+    }
+    return Low;
+}
+
+int ColumnIn(const TPlotHistory& History, const std::string& Name)
+{
+    const std::vector<TQuantity>& Q = History.Quantities();
+    for (std::size_t I = 0; I < Q.size(); ++I)
+        if (Q[I].Name == Name) return static_cast<int>(I);
+    return -1;
+}
+
 }  // namespace
 
-TPlotDock::TPlotDock(const TForm1& Bench, QWidget* Parent)
-    : QDockWidget("Plots", Parent), Bench(Bench)
+TPlotDock::TPlotDock(const TTrain& Train, QWidget* Parent)
+    : QDockWidget("Plots", Parent), Train(&Train)
 {
     setObjectName("PlotDock");
     auto* Body = new QWidget(this);
@@ -215,30 +263,107 @@ int TPlotDock::AddChart(const QString& Title, const QString& FileStem, const std
     C.View->setObjectName("Chart_" + FileStem);
     C.View->setRenderHint(QPainter::Antialiasing, false);
     C.View->setMinimumSize(420, 260);
+    C.View->setMouseTracking(true);
+    C.View->viewport()->setMouseTracking(true);
+    C.View->viewport()->installEventFilter(this);
+    // The page holds the view and, once the chart has many lines, the
+    // legend of its own.
+    auto* Page = new QWidget;
+    auto* PageLayout = new QHBoxLayout(Page);
+    PageLayout->setContentsMargins(0, 0, 0, 0);
+    PageLayout->setSpacing(0);
+    PageLayout->addWidget(C.View, 1);
+    C.Legend = new TChartLegend(Page);
+    C.Legend->setObjectName("Legend_" + FileStem);
+    C.Legend->setVisible(false);
+    PageLayout->addWidget(C.Legend);
     Charts.push_back(C);
-    Tabs->addTab(C.View, Title);
+    Tabs->addTab(Page, Title);
     return static_cast<int>(Charts.size()) - 1;
 }
 
-void TPlotDock::AddSeries(int Chart, const TQuantity& Quantity, const QString& Label)
+void TPlotDock::AddSeries(int Chart, const TQuantity& Quantity, const QString& Label,
+                          const QString& Description)
 {
     TChart& C = Charts[static_cast<std::size_t>(Chart)];
     auto* Series = new QLineSeries;
     const QString Name = QString::fromStdString(Quantity.Name);
-    Series->setName(Label.isEmpty() ? Name : Label + " (" + Name + ")");
+    const QString Legend = Label.isEmpty() ? Name : Label + " (" + Name + ")";
+    Series->setName(Legend);
     C.Chart->addSeries(Series);
-    // A thin line in the colour the chart gave it: drawn without stroking.
-    QPen Pen = Series->pen();
+    // A thin line in the chart's next colour: drawn without stroking.
+    QPen Pen(LinePaletteColour(C.Series.size()));
     Pen.setWidthF(1.0);
     Series->setPen(Pen);
     Series->attachAxis(C.TimeAxis);
     Series->attachAxis(C.ValueAxis);
     C.Names.push_back(Quantity.Name);
     C.Series.push_back(Series);
-    // Beyond a dozen lines a legend has no room for its names (the colours
-    // repeat anyway); the title says what the lines are.
-    C.Chart->legend()->setVisible(C.Series.size() <= LegendLines);
+    C.Descriptions.push_back(Description.isEmpty() ? Legend : Description);
     if (ColumnOf(Quantity.Name) < 0) Samples.AddQuantity(Quantity);
+    if (Previous) AddFadedLine(C, C.Series.size() - 1);
+    UpdateLegend(C);
+}
+
+void TPlotDock::AddFadedLine(TChart& C, std::size_t Line)
+{
+    auto* Series = new QLineSeries;
+    Series->setName(Previous->Name);
+    C.Chart->addSeries(Series);
+    QPen Pen(Faded(C.Series[Line]->pen().color()));
+    Pen.setWidthF(2.0);
+    Series->setPen(Pen);
+    Series->attachAxis(C.TimeAxis);
+    Series->attachAxis(C.ValueAxis);
+    if (C.Faded.size() <= Line) C.Faded.resize(Line + 1, nullptr);
+    C.Faded[Line] = Series;
+    // This run's line goes back on top: a chart draws its lines in the
+    // order they were added.
+    QLineSeries* Current = C.Series[Line];
+    C.Chart->removeSeries(Current);
+    C.Chart->addSeries(Current);
+    Current->attachAxis(C.TimeAxis);
+    Current->attachAxis(C.ValueAxis);
+}
+
+void TPlotDock::UpdateLegend(TChart& C)
+{
+    // One entry for the previous run: its first line's marker, named after
+    // the run; the others' markers hidden.
+    bool Named = false;
+    for (QLineSeries* F : C.Faded) {
+        if (F == nullptr) continue;
+        for (QLegendMarker* M : C.Chart->legend()->markers(F)) M->setVisible(!Named);
+        Named = true;
+    }
+    const bool Own = C.Series.size() > LegendLines;
+    C.Chart->legend()->setVisible(!Own);
+    C.Legend->setVisible(Own);
+    if (!Own) return;
+    std::vector<TChartLegend::TEntry> Entries;
+    for (QLineSeries* S : C.Series) Entries.push_back({S->pen().color(), S->name(), false});
+    if (Previous && !C.Faded.empty() && C.Faded.front() != nullptr)
+        Entries.push_back({C.Faded.front()->pen().color(), Previous->Name + " (faded)", true});
+    C.Legend->SetEntries(std::move(Entries));
+}
+
+void TPlotDock::KeepAsPrevious(const QString& Name)
+{
+    TPlotHistory Fresh(TPlotHistory::DefaultSpanSeconds);
+    for (const TQuantity& Q : Samples.Quantities()) Fresh.AddQuantity(Q);
+    Previous = TPreviousRun{Name, std::move(Samples)};
+    Samples = std::move(Fresh);
+    for (TChart& C : Charts) {
+        for (QLineSeries* F : C.Faded) {
+            if (F == nullptr) continue;
+            C.Chart->removeSeries(F);
+            delete F;
+        }
+        C.Faded.clear();
+        for (std::size_t L = 0; L < C.Series.size(); ++L) AddFadedLine(C, L);
+        UpdateLegend(C);
+    }
+    Redraw();
 }
 
 void TPlotDock::SetUpDefault()
@@ -248,12 +373,12 @@ void TPlotDock::SetUpDefault()
     std::string Error;
     for (const TDefaultChart& D : DefaultCharts()) {
         const bool Couplings = std::string(D.FileStem) == "couplings";
-        if (Couplings && Bench.VehicleCount < 2) continue;  // a train of one has none
+        if (Couplings && Train->VehicleCount < 2) continue;  // a train of one has none
         const int Chart = AddChart(D.Title, D.FileStem, D.Unit);
         for (const TDefaultSeries& S : D.Series) {
             TQuantity Q;
             // The last vehicle is the locomotive itself in a train of one.
-            if (std::string(S.Name).rfind("last.", 0) == 0 && Bench.VehicleCount < 2) continue;
+            if (std::string(S.Name).rfind("last.", 0) == 0 && Train->VehicleCount < 2) continue;
             if (!ResolveQuantity(S.Name, Q, Error)) continue;
             AddSeries(Chart, Q, S.Label);
             if (S.Wide) {
@@ -264,16 +389,24 @@ void TPlotDock::SetUpDefault()
         }
         if (Couplings) {
             // Coupling k joins vehicle k-1 and vehicle k; its force is the
-            // force of the force pass on vehicle k's front coupler.
-            for (int K = 1; K < Bench.VehicleCount; ++K) {
+            // force of the force pass on vehicle k's front coupler. The
+            // legend names the two vehicles, the readout says the rest.
+            TChart& C = Charts[static_cast<std::size_t>(Chart)];
+            for (int K = 1; K < Train->VehicleCount; ++K) {
                 TQuantity Q;
-                if (ResolveQuantity(std::to_string(K) + ".Couplers[1].Force", Q, Error))
-                    AddSeries(Chart, Q, QString("coupling %1-%2").arg(K - 1).arg(K));
+                const std::string Name = std::to_string(K) + ".Couplers[1].Force";
+                if (!ResolveQuantity(Name, Q, Error)) continue;
+                AddSeries(Chart, Q, QString());
+                C.Series.back()->setName(QString("%1\u2013%2").arg(K - 1).arg(K));
+                C.Descriptions.back() = QString("coupling %1\u2013%2 (%3)")
+                                            .arg(K - 1)
+                                            .arg(K)
+                                            .arg(QString::fromStdString(Name));
+                UpdateLegend(C);
             }
-            if (Bench.VehicleCount - 1 > static_cast<int>(LegendLines))
-                Charts[static_cast<std::size_t>(Chart)].Chart->setTitle(
-                    QString("Couplings: the force of all %1 (k.Couplers[1].Force; positive pulls)")
-                        .arg(Bench.VehicleCount - 1));
+            C.Chart->setTitle(
+                QString("Couplings: the force of each, vehicle k-1 to k (k.Couplers[1].Force; "
+                        "positive pulls)"));
         }
     }
     Redraw();
@@ -320,9 +453,19 @@ bool TPlotDock::RemoveQuantity(const std::string& Name)
             if (C.Names[I] != Name) continue;
             C.Chart->removeSeries(C.Series[I]);
             delete C.Series[I];
-            C.Names.erase(C.Names.begin() + static_cast<std::ptrdiff_t>(I));
-            C.Series.erase(C.Series.begin() + static_cast<std::ptrdiff_t>(I));
+            const auto At = static_cast<std::ptrdiff_t>(I);
+            if (I < C.Faded.size()) {
+                if (C.Faded[I] != nullptr) {
+                    C.Chart->removeSeries(C.Faded[I]);
+                    delete C.Faded[I];
+                }
+                C.Faded.erase(C.Faded.begin() + At);
+            }
+            C.Names.erase(C.Names.begin() + At);
+            C.Series.erase(C.Series.begin() + At);
+            C.Descriptions.erase(C.Descriptions.begin() + At);
             Samples.RemoveQuantity(static_cast<std::size_t>(ColumnOf(Name)));
+            UpdateLegend(C);
             Redraw();
             return true;
         }
@@ -340,6 +483,83 @@ std::vector<std::string> TPlotDock::ChartQuantities(int Chart) const
     return Charts[static_cast<std::size_t>(Chart)].Names;
 }
 
+QStringList TPlotDock::LegendNames(int Chart) const
+{
+    const TChart& C = Charts[static_cast<std::size_t>(Chart)];
+    QStringList Names;
+    if (C.Legend->isVisibleTo(C.Legend->parentWidget())) {
+        for (const TChartLegend::TEntry& E : C.Legend->Entries()) Names << E.Name;
+        return Names;
+    }
+    for (QLegendMarker* M : C.Chart->legend()->markers())
+        if (M->isVisible()) Names << M->label();
+    return Names;
+}
+
+QColor TPlotDock::LineColour(int Chart, int Line) const
+{
+    return Charts[static_cast<std::size_t>(Chart)].Series[static_cast<std::size_t>(Line)]->pen().color();
+}
+
+QColor TPlotDock::FadedLineColour(int Chart, int Line) const
+{
+    return Faded(LineColour(Chart, Line));
+}
+
+QWidget* TPlotDock::ChartView(int Chart) const
+{
+    return Charts[static_cast<std::size_t>(Chart)].View;
+}
+
+QString TPlotDock::Readout(int Chart, QPointF ViewPoint) const
+{
+    const TChart& C = Charts[static_cast<std::size_t>(Chart)];
+    if (C.Series.empty()) return QString();
+    const QPointF ScenePoint = C.View->mapToScene(ViewPoint.toPoint());
+    const QPointF ChartPoint = C.Chart->mapFromScene(ScenePoint);
+    if (!C.Chart->plotArea().contains(ChartPoint)) return QString();
+    const QPointF Value = C.Chart->mapToValue(ChartPoint, C.Series.front());
+    // The nearest line at the time under the pointer, of this run or the
+    // previous one.
+    QString Best;
+    double Nearest = std::numeric_limits<double>::infinity();
+    auto Try = [&](const TPlotHistory& History, const QString& Run) {
+        const std::optional<std::size_t> I = SampleAt(History, Value.x());
+        if (!I) return;
+        for (std::size_t S = 0; S < C.Series.size(); ++S) {
+            const int Column = ColumnIn(History, C.Names[S]);
+            if (Column < 0) continue;
+            const double V = History.Value(static_cast<std::size_t>(Column), *I) * C.Scale;
+            if (std::isnan(V) || std::abs(V - Value.y()) >= Nearest) continue;
+            Nearest = std::abs(V - Value.y());
+            Best = QString("%1%2: %3 %4 at t = %5 s")
+                       .arg(C.Descriptions[S], Run)
+                       .arg(V, 0, 'g', 6)
+                       .arg(C.ShownUnit)
+                       .arg(History.Time(*I), 0, 'f', 2);
+        }
+    };
+    Try(Samples, QString());
+    if (Previous) Try(Previous->History, ", " + Previous->Name);
+    return Best;
+}
+
+bool TPlotDock::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::MouseMove) {
+        for (std::size_t I = 0; I < Charts.size(); ++I) {
+            if (Charts[I].View->viewport() != Watched) continue;
+            const auto* Move = static_cast<QMouseEvent*>(Event);
+            const QString Text = Readout(static_cast<int>(I), Move->position());
+            if (Text.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(Move->globalPosition().toPoint(), Text, Charts[I].View);
+        }
+    }
+    return QDockWidget::eventFilter(Watched, Event);
+}
+
 void TPlotDock::MaybeRedraw()
 {
     if (SinceRedraw.elapsed() < RedrawIntervalMs) return;
@@ -354,30 +574,44 @@ void TPlotDock::Redraw()
     DrawChart(Charts[static_cast<std::size_t>(Visible)]);
 }
 
+void TPlotDock::LinePoints(const TPlotHistory& History, int Column, std::size_t Buckets,
+                           double Scale, QList<QPointF>& Line, double& Low, double& High)
+{
+    Line.clear();
+    if (Column < 0) return;
+    History.Envelope(static_cast<std::size_t>(Column), Buckets, Points);
+    Line.reserve(static_cast<qsizetype>(Points.size()));
+    for (const auto& [T, V] : Points) {
+        Line.append(QPointF(T, V * Scale));
+        Low = std::min(Low, V * Scale);
+        High = std::max(High, V * Scale);
+    }
+}
+
 void TPlotDock::DrawChart(TChart& C)
 {
     const std::size_t N = Samples.Size();
     double Low = std::numeric_limits<double>::infinity();
     double High = -Low;
-    Lines.resize(C.Series.size());
-    for (std::size_t S = 0; S < C.Series.size(); ++S) {
-        QList<QPointF>& Line = Lines[S];
-        Line.clear();
-        const int Column = ColumnOf(C.Names[S]);
-        if (Column < 0) continue;
-        const std::size_t Buckets = std::clamp(ChartBuckets / C.Series.size(), FewestBuckets,
-                                               EnvelopeBuckets);
-        Samples.Envelope(static_cast<std::size_t>(Column), Buckets, Points);
-        Line.reserve(static_cast<qsizetype>(Points.size()));
-        for (const auto& [T, V] : Points) {
-            Line.append(QPointF(T, V * C.Scale));
-            Low = std::min(Low, V * C.Scale);
-            High = std::max(High, V * C.Scale);
+    const std::size_t Drawn = C.Series.size() + C.Faded.size();
+    Lines.resize(Drawn);
+    const std::size_t Buckets =
+        std::clamp(ChartBuckets / std::max<std::size_t>(1, Drawn), FewestBuckets, EnvelopeBuckets);
+    for (std::size_t S = 0; S < C.Series.size(); ++S)
+        LinePoints(Samples, ColumnOf(C.Names[S]), Buckets, C.Scale, Lines[S], Low, High);
+    double Newest = N > 0 ? Samples.Time(N - 1) : 0.0;
+    double Oldest = N > 0 ? Samples.Time(0) : 0.0;
+    if (Previous) {
+        const TPlotHistory& P = Previous->History;
+        for (std::size_t S = 0; S < C.Faded.size(); ++S)
+            LinePoints(P, ColumnIn(P, C.Names[S]), Buckets, C.Scale, Lines[C.Series.size() + S],
+                       Low, High);
+        if (P.Size() > 0) {
+            Newest = std::max(Newest, P.Time(P.Size() - 1));
+            Oldest = N > 0 ? std::min(Oldest, P.Time(0)) : P.Time(0);
         }
     }
     // The axes first, then the lines: each line is laid out once.
-    const double Newest = N > 0 ? Samples.Time(N - 1) : 0.0;
-    const double Oldest = N > 0 ? Samples.Time(0) : 0.0;
     NiceAxis(C.TimeAxis, Oldest, std::max(Newest, Oldest + 1.0), 8, false);
     if (!(Low <= High)) {
         Low = 0.0;
@@ -390,6 +624,8 @@ void TPlotDock::DrawChart(TChart& C)
     }
     NiceAxis(C.ValueAxis, Low, High, 5, true);
     for (std::size_t S = 0; S < C.Series.size(); ++S) C.Series[S]->replace(Lines[S]);
+    for (std::size_t S = 0; S < C.Faded.size(); ++S)
+        if (C.Faded[S] != nullptr) C.Faded[S]->replace(Lines[C.Series.size() + S]);
 }
 
 bool TPlotDock::SaveCsv(const QString& Path) const
@@ -405,19 +641,25 @@ QImage TPlotDock::RenderChart(int Chart, QSize Size)
     DrawChart(C);
     // The chart is laid out for the picture's size, whatever the size of
     // its view (a chart on a tab not shown has never been laid out).
+    // A legend of its own takes its width on the right.
+    const bool Own = C.Legend->isVisibleTo(C.Legend->parentWidget());
+    const int LegendWidth = Own ? C.Legend->WidthFor(Size.height()) : 0;
+    const QSize ChartSize(std::max(200, Size.width() - LegendWidth), Size.height());
     QGraphicsScene* Scene = C.View->scene();
-    const QRectF Previous = Scene->sceneRect();
+    const QRectF ShownRect = Scene->sceneRect();
     const QSizeF Shown = C.Chart->size();
-    C.Chart->resize(Size);
-    Scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(Size)));
+    C.Chart->resize(ChartSize);
+    Scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(ChartSize)));
     QImage Image(Size, QImage::Format_ARGB32);
     Image.fill(Qt::white);
     QPainter Painter(&Image);
     Painter.setRenderHint(QPainter::Antialiasing);
-    Scene->render(&Painter, QRectF(QPointF(0, 0), QSizeF(Size)), Scene->sceneRect());
+    Scene->render(&Painter, QRectF(QPointF(0, 0), QSizeF(ChartSize)), Scene->sceneRect());
+    if (Own)
+        C.Legend->Paint(Painter, QRect(ChartSize.width(), 0, LegendWidth, Size.height()));
     Painter.end();
     C.Chart->resize(Shown);
-    Scene->setSceneRect(Previous);
+    Scene->setSceneRect(ShownRect);
     return Image;
 }
 
@@ -447,7 +689,7 @@ void TPlotDock::ChooseQuantities()
     Layout->addWidget(Filter);
     auto* List = new QListWidget(&Dialog);
     List->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    List->addItems(RegistryNames(Bench));
+    List->addItems(RegistryNames(*Train));
     List->setMinimumSize(360, 420);
     Layout->addWidget(List);
     connect(Filter, &QLineEdit::textChanged, List, [List](const QString& Text) {

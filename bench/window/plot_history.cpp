@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "trace.h"
-#include "unit1.h"
+#include "train.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void TPlotHistory::Clear()
     Count = 0;
 }
 
-void TPlotHistory::Sample(const TForm1& Bench)
+void TPlotHistory::Sample(const TTrain& Train)
 {
     std::size_t Next = 0;
     if (Count < Room) {
@@ -50,9 +50,9 @@ void TPlotHistory::Sample(const TForm1& Bench)
         Next = First;
         First = (First + 1) % Room;
     }
-    Times[Next] = Bench.TickTime();  // as the trace files write it
+    Times[Next] = Train.TickTime();  // as the trace files write it
     for (std::size_t C = 0; C < Columns.size(); ++C)
-        Values[C][Next] = Columns[C].Value(Bench).value_or(NoValue);
+        Values[C][Next] = Columns[C].Value(Train).value_or(NoValue);
 }
 
 std::size_t TPlotHistory::SampleBytes() const

@@ -11,7 +11,7 @@
 
 #include "quantities.h"
 
-class TForm1;
+class TTrain;
 
 class TPlotHistory {
 public:
@@ -28,7 +28,7 @@ public:
 
     // One sample of the bench as it is now: its simulated time and every
     // quantity; the oldest sample goes once the history is full.
-    void Sample(const TForm1& Bench);
+    void Sample(const TTrain& Train);
 
     const std::vector<TQuantity>& Quantities() const { return Columns; }
     std::size_t Size() const { return Count; }     // samples held

@@ -14,7 +14,7 @@ constexpr int Decimals = 3;
 
 }  // namespace
 
-TTrackDialog::TTrackDialog(TForm1& Bench, QWidget* Parent) : QDialog(Parent), Bench(Bench)
+TTrackDialog::TTrackDialog(TForm1& Bench, QWidget* Parent) : QDialog(Parent), Bench(&Bench)
 {
     setObjectName("TrackDialog");
     setWindowTitle("Track settings");
@@ -42,7 +42,7 @@ void TTrackDialog::Reload()
 {
     const auto Settings = TrackSettingSpecs();
     for (std::size_t I = 0; I < Settings.size(); ++I)
-        Fields[I]->setValue(Bench.Track.*Settings[I].Field);
+        Fields[I]->setValue(Bench->Track.*Settings[I].Field);
 }
 
 bool TTrackDialog::Apply()
@@ -50,7 +50,7 @@ bool TTrackDialog::Apply()
     const auto Settings = TrackSettingSpecs();
     bool Taken = true;
     for (std::size_t I = 0; I < Settings.size(); ++I)
-        Taken = Bench.SetTrackSetting(Settings[I], Fields[I]->value()) && Taken;
+        Taken = Bench->SetTrackSetting(Settings[I], Fields[I]->value()) && Taken;
     return Taken;
 }
 

@@ -21,8 +21,10 @@ public:
     // (the run has started).
     bool Apply();
     QDoubleSpinBox* Field(const char* Name) const;
+    // The bench of a new run (a rerun).
+    void Rebind(TForm1& NewBench) { Bench = &NewBench; }
 
 private:
-    TForm1& Bench;
+    TForm1* Bench;
     std::vector<QDoubleSpinBox*> Fields;  // in the order of the settings
 };

@@ -91,6 +91,53 @@ inline constexpr TFieldGroupRow FieldCaptions[] = {
     {DriverGroup, {TWidgetId::Label47, "order index", "position in the order list"}},
 };
 
+// The Polish texts of the form (the captions its fields show until the bench
+// writes them, and a few texts of its own) with their English, for the tool
+// tips. Prefix: the text begins a longer one ("ilosc pojazdow 3").
+struct TPolishCaption {
+    const char* Polish;
+    const char* English;
+    bool Prefix = false;
+};
+
+inline constexpr TPolishCaption PolishCaptions[] = {
+    {"Lokacja x", "position x"},
+    {"predkosc", "speed"},
+    {"przyspieszenie", "acceleration"},
+    {"sila hamowania", "brake force"},
+    {"zasilanie", "supply (main reservoir)"},
+    {"rura", "brake pipe"},
+    {"cylindry", "brake cylinders"},
+    {"Amperomierz1", "ammeter 1"},
+    {"Amperomierz2", "ammeter 2"},
+    {"Poslizg", "wheel slip"},
+    {"Poslizg!", "wheel slip!"},
+    {"Lokacja2 x", "position x of vehicle 1"},
+    {"predkosc2", "speed of vehicle 1"},
+    {"Odleglosc", "distance"},
+    {"obroty", "revolutions"},
+    {"Lokacja3 x", "position x of vehicle 2"},
+    {"predkosc3", "speed of vehicle 2"},
+    {"rura-ost", "brake pipe, last vehicle"},
+    {"lokacja4 x", "position x of vehicle 3"},
+    {"predkosc-ost", "speed, last vehicle"},
+    {"Sila na haku I", "force on coupler I"},
+    {"cylindry-ost", "brake cylinders, last vehicle"},
+    {"moc silnikow", "power of the motors"},
+    {"Energia", "energy"},
+    {"lokacja-ost", "position, last vehicle"},
+    {"dir", "direction"},
+    {"komenda", "command"},
+    {"wartosc", "value"},
+    {"Czas", "time"},
+    {"rozkaz", "order"},
+    {"nr", "number"},
+    {"Inne", "other"},
+    {"Ostatni wagon:", "last vehicle:"},
+    {"ilosc pojazdow", "number of vehicles", true},
+    {"Luz", "release (the brake releaser)"},
+};
+
 // A driving control: its row in the controls group, what it does, and its
 // key. Rows hold a decrease button, the position the bench shows, and an
 // increase button.
@@ -113,14 +160,14 @@ inline constexpr TControlKey ControlKeys[] = {
     {TWidgetId::Button6, "Train brake handle one position less", "PgDown"},
     {TWidgetId::Button7, "Local (engine) brake one step more", "Shift+PgUp"},
     {TWidgetId::Button8, "Local (engine) brake one step less", "Shift+PgDown"},
-    {TWidgetId::Button16, "Brake releaser: release the locomotive's brakes", "L"},
+    {TWidgetId::Button16, "Brake releaser (Polish \"Luz\": release): release the locomotive's brakes", "L"},
     {TWidgetId::Button12, "Anti-slip brake", "B"},
     {TWidgetId::Button13, "Sanding on or off (acts on pressing the button)", "S"},
     {TWidgetId::Button15, "Automatic driver on or off", "Ctrl+I"},
     {TWidgetId::Button14, "Automatic driver: a limit of 30 km/h", "Ctrl+3"},
     {TWidgetId::Button1, "Load one vehicle from its characteristics file", "Ctrl+O"},
     {TWidgetId::BStart, "Start the run (the train is fixed from then on)", "Ctrl+Return"},
-    {TWidgetId::Button2, "Close the bench: the logs are completed", "Ctrl+Q"},
+    {TWidgetId::Button2, "Close the bench: the logs are completed", "Ctrl+W"},
 };
 // The key of "Autorelay" (a check box, not a button).
 inline constexpr const char* AutoRelayKey = "R";

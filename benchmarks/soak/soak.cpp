@@ -117,16 +117,16 @@ TOutcome Run(bool Automatic, double Hours)
         }
         if (!Automatic) DriveByHand(Bench, Tick);
         Bench.Timer1Timer();
-        if (Bench.Divergence) {
+        if (Bench.Train.Divergence) {
             Outcome.Diverged = true;
             break;
         }
         ++Outcome.Ticks;
-        Outcome.TopSpeed = std::max(Outcome.TopSpeed, Bench.Vehicles[0]->SpeedKmh);
+        Outcome.TopSpeed = std::max(Outcome.TopSpeed, Bench.Train.Vehicles[0]->SpeedKmh);
         if (Tick % 3000 == 0)
             Outcome.MemoryPeak = std::max(Outcome.MemoryPeak, ResidentKilobytes());
     }
-    Outcome.Distance = Bench.Locations[0].X;
+    Outcome.Distance = Bench.Train.Locations[0].X;
     Bench.Button2Click();
     Outcome.Seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
@@ -212,12 +212,11 @@ int Sweep()
                 Bench.Button1Click(Loco ? Examples + "Coach.chk" : "X.chk");
                 Bench.Button1Click();
                 ++Runs;
-                if (Bench.VehicleCount < 3) ++Refused;
+                if (Bench.Train.VehicleCount < 3) ++Refused;
                 Bench.BStartClick();
                 Bench.Button15Click();
-                for (int Tick = 0; Tick < 3000 && Bench.ControlEnabled("Timer1"); ++Tick)
-                    Bench.Timer1Timer();
-                if (Bench.Divergence) ++Diverged;
+                for (int Tick = 0; Tick < 3000 && Bench.Running(); ++Tick) Bench.Timer1Timer();
+                if (Bench.Train.Divergence) ++Diverged;
                 if (ShowsNonFinite(Bench)) {
                     ++Unreported;
                     std::printf("unreported: %s, %s times %s\n", Type,

@@ -57,7 +57,7 @@ void BM_WindowTick(benchmark::State& State)
     QTemporaryDir Scratch;
     QDir::setCurrent(Scratch.path());
     const auto Window = LongTrain();
-    if (Window->Bench().VehicleCount != MaxVehicles) {
+    if (Window->Bench().Train.VehicleCount != MaxVehicles) {
         State.SkipWithError("the train did not load from the example vehicles");
         return;
     }

@@ -7,6 +7,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "plot_dock.h"
 #include "window_test_util.h"
 
@@ -19,6 +23,7 @@ private slots:
     void plotHistoryIsBoundedAndSavesTheTrace();
     void aMalformedScriptTouchesNoFile();
     void aSignalPressesCloseFirst();
+    void closedOrFullStandardDescriptors();
 };
 
 namespace {
@@ -53,6 +58,29 @@ TOutcome RunIn(const QString& Program, const QStringList& Arguments, const QStri
     Outcome.Log = Scratch.Read("log.dat");
     Outcome.LogExists = QFile::exists(Scratch.Path("log.dat"));
     return Outcome;
+}
+
+// Runs the shell command Command in Dir with its standard output a pipe whose
+// reader has gone before it starts: every write of it fails.
+int RunIntoAPipeWithNoReader(const QString& Dir, const QString& Command)
+{
+    int Pipe[2] = {-1, -1};
+    if (::pipe(Pipe) != 0) return -1;
+    ::close(Pipe[0]);
+    const QByteArray Shell = Command.toLocal8Bit();
+    const QByteArray Where = Dir.toLocal8Bit();
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        if (::chdir(Where.constData()) != 0) ::_exit(120);
+        ::dup2(Pipe[1], STDOUT_FILENO);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::execl("/bin/sh", "sh", "-c", Shell.constData(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(Pipe[1]);
+    int Raw = 0;
+    if (Child < 0 || ::waitpid(Child, &Raw, 0) != Child) return -1;
+    return WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
 }
 
 // The quantities the plots show by default for a locomotive and two
@@ -146,7 +174,7 @@ void WindowAndConsole::plotHistoryIsBoundedAndSavesTheTrace()
     QCOMPARE(History.Capacity(), std::size_t(30001));
     QCOMPARE(History.Size(), History.Capacity());
     QCOMPARE(History.SampleBytes(), Bytes);
-    QCOMPARE(History.Time(History.Size() - 1), Window.Bench().SimTime);
+    QCOMPARE(History.Time(History.Size() - 1), Window.Bench().Train.SimTime);
     const QByteArray Csv = QByteArray::fromStdString(History.Csv());
     const QByteArray Long = Scratch.Read("trace.csv");
     QList<QByteArray> TraceRows = Long.split('\n');
@@ -201,6 +229,51 @@ void WindowAndConsole::aSignalPressesCloseFirst()
     QCOMPARE(Log.size() % 123, 0);
     QVERIFY(Log.endsWith("\r\n"));
     QVERIFY(Process.readAllStandardError().contains("stopped by signal 15"));
+}
+
+void WindowAndConsole::closedOrFullStandardDescriptors()
+{
+    // A standard descriptor closed or on a full device: no log is opened in
+    // its place, so log.dat holds the run's lines and nothing else, and a
+    // refused write of the script's output or notes is a failed write.
+    // The show and the note (Load after Start) come at the end, so that
+    // the run itself is whole.
+    const QString Script = TrainScript() + "press AI\ntick 200\nshow Label5\nload\nclose\n";
+    const struct {
+        const char* Redirection;
+        int Status;
+    } Cases[] = {
+        {"", 0},           {"<&-", 0},           {">&-", 4},
+        {"2>&-", 4},       {">/dev/full", 4},    {"2>/dev/full", 4},
+        {">&- 2>&-", 4},   {"<&- >&- 2>&-", 4},
+    };
+    const struct {
+        const char* Program;
+        const char* Options;
+    } FrontEnds[] = {{TORMOLA_CONSOLE, ""}, {TORMOLA_WINDOW_PROGRAM, "--speed max"}};
+    for (const auto& F : FrontEnds) {
+        const QString Normal =
+            QString("'%1' %2 script.txt").arg(QString(F.Program), QString(F.Options));
+        const TOutcome Reference = RunIn("/bin/sh", {"-c", Normal, "sh"}, Script);
+        QCOMPARE(Reference.Status, 0);
+        QCOMPARE(Reference.Log.size(), 200 * 123);
+        for (const auto& C : Cases) {
+            const QByteArray What = QByteArray(F.Program) + " " + C.Redirection;
+            if (QByteArray(C.Redirection).contains("/dev/full") && !QFile::exists("/dev/full"))
+                continue;
+            const TOutcome Run =
+                RunIn("/bin/sh", {"-c", Normal + " " + QString(C.Redirection), "sh"}, Script);
+            QVERIFY2(Run.Status == C.Status, What.constData());
+            QVERIFY2(Run.Log == Reference.Log, What.constData());
+        }
+        TScratch Scratch;
+        QFile File(Scratch.Path("script.txt"));
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(Script.toUtf8());
+        File.close();
+        QCOMPARE(RunIntoAPipeWithNoReader(Scratch.Path(""), Normal + " 2>/dev/null"), 4);
+        QVERIFY2(Scratch.Read("log.dat") == Reference.Log, F.Program);
+    }
 }
 
 QTEST_MAIN(WindowAndConsole)

@@ -1,12 +1,14 @@
 // The window on the offscreen platform: its widgets at start-up, after the
 // events a user makes, disabled controls, message boxes, keys, a script
 // that fails, and closing by the title bar.
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
+#include <functional>
 
 #include "plot_dock.h"
 #include "window_test_util.h"
@@ -24,6 +26,7 @@ private slots:
     void keysDriveTheLocomotive();
     void aFailingScriptStopsAtItsLine();
     void theSpeedSetsTicksPerTimerEvent();
+    void aScriptEndingWithTheRunGoingOnReturnsToRealTime();
     void plotsTakeAnyQuantityOfTheRegistry();
     void closingByTheTitleBarCompletesTheLog();
 };
@@ -112,14 +115,14 @@ void WindowWidgets::everyWidgetShowsItsFieldAfterEvents()
     QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
     QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
     QCOMPARE(Files.Shown, 2);
-    QCOMPARE(Window.Bench().VehicleCount, 2);
+    QCOMPARE(Window.Bench().Train.VehicleCount, 2);
     QTest::mouseClick(Button(Window, "BStart"), Qt::LeftButton);
     QVERIFY(Window.findChild<QTimer*>("Timer1")->isActive());
     QTest::mouseClick(Button(Window, "Button3"), Qt::LeftButton);  // N+
     QTest::mouseClick(Button(Window, "BMains"), Qt::LeftButton);
     // "Sand" acts on the press of any mouse button, before the release.
     QTest::mousePress(Button(Window, "Button13"), Qt::RightButton);
-    QVERIFY(Window.Bench().Vehicles[0]->SandFlag);
+    QVERIFY(Window.Bench().Train.Vehicles[0]->SandFlag);
     QTest::mouseRelease(Button(Window, "Button13"), Qt::RightButton);
     auto* Relay = Window.findChild<QCheckBox*>("CheckBox1");
     QVERIFY(Relay->isEnabled());  // the example locomotive's relay is optional
@@ -129,7 +132,7 @@ void WindowWidgets::everyWidgetShowsItsFieldAfterEvents()
     QVERIFY2(Mismatches(Window).isEmpty(), qPrintable(Mismatches(Window).join("\n")));
     // The run really went: each display field now holds the bench's text.
     QCOMPARE(Window.findChild<QLabel*>("lczas")->text().toStdString(),
-             RealToStr(Window.Bench().SimTime, 0) + " s");
+             RealToStr(Window.Bench().Train.SimTime, 0) + " s");
     QCOMPARE(Window.findChild<QLabel*>("Label1")->text(), QString("ElectricLoco Coach"));
     QCOMPARE(Window.findChild<QLabel*>("Label13")->text(), QString("1"));
     QVERIFY(Window.findChild<QLabel*>("Label41")->isVisible());
@@ -150,8 +153,7 @@ void WindowWidgets::everyWidgetShowsItsFieldAfterEvents()
         QCOMPARE(QString::fromStdString(Shown),
                  QString::fromStdString(Window.Bench().FieldText(Field)));
     }
-    QCOMPARE(Window.findChild<QTimer*>("Timer1")->isActive(),
-             Window.Bench().Widget("Timer1").Enabled);
+    QCOMPARE(Window.findChild<QTimer*>("Timer1")->isActive(), Window.Bench().Running());
 }
 
 void WindowWidgets::disabledControlsAreDisabledWidgets()
@@ -168,7 +170,7 @@ void WindowWidgets::disabledControlsAreDisabledWidgets()
     // A click on a disabled widget does nothing: no second Load, no dialog.
     QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
     QCOMPARE(Files.Shown, 1);
-    QCOMPARE(Window.Bench().VehicleCount, 1);
+    QCOMPARE(Window.Bench().Train.VehicleCount, 1);
     QVERIFY2(Mismatches(Window).isEmpty(), qPrintable(Mismatches(Window).join("\n")));
 }
 
@@ -202,12 +204,12 @@ void WindowWidgets::keysDriveTheLocomotive()
     TDialogFiles Files{{Vehicle("ElectricLoco")}};
     Window.SetOpenDialog(Files.Dialog());
     QTest::keyClick(&Window, Qt::Key_O, Qt::ControlModifier);  // Load
-    QCOMPARE(Window.Bench().VehicleCount, 1);
-    const int Before = Window.Bench().Vehicles[0]->MainCtrlPos;
+    QCOMPARE(Window.Bench().Train.VehicleCount, 1);
+    const int Before = Window.Bench().Train.Vehicles[0]->MainCtrlPos;
     QTest::keyClick(&Window, Qt::Key_Up);
-    QCOMPARE(Window.Bench().Vehicles[0]->MainCtrlPos, Before + 1);
+    QCOMPARE(Window.Bench().Train.Vehicles[0]->MainCtrlPos, Before + 1);
     QTest::keyClick(&Window, Qt::Key_S);
-    QVERIFY(Window.Bench().Vehicles[0]->SandFlag);
+    QVERIFY(Window.Bench().Train.Vehicles[0]->SandFlag);
     QVERIFY(Window.findChild<QLabel*>("Label41")->isVisibleTo(&Window) ==
             Window.Bench().Widget("Label41").Visible);
     // Each driving button names its key in its tool tip.
@@ -260,17 +262,37 @@ void WindowWidgets::theSpeedSetsTicksPerTimerEvent()
         Window.SetScriptOutput(nullptr);
         Window.SetSpeed(C.Speed);
         Window.PlayScript(StartedScript(1000000), "speed.txt");
-        QTRY_VERIFY(Window.Bench().Widget("Timer1").Enabled);  // the lines up to the tick ran
+        QTRY_VERIFY(Window.Bench().Running());  // the lines up to the tick ran
         QCOMPARE(Window.findChild<QTimer*>("Timer1")->interval(), C.Interval);
-        const double Before = Window.Bench().SimTime;
+        const double Before = Window.Bench().Train.SimTime;
         Window.TimerEvent();
-        const long Ticks = std::lround((Window.Bench().SimTime - Before) / 0.02);
+        const long Ticks = std::lround((Window.Bench().Train.SimTime - Before) / 0.02);
         if (C.TicksInOneEvent > 0)
             QCOMPARE(Ticks, long(C.TicksInOneEvent));
         else
             QVERIFY2(Ticks > 10, qPrintable(QString::number(Ticks)));
         QCOMPARE(Window.findChild<QLabel*>("lczas")->text().toStdString(),
-                 RealToStr(Window.Bench().SimTime, 0) + " s");
+                 RealToStr(Window.Bench().Train.SimTime, 0) + " s");
+    }
+}
+
+void WindowWidgets::aScriptEndingWithTheRunGoingOnReturnsToRealTime()
+{
+    // At full speed a run left going by its script would fill the disk; it
+    // goes on at the pace of real time, and the status bar says so. A run
+    // the script holds or closes keeps its pace.
+    for (const bool Hold : {false, true}) {
+        TScratch Scratch;
+        TBenchWindow Window;
+        Window.SetScriptOutput(nullptr);
+        Window.SetSpeed(TRunSpeed::AsFastAsPossible);
+        Window.HoldAtScriptEnd(Hold);
+        Window.PlayScript(StartedScript(50), "fast.txt");
+        QTRY_VERIFY(!Window.ScriptPlaying());
+        const QString Status = Window.findChild<QLabel*>("StatusScript")->text();
+        QCOMPARE(Window.Speed(), Hold ? TRunSpeed::AsFastAsPossible : TRunSpeed::RealTime);
+        QCOMPARE(Status.contains("back to real time (1x)"), !Hold);
+        if (!Hold) QCOMPARE(Window.findChild<QTimer*>("Timer1")->interval(), 20);
     }
 }
 
@@ -308,19 +330,33 @@ void WindowWidgets::plotsTakeAnyQuantityOfTheRegistry()
 
 void WindowWidgets::closingByTheTitleBarCompletesTheLog()
 {
-    TScratch Scratch;
-    {
+    // The title bar, File > Quit and its key: each presses Close first, so
+    // that the log is complete, and the window goes.
+    const struct {
+        const char* Way;
+        std::function<void(TBenchWindow&)> Close;
+    } Ways[] = {
+        {"title bar", [](TBenchWindow& W) { QVERIFY(W.close()); }},
+        {"File > Quit",
+         [](TBenchWindow& W) { W.findChild<QAction*>("QuitAction")->trigger(); }},
+        {"Ctrl+Q", [](TBenchWindow& W) { QTest::keyClick(&W, Qt::Key_Q, Qt::ControlModifier); }},
+    };
+    for (const auto& Way : Ways) {
+        TScratch Scratch;
         TBenchWindow Window;
         Window.show();
+        Window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Window));
         TDialogFiles Files{{Vehicle("ElectricLoco"), Vehicle("Coach")}};
         Window.SetOpenDialog(Files.Dialog());
         QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
         QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
         QTest::mouseClick(Button(Window, "BStart"), Qt::LeftButton);
         RunTicks(Window, 37);  // not a multiple of the lines the log buffers
-        QVERIFY(Window.close());
-        QVERIFY(Window.Bench().Closed);
+        Way.Close(Window);
+        QVERIFY2(Window.Bench().Closed, Way.Way);
         QVERIFY(!Window.findChild<QTimer*>("Timer1")->isActive());
+        QTRY_VERIFY2(!Window.isVisible(), Way.Way);
         // Complete while the window object still exists.
         const QByteArray Log = Scratch.Read("log.dat");
         QCOMPARE(Log.size(), 37 * 123);

@@ -1,0 +1,104 @@
+// The train: the vehicles the bench has loaded, where they stand, the
+// clock of the run and one tick of the physics over the whole train. The
+// bench (TForm1) owns one train and steps it from its timer; everything that
+// reads the run (quantities, traces, events, the force report, plots, the
+// Python module) reads the train, never the bench's widgets.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ai_driver.h"
+#include "events.h"
+#include "forces.h"
+#include "mover.h"
+#include "mtable.h"
+
+constexpr int MaxVehicles = 31;  // Vehicles[0..30]
+
+// The first value that was no longer a finite number after a tick's motion
+// pass: the run stops there.
+struct TDivergence {
+    double Time = 0.0;     // s, simulated time of the tick
+    int Vehicle = 0;       // slot in the train
+    std::string Quantity;  // registry name: "1.Velocity"
+    double Value = 0.0;    // NaN or an infinity
+    std::string Cause;     // the likely cause, one sentence
+};
+
+class TTrain {
+public:
+    // -- the vehicles, front to rear; slot 0 is the locomotive --
+    std::array<std::unique_ptr<TMoverParameters>, MaxVehicles> Vehicles;
+    int VehicleCount = 0;
+    // Where each vehicle stands: the train's own record leads, each
+    // vehicle's Loc is the record before the last step's move.
+    std::array<TLocation, MaxVehicles> Locations{};
+    std::array<TLocation, MaxVehicles> Rotations{};
+    // The track and supply every motion step is given.
+    TTrackGeometry BenchGeometry;
+    TTrackCondition BenchCondition;
+    TSupply BenchSupply;
+
+    // -- the clock --
+    int TimerIntervalMs = 20;    // the step of one tick
+    double SimTime = 0.0;        // s, the sum of the steps
+    std::int64_t TickCount = 0;  // ticks since Start
+
+    // -- what the run measured --
+    double Energy = 0.0;  // kWh drawn by the locomotive's motors
+    // Coupler forces [vehicle][coupler 1..2] as this tick's force pass
+    // computed them (the motion pass clears the couplers' own Force, so the
+    // display and the log read these). The gaps of the force pass stay in
+    // the couplers' own CDist: only the force pass measures them.
+    std::array<std::array<double, 3>, MaxVehicles> PassForces{};
+    TInTrainForces InTrainForces;
+    // Set when the model diverged; the run is over.
+    std::optional<TDivergence> Divergence;
+
+    // -- the automatic driver of the locomotive and its train parameters --
+    std::unique_ptr<TController> Driver;
+    std::unique_ptr<TTrainParameters> TrainParams;
+
+    // The step of one tick in seconds.
+    double StepSeconds() const { return TimerIntervalMs / 1000.0; }
+    // The simulated time as ticks x the interval: the same instant as
+    // SimTime, without the rounding of its sums (3.38, not 3.3800000000000026).
+    double TickTime() const;
+
+    // What one tick brought: the physical events, in vehicle order, or the
+    // divergence that ended the run (then Divergence holds it).
+    struct TTickOutcome {
+        bool Diverged = false;
+        std::vector<TBenchEvent> Events;
+    };
+    // One tick of the physics: the clock and the track, the force pass, the
+    // motion pass, the force report, the divergence check and the events.
+    TTickOutcome Step(double dt);
+    // The locomotive's motors' energy of the tick just run.
+    void MeterEnergy(double dt);
+
+    // Back to an empty train on a track, as at start-up (slot 0 holds a
+    // blank locomotive).
+    void Reset(const TTrackGeometry& Geometry, const TTrackCondition& Condition,
+               const TSupply& Supply);
+
+private:
+    void AdvanceClock(double dt);
+    void FollowTrack();
+    void ForcePass(double dt);
+    void MotionPass(double dt);
+    bool CheckDivergence();
+
+    TEventWatch Watch;
+};
+
+// "vehicle 2 (Wagon)": a vehicle of the train in a message.
+std::string VehicleLabel(const TTrain& Train, int i);
+// The divergence of the train's running values as they are now, with its
+// likely cause; empty while every value is finite.
+std::optional<TDivergence> FindDivergence(const TTrain& Train);
