@@ -178,9 +178,6 @@ TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesWhileBrakingForThe
     for (int I = 0; I < 5; ++I) Script += "load " + Vehicles + "Coach.chk\n";
     Script +=
         "start\n"
-        // The automatic relay steps by the current; the driver's own
-        // stepping follows the handle up to the overload limit.
-        "autorelay\n"
         "press AI\n"
         "trace run.csv 0.Velocity 0.TractionForce 1.Couplers[1].Force"
         " 0.Couplers[2].CDist 0.X 0.BrakeCtrlPos driver.VelNext 0.FuseFlag 0.SlipFlag\n"

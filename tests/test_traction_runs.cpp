@@ -69,7 +69,7 @@ public:
             Bench.Form.Timer1Timer();
             const TMoverParameters& V = Loco();
             Records.push_back({V.SpeedKmh, V.MotorCurrent, V.MotorPower, V.TractionForce,
-                               Bench.Form.Locations[0].X, V.MainCtrlActualPos, V.ScndCtrlActualPos,
+                               Bench.Form.Train.Locations[0].X, V.MainCtrlActualPos, V.ScndCtrlActualPos,
                                V.SlipFlag, V.FuseFlag, V.AlarmFlag != 0});
         }
     }

@@ -32,6 +32,10 @@ struct TModelMends {
     bool RelayWaitsForCurrent = true;
 
     // -- the automatic driver --
+    // The driver moves the main controller up only once the relay has
+    // reached the handle's position and the current is below the relay's
+    // threshold.
+    bool DriverWatchesAmmeter = true;
     // After a protection trip the driver brings the handle back, closes the
     // main switch again and drives on.
     bool DriverRecovers = true;
@@ -53,6 +57,7 @@ struct TModelMends {
         Off.WholeCurrentDrop = false;
         Off.RelayWaitsForCurrent = false;
         Off.DriverRecovers = false;
+        Off.DriverWatchesAmmeter = false;
         Off.ChargedAtStart = false;
         Off.FastBrakePipe = false;
         return Off;
