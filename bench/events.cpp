@@ -1,5 +1,6 @@
 #include "events.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -67,6 +68,8 @@ std::string DerailmentCause(const TTrain& Train, const TMoverParameters& V)
     return "damage set by a command";
 }
 
+constexpr const char* MainsByCommand = "opened by a command";
+
 // Why the main switch opened by itself in this tick.
 std::string MainsCause(const TMoverParameters& V)
 {
@@ -80,7 +83,7 @@ std::string MainsCause(const TMoverParameters& V)
         return "overspeed protection: motors at " + Figure(std::fabs(V.MotorRevs) * 60, 0) +
                " rev/min, above 1.1 x nmax";
     if (HasFlags(V.DamageFlag, dtrain_engine)) return "protection of the damaged motors";
-    return "opened by a command";
+    return MainsByCommand;
 }
 
 TBenchEvent Event(const TTrain& Train, int i, TBenchEventKind Kind, std::string Cause)
@@ -93,6 +96,33 @@ TBenchEvent Event(const TTrain& Train, int i, TBenchEventKind Kind, std::string 
     E.Kind = Kind;
     E.Cause = std::move(Cause);
     return E;
+}
+
+// One cause, one event: a main switch that a command along the control line
+// opened in the same tick as an event of a vehicle ahead (the locomotive's
+// fuse or its own main switch) is no event of its own; the event ahead lists
+// the vehicles that followed it.
+void FoldFollowingSwitches(std::vector<TBenchEvent>& Events)
+{
+    const auto Leads = [](const TBenchEvent& E) {
+        return E.Kind == TBenchEventKind::FuseTripped || E.Kind == TBenchEventKind::MainsOpened;
+    };
+    const auto Follows = [](const TBenchEvent& E) {
+        return E.Kind == TBenchEventKind::MainsOpened && E.Cause == MainsByCommand;
+    };
+    const auto Lead = std::find_if(Events.begin(), Events.end(), Leads);
+    if (Lead == Events.end()) return;
+    // The events come in vehicle order, so the followers come after the lead.
+    const auto First = Lead + 1;
+    const auto Last = std::stable_partition(First, Events.end(),
+                                            [&](const TBenchEvent& E) { return !Follows(E); });
+    if (Last == Events.end()) return;
+    std::string List;
+    for (auto It = Last; It != Events.end(); ++It)
+        List += (It == Last ? "" : ", ") + std::to_string(It->Vehicle);
+    Lead->Cause += std::string("; with it the main switch opened on vehicle") +
+                   (Events.end() - Last == 1 ? " " : "s ") + List;
+    Events.erase(Last, Events.end());
 }
 
 }  // namespace
@@ -190,5 +220,6 @@ std::vector<TBenchEvent> TEventWatch::After(const TTrain& Train)
                                    "the wheels caught the rail after " + Figure(Lasted, 2) + " s"));
         }
     }
+    FoldFollowingSwitches(Events);
     return Events;
 }

@@ -83,6 +83,30 @@ double BenchRadius(const TTrain& Train, int)
     return Train.BenchGeometry.Radius;
 }
 
+// The tick count times the interval: the exact time the trace files write.
+double BenchTickTime(const TTrain& Train, int)
+{
+    return Train.TickTime();
+}
+
+// The largest force any coupling of the train has carried so far, from the
+// in-train force report.
+double TrainPeakTension(const TTrain& Train, int)
+{
+    double Peak = 0.0;
+    for (const TCouplingExtremes& E : Train.InTrainForces.Couplings())
+        Peak = std::max(Peak, E.PeakTension);
+    return Peak;
+}
+
+double TrainPeakCompression(const TTrain& Train, int)
+{
+    double Peak = 0.0;
+    for (const TCouplingExtremes& E : Train.InTrainForces.Couplings())
+        Peak = std::max(Peak, E.PeakCompression);
+    return Peak;
+}
+
 double DriverCurrentOrder(const TTrain& Train, int)
 {
     return Train.Driver->CurrentOrder();
@@ -100,7 +124,7 @@ constexpr TQuantityDef Field(const char* Name, const char* Unit)
     if constexpr (std::is_same_v<TValue, double>)
         Def.Real = Member;
     else
-        Def.Whole = std::is_integral_v<TValue>;
+        Def.AlwaysFinite = std::is_integral_v<TValue>;
     return Def;
 }
 
@@ -206,6 +230,9 @@ const TQuantityDef BenchQuantities[] = {
     {"SimTime", "s", BenchField<&TTrain::SimTime>},
     {"Energy", "kWh", BenchField<&TTrain::Energy>},
     {"Radius", "m", BenchRadius},
+    {"Time", "s", BenchTickTime, nullptr, true},
+    {"PeakTension", "N", TrainPeakTension, nullptr, true},
+    {"PeakCompression", "N", TrainPeakCompression, nullptr, true},
 };
 
 constexpr const char* DriverPrefix = "driver.";

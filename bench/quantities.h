@@ -29,8 +29,10 @@ struct TQuantityDef {
     double (*Get)(const TTrain& Train, int Vehicle);
     // A vehicle quantity that is a real of the vehicle's record: which one.
     double TMoverParameters::*Real = nullptr;
-    // A count or a flag: always a finite number.
-    bool Whole = false;
+    // Always a finite number: a count, a flag, or a figure the bench keeps
+    // from values the check reads already (the tick time, the force
+    // report's peaks).
+    bool AlwaysFinite = false;
 };
 
 std::span<const TQuantityDef> QuantityDefs(TQuantityScope Scope);

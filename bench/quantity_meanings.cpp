@@ -107,6 +107,9 @@ const TMeaning BenchMeanings[] = {
     {"SimTime", "simulated time, the sum of the steps"},
     {"Energy", "energy the locomotive's motors have drawn"},
     {"Radius", "curve radius of the test track at the locomotive; 0 straight"},
+    {"Time", "simulated time as ticks x 0.02 s, exact (the time column of a trace)"},
+    {"PeakTension", "largest tension any coupling of the train has carried so far"},
+    {"PeakCompression", "largest compression any coupling has carried so far (magnitude)"},
 };
 
 }  // namespace

@@ -32,6 +32,14 @@ bool Braked(const TRunSample& S)
     return S.BrakeCtrlPos > 0;
 }
 
+// The time from one tick to a later one, to the millisecond the timer
+// interval is given in: as exact as the times of a trace (37.42 s, not
+// 37.419999999999995).
+double TimeBetween(double From, double To)
+{
+    return std::round((To - From) * 1000.0) / 1000.0;
+}
+
 bool IsForce(const TRunFigureDef& Def)
 {
     return Def.Figure == TRunFigure::PeakTension || Def.Figure == TRunFigure::PeakCompression;
@@ -69,7 +77,7 @@ void TRunFigures::Add(const TRunSample& S)
     if (Braking && Standing(S)) {
         BrakedFrom = Braking->SpeedKmh;
         StoppingDistance = std::fabs(S.Position - Braking->Position);
-        StoppingTime = S.Time - Braking->Time;
+        StoppingTime = TimeBetween(Braking->Time, S.Time);
         Braking.reset();
     } else if (Braking && !Braked(S)) {
         Braking.reset();
@@ -82,8 +90,8 @@ void TRunFigures::Add(const TRunSample& S)
 
     if (Standing(S)) StoodAt = S.Time;
     TopSpeed = std::max(TopSpeed, S.SpeedKmh);
-    if (!ZeroTo60 && S.SpeedKmh >= 60.0) ZeroTo60 = S.Time - StoodAt;
-    if (!ZeroTo100 && S.SpeedKmh >= 100.0) ZeroTo100 = S.Time - StoodAt;
+    if (!ZeroTo60 && S.SpeedKmh >= 60.0) ZeroTo60 = TimeBetween(StoodAt, S.Time);
+    if (!ZeroTo100 && S.SpeedKmh >= 100.0) ZeroTo100 = TimeBetween(StoodAt, S.Time);
     Last = S;
     ++Count;
 }
@@ -160,7 +168,8 @@ std::string ComparisonTable(const std::vector<TFigureComparison>& Rows, const st
                          FigureText(*Row.Def, Row.B), FigureText(*Row.Def, Row.Difference)});
     std::vector<std::size_t> Widths(Cells[0].size(), 0);
     for (const auto& Line : Cells)
-        for (std::size_t I = 0; I < Line.size(); ++I) Widths[I] = std::max(Widths[I], Line[I].size());
+        for (std::size_t I = 0; I < Line.size(); ++I)
+            Widths[I] = std::max(Widths[I], Line[I].size());
     std::string Table;
     for (const auto& Line : Cells) {
         std::string Text;

@@ -92,7 +92,8 @@ TRecording::TRecording(std::vector<std::string> Keys, std::vector<TQuantity> Qua
 
 void TRecording::AfterTick(const TTrain& Train)
 {
-    if (!IsActive || static_cast<std::uint64_t>(Train.TickCount) % Period != 0) return;
+    if (!IsActive) return;
+    if (static_cast<std::uint64_t>(Train.TickCount) % Period != 0) return;
     Times.push_back(Train.TickTime());  // as the trace files write it
     for (std::size_t I = 0; I < Quantities.size(); ++I)
         Columns[I].push_back(
@@ -133,6 +134,9 @@ TBenchSession::TBenchSession(const std::string& Workdir)
     // as at program start, so that the run draws what the console's run
     // draws, whatever benches this process has run before.
     ResetRandomSource();
+    // The results of `result` lines are written when the run closes, which
+    // may be outside the bench's directory.
+    Analysis.ResultsPath = Dir.Path() + "/" + ResultsFileName;
     ParseError = 0;
     LineNo = 0;
     RandomFailuresOff = false;
@@ -148,7 +152,8 @@ TBenchSession::TBenchSession(const std::string& Workdir)
 
 TBenchSession::~TBenchSession()
 {
-    // Close only closes files, so it needs no directory.
+    // Close only closes files and writes the results by their full path, so
+    // it needs no directory.
     Close();
 }
 
@@ -166,7 +171,10 @@ void TBenchSession::AddRunnerNote(const std::string& Line)
 
 void TBenchSession::AfterTick(const TTrain& Train)
 {
-    for (const auto& Recording : Recordings) Recording->AfterTick(Train);
+    for (const auto& Recording : Recordings) {
+        Recording->AfterTick(Train);
+        Recording->FiguresAfterTick(Form);
+    }
 }
 
 TBenchSession::TOutcome TBenchSession::RunLine(const std::string& Line, int LineNumber,
@@ -178,6 +186,7 @@ TBenchSession::TOutcome TBenchSession::RunLine(const std::string& Line, int Line
     TOutcome Outcome;
     Outcome.Refused = Runner.Refused();
     if (!Ran) Outcome.Error = Runner.Error().empty() ? "script error" : Runner.Error();
+    Outcome.MaxReached = !Ran && Runner.BookingFailed();
     // The error becomes the caller's exception; a refusal of the module's
     // own call becomes its result. Neither is a note as well.
     const std::string Echo = KeepNumbers ? std::string(LinePrefix) + std::to_string(LineNumber) +
@@ -207,6 +216,11 @@ TBenchSession::TOutcome TBenchSession::Run(const std::string& Line)
 TBenchSession::TOutcome TBenchSession::Tick(std::uint64_t Count)
 {
     return RunLine("tick " + std::to_string(Count), ++LineCount, false);
+}
+
+TBenchSession::TOutcome TBenchSession::TickUntil(const std::string& Condition, std::uint64_t Count)
+{
+    return RunLine("tick until " + Condition + " max " + std::to_string(Count), ++LineCount, false);
 }
 
 bool TBenchSession::IsTickLine(const std::string& Line)

@@ -14,6 +14,7 @@
 
 #include "analysis.h"
 #include "quantities.h"
+#include "run_figures.h"
 #include "script_runner.h"
 #include "unit1.h"
 
@@ -67,6 +68,14 @@ public:
     const std::vector<double>& Column(std::size_t I) const { return Columns[I]; }
     std::uint64_t Every() const { return Period; }
     bool Active() const { return IsActive; }
+    // The run's figures over every tick the recording was active, whatever
+    // its Every; fed after AfterTick with the whole bench (the events are
+    // the bench's).
+    const TRunFigures& Figures() const { return RunFigures; }
+    void FiguresAfterTick(const TForm1& Bench)
+    {
+        if (IsActive) RunFigures.AfterTick(Bench);
+    }
     void Stop() { IsActive = false; }
 
 private:
@@ -76,6 +85,7 @@ private:
     bool IsActive = true;
     std::vector<double> Times;
     std::vector<std::vector<double>> Columns;
+    TRunFigures RunFigures;
 };
 
 class TBenchSession {
@@ -94,6 +104,8 @@ public:
     struct TOutcome {
         bool Refused = false;
         std::string Error;
+        // A `tick until` ran its max ticks without its condition holding.
+        bool MaxReached = false;
         bool Failed() const { return !Error.empty(); }
     };
 
@@ -111,14 +123,17 @@ public:
     // Count ticks of the timer, outside the bench's directory (a tick opens
     // no file). False when the timer is off and no tick ran.
     TOutcome Tick(std::uint64_t Count);
+    // `tick until CONDITION max Count`, outside the bench's directory: a
+    // script error for a malformed condition, MaxReached (and an Error) when
+    // Count ticks ran without it holding.
+    TOutcome TickUntil(const std::string& Condition, std::uint64_t Count);
     // One line of a script, numbered as in its file; its notes keep
     // "line N: ". Tick lines run outside the bench's directory, every other
     // line inside it.
     TOutcome RunScriptLine(const std::string& Line, int LineNumber);
     // Whether a script line only lets the timer run.
-    static bool IsTickLine(
-        const std::string&
-            Line);  // The console's check of a whole script before any line runs (unknown
+    static bool IsTickLine(const std::string& Line);
+    // The console's check of a whole script before any line runs (unknown
     // directives, malformed lines, a line after "close"): the error of the
     // first bad line as "line N: ...", none when every line is well formed.
     static TOutcome CheckScript(const std::vector<std::string>& Lines);

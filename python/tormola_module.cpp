@@ -170,6 +170,27 @@ public:
     bool Active() const { return Recording->Active(); }
     std::uint64_t Every() const { return Recording->Every(); }
 
+    // A copy, taken under the bench's lock.
+    TRunFigures RunFigures() const
+    {
+        const auto Held = Acquire(*Lock);
+        return Recording->Figures();
+    }
+
+    py::dict Figures() const
+    {
+        const TRunFigures Figures = RunFigures();
+        py::dict Result;
+        for (const TRunFigureDef& Def : RunFigureDefs())
+            Result[py::str(Def.Key)] = Optional(Figures.Value(Def.Figure));
+        return Result;
+    }
+
+    static py::object Optional(std::optional<double> Value)
+    {
+        return Value ? py::object(py::float_(*Value)) : py::object(py::none());
+    }
+
 private:
     static py::array_t<double> ToArray(const std::vector<double>& Values)
     {
@@ -195,6 +216,10 @@ public:
         // parent's: its files are not this process's to write or close.
         if (OpenBench != nullptr) OpenBench->Disown();
         const std::string Path = py::str(py::module_::import("os").attr("fsdecode")(Workdir));
+        // The folder is made, with its parents, when nothing is there (an
+        // OSError when it cannot be); a file there is no directory.
+        const py::module_ Os = py::module_::import("os");
+        if (!Os.attr("path").attr("lexists")(Path).cast<bool>()) Os.attr("makedirs")(Path);
         try {
             Session = std::make_unique<TBenchSession>(Path);
         } catch (const std::system_error& Error) {
@@ -249,10 +274,59 @@ public:
     }
 
     bool Start() { return Control("start"); }
-    bool Press(const std::string& Caption)
+    bool Press(const std::string& Caption, long long Count)
     {
         RequireOneLine(Caption, "a caption");
-        return Control("press " + Caption);
+        if (Count < 1)
+            RaiseError("press takes a count of at least 1, not " + std::to_string(Count));
+        return Control("press " + Caption + (Count == 1 ? "" : " " + std::to_string(Count)));
+    }
+
+    bool Track(const std::string& Setting, double Value)
+    {
+        RequireOneLine(Setting, "a track setting");
+        if (Setting.find_first_of(" \t") != std::string::npos)
+            RaiseError("a track setting is one word, not \"" + Setting + "\"");
+        return Control("track " + Setting + " " + NumberText(Value));
+    }
+
+    bool TickUntil(const std::string& Condition, long long MaxTicks)
+    {
+        RequireOneLine(Condition, "a condition");
+        if (MaxTicks < 1)
+            RaiseError("max_ticks takes a count of at least 1, not " + std::to_string(MaxTicks));
+        auto Held = Acquire(*Lock);
+        RequireOpen();
+        std::uint64_t Left = static_cast<std::uint64_t>(MaxTicks);
+        TBenchSession::TOutcome Outcome;
+        bool Interrupted = false;
+        // In runs of a few thousand ticks, each one stopping where the
+        // condition first holds, so that Ctrl-C is heard between them.
+        while (true) {
+            const std::uint64_t Run = std::min(Left, TicksBetweenSignalChecks);
+            {
+                py::gil_scoped_release Released;
+                Outcome = Session->TickUntil(Condition, Run);
+            }
+            if (!Outcome.MaxReached) break;
+            Left -= Run;
+            if (Left == 0 || !Session->Bench().Widget(TWidgetId::Timer1).Enabled) break;
+            if (PyErr_CheckSignals() != 0) {
+                Interrupted = true;
+                break;
+            }
+        }
+        const bool Running = Session->Bench().Widget(TWidgetId::Timer1).Enabled;
+        Held.unlock();
+        if (Interrupted) {
+            py::error_already_set Signal;
+            Deliver();
+            throw Signal;
+        }
+        // Max reached is the answer False, not an error.
+        if (Outcome.MaxReached) Outcome.Error.clear();
+        Finish(Outcome);
+        return !Outcome.Refused && !Outcome.MaxReached && Running;
     }
     bool AutoRelay() { return Control("autorelay"); }
     bool Track(const std::string& Name, double Value)
@@ -356,6 +430,10 @@ public:
         TQuantity Quantity;
         std::string Error;
         if (!ResolveQuantity(Name, Quantity, Error)) RaiseError(Error);
+        // The time as exact as the trace writes it: the tick count times
+        // the interval, not the sum of the steps (85.5, not 85.50000000000013).
+        if (Quantity.Scope == TQuantityScope::Bench && Quantity.Name == "SimTime")
+            return Session->Bench().Train.TickTime();
         const std::optional<double> Value = Quantity.Value(Session->Bench().Train);
         if (!Value) {
             if (Quantity.Scope == TQuantityScope::Driver)
@@ -683,6 +761,15 @@ PYBIND11_MODULE(tormola, m)
         .def("__enter__", [](py::object Self) { return Self; })
         .def("__exit__", [](PyRecording& R, const py::args&) { R.Stop(); })
         .def_property_readonly("samples", &PyRecording::Samples, "Samples taken so far.")
+        .def_property_readonly(
+            "figures", &PyRecording::Figures,
+            "The run's figures over the ticks the recording was active (every tick,\n"
+            "whatever its every), by key: top_speed [km/h], time_to_60 and time_to_100 [s]\n"
+            "from the last standstill, braked_from [km/h], stopping_distance [m] and\n"
+            "stopping_time [s] of the last stop (from the tick the train-brake handle left\n"
+            "its running position to standstill), peak_tension and peak_compression [N],\n"
+            "energy [kWh], events; None for a figure the run has not (no stop, never at\n"
+            "100 km/h).")
         .def_property_readonly("active", &PyRecording::Active)
         .def_property_readonly("every", &PyRecording::Every)
         .def("__repr__", [](const PyRecording& R) {
@@ -694,10 +781,35 @@ PYBIND11_MODULE(tormola, m)
     // A recording reads as the read-only mapping it is.
     py::module_::import("collections.abc").attr("Mapping").attr("register")(m.attr("Recording"));
 
+    py::object FigureRow = py::module_::import("collections")
+                               .attr("namedtuple")("FigureRow", "name key unit a b difference");
+    FigureRow.attr("__module__") = "tormola";
+    FigureRow.attr("__doc__") =
+        "One figure of two runs: its name, key and unit, the figure of each (None when\n"
+        "the run has none) and b - a (None unless both have it).";
+    m.attr("FigureRow") = FigureRow;
+    m.def(
+        "compare",
+        [FigureRow](const PyRecording& A, const PyRecording& B) {
+            py::list Rows;
+            for (const TFigureComparison& Row : CompareRuns(A.RunFigures(), B.RunFigures()))
+                Rows.append(FigureRow(Row.Def->Name, Row.Def->Key, Row.Def->Unit,
+                                      PyRecording::Optional(Row.A), PyRecording::Optional(Row.B),
+                                      PyRecording::Optional(Row.Difference)));
+            return Rows;
+        },
+        py::arg("run_a"), py::arg("run_b"),
+        "The figures of two recordings side by side, as the window's Runs table shows\n"
+        "them: a list of FigureRow (name, key, unit, a, b, difference), in the order top\n"
+        "speed, 0-60 km/h, 0-100 km/h, braked from, stopping distance, stopping time,\n"
+        "peak tension, peak compression, energy drawn, events. Record each run over its\n"
+        "whole length (record() right after Start) so that its figures cover it.");
+
     py::class_<PyBench>(
         m, "Bench",
         "The bench: start-up runs when it is made; its logs (log.dat, and with\n"
-        "driverlog(True) the driver's) go into workdir. Paths given to load()\n"
+        "driverlog(True) the driver's) and results.csv go into workdir, which is made\n"
+        "(with its parents) when it does not exist. Paths given to load()\n"
         "and run_script() are taken against the current directory; the lines of\n"
         "a script run in workdir, as the console runs in its directory.\n\n"
         "on_message(kind, text), when set, receives what the bench says: 'message' for a\n"
@@ -713,9 +825,15 @@ PYBIND11_MODULE(tormola, m)
              "its last file. True when the vehicle joined the train; False when \"Load\" is\n"
              "disabled or the Load failed (the panel shows the reader's code).")
         .def("start", &PyBench::Start, "Presses \"Start\"; False when it is disabled.")
-        .def("press", &PyBench::Press, py::arg("caption"),
+        .def("press", &PyBench::Press, py::arg("caption"), py::arg("n") = 1,
              "Presses the button with that caption (N+ N- S+ S- A+ A- Mains F B+ B- BA+ BA-\n"
-             "Luz ASB Sand V=30 AI); False when it is disabled.")
+             "Luz ASB Sand V=30 AI) n times; False when it is disabled.")
+        .def("track", &PyBench::Track, py::arg("name"), py::arg("value"),
+             "Before start(): one setting of the test track, as the console's track line:\n"
+             "voltage V (3000), gradient per mille rising in the running direction (0),\n"
+             "gauge m (1.435), friction (0.15), speedlimit km/h (120). False once Start\n"
+             "has fixed the run; tormola.Error for an unknown setting or a value out of\n"
+             "range.")
         .def("autorelay", &PyBench::AutoRelay,
              "Clicks the \"Autorelay\" check box; False when it is disabled.")
         .def("track", &PyBench::Track, py::arg("setting"), py::arg("value"),
@@ -727,6 +845,13 @@ PYBIND11_MODULE(tormola, m)
              "Runs n timer ticks of 20 ms with the interpreter lock released. True while the\n"
              "timer runs; False when it is off: before Start, after Close, or when the bench\n"
              "stopped the run on the way. Ctrl-C stops it between runs of a few thousand ticks.")
+        .def("tick_until", &PyBench::TickUntil, py::arg("condition"), py::arg("max_ticks") = 30000,
+             "Runs ticks until condition holds, as the console's tick until: 'NAME OP NUMBER'\n"
+             "with a quantity or display field, OP one of < <= == != >= > ('0.SpeedKmh >= 80',\n"
+             "'last.BrakePress < 0.02'). Stops on the first tick it holds and runs none when\n"
+             "it holds already. True when it holds; False when max_ticks ran without it, or\n"
+             "the timer is off (before Start, after Close, the bench stopped the run).\n"
+             "tormola.Error for a malformed condition or an unknown name.")
         .def("post", &PyBench::Post, py::arg("vehicle"), py::arg("name"), py::arg("v1") = 0.0,
              py::arg("v2") = 0.0, py::arg("x") = 0.0, py::arg("y") = 0.0, py::arg("z") = 0.0,
              "Posts a command into a vehicle (0 is the locomotive).")
@@ -739,7 +864,8 @@ PYBIND11_MODULE(tormola, m)
         .def("fields", &PyBench::Fields, "Every display field and its text, in a dict.")
         .def("get", &PyBench::Get, py::arg("quantity"),
              "The value now of a quantity of the registry ('0.Velocity', 'last.BrakePress',\n"
-             "'driver.VelDesired', 'SimTime').")
+             "'driver.VelDesired', 'Time'). 'SimTime' is the tick count times 0.02 s, the\n"
+             "time a trace and a recording write (85.5, not the sum 85.50000000000013).")
         .def("quantities", &PyBench::Quantities,
              "The registry: Quantity(name, unit, meaning) for each; N stands for a vehicle\n"
              "number (0 to 30) or 'last'.")

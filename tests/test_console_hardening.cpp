@@ -456,7 +456,8 @@ TEST_F(ConsoleHardening, AClosedOrFullStandardOutputIsAFailedWrite)
 TEST_F(ConsoleHardening, AWrongCommandLineIsAUsageError)
 {
     WriteFile(Dir / "script.txt", "tick 1\n");
-    for (const std::string Args : {"--bogus", "-x", "script.txt script.txt", "--bogus script.txt"}) {
+    for (const std::string Args :
+         {"--bogus", "-x", "script.txt script.txt", "--bogus script.txt"}) {
         SCOPED_TRACE(Args);
         const TRun Result = RunConsole(Args);
         EXPECT_EQ(Result.Status, 2);

@@ -190,4 +190,66 @@ TEST_F(EventWatchTest, WhatIsNoEvent)
     }
 }
 
+// One cause, one event: the switches a trip of the locomotive opens along
+// the control line are listed in the trip's event.
+TEST_F(EventWatchTest, ATripThatOpensTheSwitchesAlongTheTrainIsOneEvent)
+{
+    struct Case {
+        const char* Name;
+        TChange Change;
+        std::vector<std::pair<TBenchEventKind, std::string>> Events;  // kind, end of the cause
+    };
+    const auto OpenAll = [](TForm1& B) {
+        for (int I = 0; I < B.Train.VehicleCount; ++I) B.Train.Vehicles[I]->Mains = false;
+    };
+    const Case Cases[] = {
+        {"the fuse",
+         [&](TForm1& B) {
+             Loco(B).FuseFlag = true;
+             OpenAll(B);
+         },
+         {{TBenchEventKind::FuseTripped, "; with it the main switch opened on vehicles 0, 1, 2"}}},
+        {"the locomotive's voltage protection",
+         [&](TForm1& B) {
+             Loco(B).EngineType = ElectricSeriesMotor;
+             Loco(B).EnginePowerSource.MaxVoltage = 1500;
+             Loco(B).MotorVoltage = 3100;
+             OpenAll(B);
+         },
+         {{TBenchEventKind::MainsOpened,
+           "V (half to twice the supply's MaxVoltage); with it the "
+           "main switch opened on vehicles 1, 2"}}},
+        {"one wagon opened by a command, nothing ahead",
+         [](TForm1& B) { B.Train.Vehicles[2]->Mains = false; },
+         {{TBenchEventKind::MainsOpened, "opened by a command"}}},
+        {"a protection of its own on a wagon stays its own event",
+         [&](TForm1& B) {
+             Loco(B).FuseFlag = true;
+             OpenAll(B);
+             Wagon(B).EngineType = ElectricSeriesMotor;
+             Wagon(B).EnginePowerSource.MaxVoltage = 1500;
+             Wagon(B).MotorVoltage = 100;
+         },
+         {{TBenchEventKind::FuseTripped, "; with it the main switch opened on vehicles 0, 2"},
+          {TBenchEventKind::MainsOpened, "V (half to twice the supply's MaxVoltage)"}}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        SetUp();
+        Bench.Train.Vehicles[2] = std::make_unique<TMoverParameters>(*Bench.Train.Vehicles[1]);
+        Bench.Train.VehicleCount = 3;
+        for (int I = 0; I < 3; ++I) Bench.Train.Vehicles[I]->Mains = true;
+        const std::vector<TBenchEvent> Events = Tick(C.Change);
+        ASSERT_EQ(Events.size(), C.Events.size());
+        for (std::size_t I = 0; I < Events.size(); ++I) {
+            EXPECT_EQ(Events[I].Kind, C.Events[I].first);
+            const std::string& Cause = Events[I].Cause;
+            const std::string& End = C.Events[I].second;
+            EXPECT_TRUE(Cause.size() >= End.size() &&
+                        Cause.compare(Cause.size() - End.size(), End.size(), End) == 0)
+                << Cause;
+        }
+    }
+}
+
 }  // namespace

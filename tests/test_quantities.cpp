@@ -274,7 +274,7 @@ TEST_F(QuantityValueTest, EveryRealQuantityCountsInTheFinitenessCheck)
     for (const TQuantityScope Scope : {TQuantityScope::Vehicle, TQuantityScope::Bench}) {
         for (const TQuantityDef& Def : QuantityDefs(Scope)) {
             SCOPED_TRACE(Def.Name);
-            if (Def.Whole) continue;
+            if (Def.AlwaysFinite) continue;
             const auto Other = Others.find(Def.Name);
             ASSERT_TRUE(Def.Real != nullptr || Other != Others.end())
                 << "a real the check does not know";

@@ -4,6 +4,8 @@
 // its table, and the figures of a real run of the bench.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,9 +42,9 @@ TRunFigures FiguresOf(const std::vector<TStep>& Steps)
 // a brake application at t = 7 released at t = 8 is abandoned; braked again
 // after t = 9 (the handle is on from t = 10), stands at t = 12.
 const std::vector<TStep> ARun = {
-    {0, 0, 0, 0},       {1, 0, 0, 0},        {2, 20, 5, 0},       {4, 60, 40, 0},
-    {6, 100, 90, 0},    {7, 100, 120, 2},    {8, 90, 150, 0},     {9, 95, 180, 0},
-    {10, 90, 200, 5},   {11, 40, 220, 5},    {12, 0, 230, 5},     {13, 0, 230, 5},
+    {0, 0, 0, 0},     {1, 0, 0, 0},     {2, 20, 5, 0},   {4, 60, 40, 0},
+    {6, 100, 90, 0},  {7, 100, 120, 2}, {8, 90, 150, 0}, {9, 95, 180, 0},
+    {10, 90, 200, 5}, {11, 40, 220, 5}, {12, 0, 230, 5}, {13, 0, 230, 5},
 };
 
 TEST(RunFigures, AccelerationAndTheLastCompletedStop)
@@ -88,12 +90,10 @@ TEST(RunFigures, ComparisonAndItsTable)
             EXPECT_EQ(Row.Difference, 0.0) << Row.Def->Name;
     }
     const std::string Table = ComparisonTable(Rows, "run 1", "run 2");
-    EXPECT_NE(Table.find("stopping distance  m      50.0   70.0        20.0\n"),
-              std::string::npos)
+    EXPECT_NE(Table.find("stopping distance  m      50.0   70.0        20.0\n"), std::string::npos)
         << Table;
     // Forces in kN; a difference of nothing has no sign.
-    EXPECT_NE(Table.find("peak tension       kN     13.0   13.0         0.0\n"),
-              std::string::npos)
+    EXPECT_NE(Table.find("peak tension       kN     13.0   13.0         0.0\n"), std::string::npos)
         << Table;
     EXPECT_EQ(FigureText(RunFigureDefs()[0], std::nullopt), "-");
 }
@@ -139,7 +139,12 @@ TEST(RunFigures, OfARunOfTheBench)
     }
     EXPECT_EQ(F.Value(TRunFigure::BrakedFrom), Speed);
     EXPECT_DOUBLE_EQ(*F.Value(TRunFigure::StoppingDistance), Bench.Train.Locations[0].X - Where);
-    EXPECT_NEAR(*F.Value(TRunFigure::StoppingTime), Bench.Train.TickTime() - When, 1e-9);
+    // Times of whole ticks, exact as a trace writes them (not 35.419999...).
+    const double Stopping = *F.Value(TRunFigure::StoppingTime);
+    EXPECT_NEAR(Stopping, Bench.Train.TickTime() - When, 1e-9);
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%.2f", Stopping);
+    EXPECT_EQ(Stopping, std::strtod(Text, nullptr)) << Text;
     EXPECT_EQ(F.Value(TRunFigure::ZeroTo60).has_value(), F.Value(TRunFigure::TopSpeed) >= 60.0);
     EXPECT_GT(*F.Value(TRunFigure::PeakTension), 0.0);
     EXPECT_EQ(F.Value(TRunFigure::Energy), Bench.Train.Energy);

@@ -274,6 +274,8 @@ public:
 
     // Creates the file, or empties it when it exists.
     int Create(const std::string& FileName);
+    // Opens the file for writing after what it holds (created when missing).
+    int Append(const std::string& FileName);
     int WriteText(std::string_view Text);
     int WriteInt(std::int64_t Value);
     // A real in the width-23 exponent form.

@@ -272,6 +272,34 @@ int TTextWriter::Create(const std::string& FileName)
     return Error;
 }
 
+int TTextWriter::Append(const std::string& FileName)
+{
+    if (Descriptor >= 0) Close();
+    Error = FileOk;
+    Pending.clear();
+    PendingLines = 0;
+    // As Create, but the file keeps what it holds and the text goes after it.
+    Descriptor = ::open(FileName.c_str(),
+                        O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (Descriptor < 0) return Error = OpenErrorOf(errno, FileWriteFailed);
+    struct stat Status {};
+    if (::fstat(Descriptor, &Status) != 0 || !S_ISREG(Status.st_mode)) {
+        ::close(Descriptor);
+        Descriptor = -1;
+        return Error = FileNotRegular;
+    }
+    const int Flags = ::fcntl(Descriptor, F_GETFL);
+    if (Flags < 0 || ::fcntl(Descriptor, F_SETFL, Flags & ~O_NONBLOCK) != 0) {
+        ::close(Descriptor);
+        Descriptor = -1;
+        return Error = FileWriteFailed;
+    }
+    // A torn write is cut back to the end of the file as it was.
+    Size = static_cast<unsigned long long>(Status.st_size);
+    LineEnd = Size;
+    return Error;
+}
+
 int TTextWriter::WriteText(std::string_view Text)
 {
     if (Error != FileOk) return Error;

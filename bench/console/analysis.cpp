@@ -10,6 +10,7 @@
 
 struct TAnalysis::TState {
     std::vector<std::unique_ptr<TTrace>> Traces;
+    TRunResults Results;
     bool Failed = false;
 };
 
@@ -177,6 +178,25 @@ void TAnalysis::Close(std::ostream& Messages)
         }
     }
     State->Traces.clear();
+    // One row a run, written once: a second Close has nothing new to add.
+    if (!State->Results.Empty()) {
+        std::string Error;
+        if (!State->Results.Write(ResultsPath, Error)) {
+            Message(Messages, Error);
+            State->Failed = true;
+        }
+        State->Results = TRunResults();
+    }
+}
+
+void TAnalysis::SetResult(const std::string& Name, double Value)
+{
+    State->Results.Set(Name, Value);
+}
+
+std::optional<double> TAnalysis::Result(const std::string& Name) const
+{
+    return State->Results.Find(Name);
 }
 
 bool TAnalysis::Failed() const

@@ -5,8 +5,11 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "protocol.h"
 
 class TTrain;
 
@@ -52,8 +55,17 @@ public:
     bool TracedVehiclesExist(const TTrain& Train, std::string& Error) const;
     // A trace or report could not be written (reported as a message).
     bool Failed() const;
-    // At the end of the run: completes and closes the trace files.
+    // At the end of the run: completes and closes the trace files, and
+    // writes the run's results (when it has any) as one row of ResultsPath.
     void Close(std::ostream& Messages);
+
+    // `result NAME ...`: one named figure of the run, written at Close.
+    void SetResult(const std::string& Name, double Value);
+    // A figure given earlier in the run; empty when none has that name.
+    std::optional<double> Result(const std::string& Name) const;
+    // Where Close writes the results: "results.csv" of the working folder,
+    // unless the front end names another path.
+    std::string ResultsPath = ResultsFileName;
 
 private:
     struct TState;

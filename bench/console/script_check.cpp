@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "analysis.h"
+#include "protocol.h"
 #include "quantities.h"
 #include "script_runner.h"
 #include "unit1.h"
@@ -59,7 +60,9 @@ std::string OnOff(const char* Verb, const TArgs& Args)
 
 std::string CheckPress(const TArgs& Args)
 {
-    if (Args.size() != 1) return "press takes one caption";
+    std::uint64_t Count = 1;
+    std::string Error;
+    if (!ParsePressCount(Args, Count, Error)) return Error;
     for (const TButtonSpec& Button : TForm1::Buttons())
         if (Args[0] == Button.Caption) return {};
     return "no button with the caption \"" + Args[0] + "\"";
@@ -67,6 +70,12 @@ std::string CheckPress(const TArgs& Args)
 
 std::string CheckTick(const TArgs& Args)
 {
+    if (!Args.empty() && Args[0] == "until") {
+        TTickUntil Until;
+        std::string Error;
+        ParseTickUntil(Args, Until, Error);
+        return Error;
+    }
     if (Args.size() > 1) return "tick takes one count";
     if (Args.size() == 1 && !IsCount(Args[0])) return "malformed tick count \"" + Args[0] + "\"";
     return {};
@@ -140,6 +149,13 @@ const TLineForm LineForms[] = {
          return A.size() > 1 ? std::string("quantities takes at most one PATTERN") : std::string();
      }},
     {"track", TrackError},
+    {"result",
+     [](const TArgs& A) {
+         TResultWords Words;
+         std::string Error;
+         ParseResultWords(A, Words, Error);
+         return Error;
+     }},
 };
 
 }  // namespace
@@ -156,6 +172,13 @@ bool TScriptRunner::CheckLine(const std::string& Line, int LineNumber)
         if (D.Verb != Form.Verb) continue;
         const std::string Error = Form.Check(D.Args);
         if (!Error.empty()) return Fail(D, Error);
+    }
+    // A difference of results takes one given on an earlier line.
+    if (D.Verb == "result") {
+        if (D.Args.size() == 4 && std::find(CheckedResults.begin(), CheckedResults.end(),
+                                            D.Args[3]) == CheckedResults.end())
+            return Fail(D, "no result \"" + D.Args[3] + "\" before this line");
+        CheckedResults.push_back(D.Args[0]);
     }
     return true;
 }

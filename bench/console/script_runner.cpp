@@ -8,6 +8,7 @@
 #include "ai_driver.h"
 #include "analysis.h"
 #include "mctools.h"
+#include "quantities.h"
 #include "unit1.h"
 
 namespace {
@@ -60,7 +61,7 @@ const TScriptRunner::TVerb TScriptRunner::Verbs[] = {
     {"post", &TScriptRunner::Post},           {"trace", &TScriptRunner::Trace},
     {"forces", &TScriptRunner::Forces},       {"echo", &TScriptRunner::Echo},
     {"help", &TScriptRunner::Help},           {"quantities", &TScriptRunner::Quantities},
-    {"track", &TScriptRunner::Track},
+    {"track", &TScriptRunner::Track},         {"result", &TScriptRunner::Result},
 };
 
 bool TScriptRunner::KnowsVerb(const std::string& Verb)
@@ -114,6 +115,7 @@ bool TScriptRunner::RunLine(const std::string& Line, int LineNumber)
 {
     LastRefused = false;
     LastError.clear();
+    UntilFailed = false;
     CurrentLine = LineNumber;
     TDirective D;
     if (!ParseDirective(Line, LineNumber, D)) return true;
@@ -231,10 +233,14 @@ bool TScriptRunner::Close(const TDirective& D)
 
 bool TScriptRunner::Press(const TDirective& D)
 {
-    if (D.Args.size() != 1) return Fail(D, "press takes one caption");
+    std::uint64_t Count = 1;
+    std::string Error;
+    if (!ParsePressCount(D.Args, Count, Error)) return Fail(D, Error);
     for (const TButtonSpec& Button : TForm1::Buttons()) {
         if (D.Args[0] != Button.Caption) continue;
-        if (Usable(D, Button.ControlName, Button.Caption)) (Bench.*Button.Handler)();
+        // The buttons stay enabled until Close, which no press reaches.
+        if (Usable(D, Button.ControlName, Button.Caption))
+            for (std::uint64_t I = 0; I < Count; ++I) (Bench.*Button.Handler)();
         return true;
     }
     return Fail(D, "no button with the caption \"" + D.Args[0] + "\"");
@@ -249,6 +255,7 @@ bool TScriptRunner::AutoRelay(const TDirective& D)
 
 bool TScriptRunner::Tick(const TDirective& D)
 {
+    if (!D.Args.empty() && D.Args[0] == "until") return TickUntil(D);
     std::uint64_t Count = 1;
     if (D.Args.size() > 1) return Fail(D, "tick takes one count");
     if (D.Args.size() == 1 && !ParseCount(D.Args[0], Count))
@@ -260,14 +267,68 @@ bool TScriptRunner::Tick(const TDirective& D)
     return true;
 }
 
+bool TScriptRunner::TickUntil(const TDirective& D)
+{
+    TTickUntil Condition;
+    std::string Error;
+    if (!ParseTickUntil(D.Args, Condition, Error)) return Fail(D, Error);
+    if (!Usable(D, "Timer1", "Timer1")) return true;
+    // A vehicle beyond the fixed train can never be read.
+    if (!ConditionValue(Bench, Condition.Name, Error)) return Fail(D, Error);
+    // A condition that holds already needs no tick.
+    Until = std::move(Condition);
+    UntilLine = D.LineNumber;
+    UntilFailed = false;
+    if (UntilHolds(*Until)) {
+        Until.reset();
+        return true;
+    }
+    Booked = Until->MaxTicks;
+    if (PacedTicks) return true;
+    while (RunBookedTick()) {}
+    return !UntilFailed;
+}
+
+bool TScriptRunner::UntilHolds(const TTickUntil& Condition) const
+{
+    std::string Error;
+    const std::optional<double> Value = ConditionValue(Bench, Condition.Name, Error);
+    return Value && Condition.Holds(*Value);
+}
+
+void TScriptRunner::EndUntil()
+{
+    const TTickUntil Condition = *Until;
+    Until.reset();
+    Booked = 0;
+    // The run stopped on the way (diverged, a signal): no max was reached.
+    if (!Bench.Widget(TWidgetId::Timer1).Enabled || (StopFlag != nullptr && *StopFlag != 0)) return;
+    if (UntilHolds(Condition)) return;
+    const std::string Text = "tick until " + Condition.ConditionText() + ": max " +
+                             std::to_string(Condition.MaxTicks) + " ticks reached; " +
+                             Condition.Name + " is " + NamedText(Condition.Name, -1);
+    if (Condition.NoteAtMax) {
+        Note(UntilLine, Text + "; the run goes on");
+        return;
+    }
+    UntilFailed = true;
+    LastError = Text;
+    Note(UntilLine, Text);
+}
+
 bool TScriptRunner::RunBookedTick()
 {
     // Timer events stop arriving once the timer is off; a signal stops a
     // long tick line at the next tick.
     if (!Bench.Running() || (StopFlag != nullptr && *StopFlag != 0)) Booked = 0;
-    if (Booked == 0) return false;
+    if (Booked == 0) {
+        if (Until) EndUntil();
+        return false;
+    }
     --Booked;
     RunTick();
+    // The first tick the condition holds ends the booking.
+    if (Until && (Booked == 0 || UntilHolds(*Until))) EndUntil();
     return true;
 }
 
@@ -346,6 +407,23 @@ bool TScriptRunner::Trace(const TDirective& D)
 {
     std::string Error;
     if (!Analysis.Trace(Bench.Train, Bench.Running(), D.Args, Error, Err)) return Fail(D, Error);
+    return true;
+}
+
+bool TScriptRunner::Result(const TDirective& D)
+{
+    TResultWords Words;
+    std::string Error;
+    if (!ParseResultWords(D.Args, Words, Error)) return Fail(D, Error);
+    const std::optional<double> Value = ConditionValue(Bench, Words.Quantity, Error);
+    if (!Value) return Fail(D, Error);
+    double Figure = *Value;
+    if (!Words.Minus.empty()) {
+        const std::optional<double> Earlier = Analysis.Result(Words.Minus);
+        if (!Earlier) return Fail(D, "no result \"" + Words.Minus + "\" before this line");
+        Figure = DifferenceAsWritten(Figure, *Earlier);
+    }
+    Analysis.SetResult(Words.Name, Figure);
     return true;
 }
 

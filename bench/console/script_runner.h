@@ -5,8 +5,11 @@
 #include <csignal>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "protocol.h"
 
 class TForm1;
 class TAnalysis;
@@ -49,7 +52,11 @@ public:
     // The script has run its last line, or stopped at a script error: what
     // the bench notes from now on (the ticks of a run that goes on in the
     // user's hands) belongs to no line of it and is noted without one.
-    void EndScript() { CurrentLine = 0; }
+    void EndScript()
+    {
+        CurrentLine = 0;
+        UntilFailed = false;
+    }
     // End of the run: ends the script, presses "Close" unless it has been
     // pressed, and completes the analysis files.
     void Finish();
@@ -77,8 +84,13 @@ public:
     // Ticks booked by the last tick line and not yet run.
     std::uint64_t BookedTicks() const { return Booked; }
     // Runs one booked tick; false when none was left or the timer is off,
-    // which drops the rest of the booking as the console would.
+    // which drops the rest of the booking as the console would. The ticks
+    // of a `tick until` end on the first tick its condition holds.
     bool RunBookedTick();
+    // A `tick until` that reached its max without `or note`: the script
+    // error has been printed (Error() holds it), and a front end that paces
+    // the ticks ends the script as after a failed line.
+    bool BookingFailed() const { return UntilFailed; }
     // One timer tick of the bench and the analysis after it.
     void RunTick();
 
@@ -110,6 +122,8 @@ private:
     bool Press(const TDirective& D);
     bool AutoRelay(const TDirective& D);
     bool Tick(const TDirective& D);
+    bool TickUntil(const TDirective& D);
+    bool Result(const TDirective& D);
     bool Show(const TDirective& D);
     bool DriverLog(const TDirective& D);
     bool Failures(const TDirective& D);
@@ -149,6 +163,16 @@ private:
     bool CheckedClose = false;  // CheckLine has seen "close"
     bool PacedTicks = false;
     std::uint64_t Booked = 0;
+    // The condition of the `tick until` being run, and its line.
+    std::optional<TTickUntil> Until;
+    int UntilLine = 0;
+    bool UntilFailed = false;
+    // The end of a `tick until` booking: the condition held, or max ticks ran.
+    void EndUntil();
+    // Whether a condition of `tick until` holds now.
+    bool UntilHolds(const TTickUntil& Condition) const;
+    // The result names given on the lines checked so far, for `minus`.
+    std::vector<std::string> CheckedResults;
 
     // Of the line being run, its booked ticks included: where the bench's
     // events are noted; 0 before the first line and after the script.

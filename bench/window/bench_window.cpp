@@ -354,7 +354,12 @@ QWidget* TBenchWindow::BuildControlsGroup()
             Grid->addWidget(Caption, Row, 4, Qt::AlignRight);
             QLabel* Extra = FieldLabel(R.Extra, Group);
             Extra->setMinimumWidth(QFontMetrics(FieldFont()).horizontalAdvance("-10"));
-            Extra->setToolTip("actual position of the relay (MCAP / SCAP)");
+            Extra->setToolTip(
+                R.Extra == TWidgetId::Label21
+                    ? "actual position of the field relay (SCAP), as the model holds it: it moves "
+                      "only while the main relay stands on a position without starting "
+                      "resistance, so it keeps its step when the main controller goes back"
+                    : "actual position of the main relay (MCAP)");
             Grid->addWidget(Extra, Row, 5);
         }
         ++Row;
@@ -456,8 +461,7 @@ QWidget* TBenchWindow::FieldGroup(const char* Title, const char* Name, int Group
         const int Line = Row + Index % PerColumn;
         auto* Caption = new QLabel(R.Field.Caption, Box);
         QString Tip = QString("%1\nfield %2").arg(R.Field.Meaning, NameOf(R.Field.Id));
-        const QString English =
-            EnglishOf(FormCaptions[static_cast<std::size_t>(R.Field.Id)]);
+        const QString English = EnglishOf(FormCaptions[static_cast<std::size_t>(R.Field.Id)]);
         if (!English.isEmpty()) Tip += ", shown as " + English + " until the bench writes it";
         Caption->setToolTip(Tip);
         QLabel* Field = FieldLabel(R.Field.Id, Box);
@@ -580,8 +584,8 @@ void TBenchWindow::BuildMenus()
     QMenu* RunMenu = menuBar()->addMenu("&Run");
     TrackAction = RunMenu->addAction("&Track settings...", this, [this] { ShowTrackSettings(); });
     RunMenu->addAction("&Start", Key(TWidgetId::BStart), this, Press(TWidgetId::BStart));
-    QAction* RerunAction =
-        RunMenu->addAction("&Rerun", QKeySequence("F5"), this, [this] { Rerun(); });
+    QAction* RerunAction = RunMenu->addAction("&Rerun", QKeySequence("F5"), this,
+                                              [this] { Rerun(); });
     RerunAction->setObjectName("RerunAction");
     RerunAction->setToolTip(
         "Close this run and start it again: every vehicle read again from its file, the "
@@ -663,7 +667,8 @@ void TBenchWindow::Load()
         return Chosen;
     });
     // A Load that Edit1 stopped showed no dialog and changed nothing.
-    if (Shown && !Playing) Controls.NoteLoad(Run->Form, Edit1, Chosen.value_or(""), Chosen.has_value());
+    if (Shown && !Playing)
+        Controls.NoteLoad(Run->Form, Edit1, Chosen.value_or(""), Chosen.has_value());
     AfterEvent();
 }
 
@@ -724,13 +729,14 @@ void TBenchWindow::PlayScript(std::vector<std::string> Lines, const QString& Nam
 void TBenchWindow::PlayLines()
 {
     while (Playing && Run->Runner.BookedTicks() == 0 && !Run->Form.Closed) {
-        if (NextLine >= ScriptLines.size()) {
+        // A `tick until` that reached its max ends the script at its line.
+        const bool BookingFailed = Run->Runner.BookingFailed();
+        if (!BookingFailed && NextLine >= ScriptLines.size()) {
             EndScript();
             return;
         }
-        const std::size_t Line = NextLine++;
-        std::string Text = ScriptLines[Line];
-        if (!Run->Runner.RunLine(Text, static_cast<int>(Line) + 1)) {
+        const std::size_t Line = BookingFailed ? 0 : NextLine++;
+        if (BookingFailed || !Run->Runner.RunLine(ScriptLines[Line], static_cast<int>(Line) + 1)) {
             Failed = true;
             const std::string Error = ScriptErr.str();
             ForwardNotes();
@@ -880,9 +886,9 @@ void TBenchWindow::CopyDisplay()
             // unwritten) its caption in the form reads as a caption. "Sand
             // on" keeps its caption and shows its state by its visibility.
             const auto Id = static_cast<TWidgetId>(I);
-            const bool Caption =
-                IsTickField(Id) && (Run->Form.Train.TickCount == 0 ||
-                                    (Id != TWidgetId::Label41 && State.Caption == FormCaptions[I]));
+            const bool Caption = IsTickField(Id) &&
+                                 (Run->Form.Train.TickCount == 0 ||
+                                  (Id != TWidgetId::Label41 && State.Caption == FormCaptions[I]));
             if (Caption != AsCaption[I]) {
                 AsCaption[I] = Caption;
                 const bool Sand = Id == TWidgetId::Label41;
@@ -1050,7 +1056,8 @@ std::vector<std::string> TBenchWindow::RerunScript() const
 
 bool TBenchWindow::SaveControlScript(const QString& Path) const
 {
-    std::string Text = "# " + RunName().toStdString() + " of the bench window, as a console script\n";
+    std::string Text = "# " + RunName().toStdString() +
+                       " of the bench window, as a console script\n";
     for (const std::string& Line : RerunScript()) Text += Line + "\n";
     TTextWriter File;
     return File.Create(Path.toStdString()) == FileOk && File.WriteText(Text) == FileOk &&
@@ -1064,7 +1071,8 @@ void TBenchWindow::ChooseControlScriptFile()
                                                       "run.txt", "Console script (*.txt)");
     InDialog = false;
     if (Path.isEmpty()) return;
-    if (!SaveControlScript(Path)) QMessageBox::warning(this, ApplicationTitle, "Cannot write " + Path);
+    if (!SaveControlScript(Path))
+        QMessageBox::warning(this, ApplicationTitle, "Cannot write " + Path);
 }
 
 void TBenchWindow::Rerun()
@@ -1073,8 +1081,8 @@ void TBenchWindow::Rerun()
     // closing.
     if (InDialog || Run->Form.Closed) return;
     std::vector<std::string> Lines = RerunScript();
-    const QString Base =
-        ScriptName.isEmpty() ? QString("recorded controls") : ScriptName.section(" (run ", 0, 0);
+    const QString Base = ScriptName.isEmpty() ? QString("recorded controls")
+                                              : ScriptName.section(" (run ", 0, 0);
     // This run ends as Close would end it, its logs complete; its figures
     // and curves stay for the comparison.
     FinishedRuns.push_back({RunName(), Figures});
@@ -1143,9 +1151,11 @@ void TBenchWindow::WatchLoadedFiles()
     WatchedVehicles = Run->Form.Train.VehicleCount;
     QStringList Files;
     for (int V = 0; V < Run->Form.Train.VehicleCount; ++V) {
-        const TMoverParameters* Vehicle = Run->Form.Train.Vehicles[static_cast<std::size_t>(V)].get();
+        const TMoverParameters* Vehicle =
+            Run->Form.Train.Vehicles[static_cast<std::size_t>(V)].get();
         if (Vehicle == nullptr || Vehicle->ChkFileName.empty()) continue;
-        const QString File = QFileInfo(QString::fromStdString(Vehicle->ChkFileName)).absoluteFilePath();
+        const QString File =
+            QFileInfo(QString::fromStdString(Vehicle->ChkFileName)).absoluteFilePath();
         if (!Files.contains(File)) Files << File;
     }
     const QStringList Old = Watcher->files();

@@ -214,7 +214,7 @@ private:
     QFileSystemWatcher* Watcher = nullptr;
     QAction* WatchAction = nullptr;
     QTimer* WatchDelay = nullptr;  // an editor writes a file in steps
-    int WatchedVehicles = -1;  // the vehicles whose files are watched
+    int WatchedVehicles = -1;      // the vehicles whose files are watched
 
     std::array<QWidget*, WidgetCount> Widgets{};
     std::array<std::string, WidgetCount> Shown{};  // the text each widget shows

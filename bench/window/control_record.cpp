@@ -47,6 +47,7 @@ void TControlRecord::Clear()
 std::vector<std::string> TControlRecord::Lines(const TForm1& Bench) const
 {
     std::vector<std::string> All = Recorded;
-    if (!InScript && Bench.Train.TickCount > LastTick) All.push_back("tick " + std::to_string(Bench.Train.TickCount - LastTick));
+    if (!InScript && Bench.Train.TickCount > LastTick)
+        All.push_back("tick " + std::to_string(Bench.Train.TickCount - LastTick));
     return All;
 }

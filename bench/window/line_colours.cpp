@@ -99,6 +99,7 @@ std::vector<TRgb> DistinctLineColours(int Count)
             Nearest[I] = std::min(Nearest[I], Difference(Lab[I], Lab[Index]));
     }
     // More lines than candidates: the colours repeat.
-    for (std::size_t I = 0; static_cast<int>(Picked.size()) < Count; ++I) Picked.push_back(Picked[I]);
+    for (std::size_t I = 0; static_cast<int>(Picked.size()) < Count; ++I)
+        Picked.push_back(Picked[I]);
     return Picked;
 }

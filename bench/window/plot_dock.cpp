@@ -498,7 +498,10 @@ QStringList TPlotDock::LegendNames(int Chart) const
 
 QColor TPlotDock::LineColour(int Chart, int Line) const
 {
-    return Charts[static_cast<std::size_t>(Chart)].Series[static_cast<std::size_t>(Line)]->pen().color();
+    return Charts[static_cast<std::size_t>(Chart)]
+        .Series[static_cast<std::size_t>(Line)]
+        ->pen()
+        .color();
 }
 
 QColor TPlotDock::FadedLineColour(int Chart, int Line) const
@@ -595,8 +598,8 @@ void TPlotDock::DrawChart(TChart& C)
     double High = -Low;
     const std::size_t Drawn = C.Series.size() + C.Faded.size();
     Lines.resize(Drawn);
-    const std::size_t Buckets =
-        std::clamp(ChartBuckets / std::max<std::size_t>(1, Drawn), FewestBuckets, EnvelopeBuckets);
+    const std::size_t Buckets = std::clamp(ChartBuckets / std::max<std::size_t>(1, Drawn),
+                                           FewestBuckets, EnvelopeBuckets);
     for (std::size_t S = 0; S < C.Series.size(); ++S)
         LinePoints(Samples, ColumnOf(C.Names[S]), Buckets, C.Scale, Lines[S], Low, High);
     double Newest = N > 0 ? Samples.Time(N - 1) : 0.0;
@@ -655,8 +658,7 @@ QImage TPlotDock::RenderChart(int Chart, QSize Size)
     QPainter Painter(&Image);
     Painter.setRenderHint(QPainter::Antialiasing);
     Scene->render(&Painter, QRectF(QPointF(0, 0), QSizeF(ChartSize)), Scene->sceneRect());
-    if (Own)
-        C.Legend->Paint(Painter, QRect(ChartSize.width(), 0, LegendWidth, Size.height()));
+    if (Own) C.Legend->Paint(Painter, QRect(ChartSize.width(), 0, LegendWidth, Size.height()));
     Painter.end();
     C.Chart->resize(Shown);
     Scene->setSceneRect(ShownRect);

@@ -41,10 +41,7 @@ public:
     // faded in every chart with Name in the legend; the charts sample anew.
     void KeepAsPrevious(const QString& Name);
     bool HasPrevious() const { return Previous.has_value(); }
-    const TPlotHistory* PreviousHistory() const
-    {
-        return Previous ? &Previous->History : nullptr;
-    }
+    const TPlotHistory* PreviousHistory() const { return Previous ? &Previous->History : nullptr; }
 
     // The default charts of the train as Start fixed it: speeds, tractive
     // and brake force, motor current, brake pipe and cylinder, and the

@@ -55,8 +55,8 @@ void TRunsView::Show(const std::vector<TRun>& Runs)
     QStringList Headings;
     for (const TRun& R : Runs) Headings << R.Name;
     if (Compared)
-        Headings << QString("difference (%1 - %2)")
-                        .arg(Runs.back().Name, Runs[Runs.size() - 2].Name);
+        Headings
+            << QString("difference (%1 - %2)").arg(Runs.back().Name, Runs[Runs.size() - 2].Name);
     Grid->setHorizontalHeaderLabels(Headings);
     auto Set = [this](int Row, int Column, const QString& Text) {
         QTableWidgetItem* Item = Grid->item(Row, Column);

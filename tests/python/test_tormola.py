@@ -585,13 +585,132 @@ class MessagesAndWorkdir(TempDirs):
             self.assertEqual(bench.show("Label49"), "ilosc pojazdow 1")
         self.assertEqual((workdir / "t.csv").read_text().count("\n"), 4)
 
-    def test_a_workdir_that_is_no_directory_is_an_os_error(self):
-        with self.assertRaises(FileNotFoundError):
-            tormola.Bench(self.tmp / "missing")
+    def test_a_missing_workdir_is_made_and_one_that_is_no_directory_is_an_os_error(self):
+        with tormola.Bench(self.tmp / "missing" / "deeper"):
+            pass
+        self.assertTrue((self.tmp / "missing" / "deeper" / "log.dat").is_file())
         (self.tmp / "file").write_text("")
+        with self.assertRaises(OSError):
+            tormola.Bench(self.tmp / "file" / "below")
         with self.assertRaises(NotADirectoryError):
             tormola.Bench(self.tmp / "file")
         tormola.Bench(self.tmp).close()  # neither left a bench open
+
+
+class Protocols(TempDirs):
+    """Track settings, tick until, press n times, the braking test's results and
+    the figures of two runs compared."""
+
+    def setUp(self):
+        super().setUp()
+        # Scenarios load ../vehicles/X.chk from the folder they run in.
+        shutil.copytree(VEHICLES, self.tmp / "vehicles")
+
+    # The module's run and the console's line for line; the console's
+    # trace gives the times the module's conditions stop at.
+    STEPS = [
+        ("track gradient -8", lambda b: b.track("gradient", -8)),
+        ("start", lambda b: b.start()),
+        ("tick 130", lambda b: b.tick(130)),
+        ("press Mains", lambda b: b.press("Mains")),
+        ("press A+", lambda b: b.press("A+")),
+        ("press N+", lambda b: b.press("N+")),
+        ("tick 100", lambda b: b.tick(100)),
+        ("press N+ 16", lambda b: b.press("N+", 16)),
+        ("tick until 0.SpeedKmh >= 40 max 20000", lambda b: b.tick_until("0.SpeedKmh >= 40", 20000)),
+        ("show Time", None),
+        ("tick until Label13 == 17", lambda b: b.tick_until("Label13 == 17")),
+        ("press B+ 5", lambda b: b.press("B+", 5)),
+        ("tick until 0.SpeedKmh<0.01", lambda b: b.tick_until("0.SpeedKmh<0.01")),
+        ("show Time", None),
+    ]
+
+    def test_track_press_and_tick_until_run_as_the_console(self):
+        console_dir, module_dir = self.dir("console"), self.dir("module")
+        out, err = run_console(TRAIN + [line for line, _ in self.STEPS], console_dir)
+        self.assertEqual(err, [])
+        times = [line.split("\t")[1] for line in out.splitlines()]
+        self.assertEqual(len(times), 2)
+        shown = []
+        with tormola.Bench(module_dir) as bench:
+            for line in TRAIN:
+                apply(bench, line)
+            for line, call in self.STEPS:
+                if call is None:
+                    shown.append(bench.get("SimTime"))
+                else:
+                    self.assertTrue(call(bench), line)
+            # The first tick the condition holds, and the time exact.
+            self.assertEqual([f"{t:g} s" for t in shown], times)
+            self.assertEqual(shown[1], float(times[1].split()[0]))
+            with self.assertWarnsRegex(tormola.BenchWarning, "must come before start"):
+                self.assertFalse(bench.track("gradient", 0))  # Start has fixed the run
+            before = bench.get("Time")
+            self.assertFalse(bench.tick_until("0.SpeedKmh > 10", 250))
+            self.assertEqual(bench.get("Time"), round(before + 5, 9))
+            with self.assertRaisesRegex(tormola.Error, "did you mean 0.SpeedKmh"):
+                bench.tick_until("0.Speed > 3")
+            with self.assertRaisesRegex(tormola.Error, "tick until takes NAME OP NUMBER"):
+                bench.tick_until("0.SpeedKmh")
+            with self.assertRaisesRegex(tormola.Error, "unknown track setting"):
+                bench.track("slope", 3)
+        # The same run, and the module's further ticks after it.
+        expected = (console_dir / "log.dat").read_bytes()
+        self.assertEqual((module_dir / "log.dat").read_bytes()[:len(expected)], expected)
+
+    def test_the_braking_test_writes_the_consoles_results(self):
+        scenario = SOURCE / "examples" / "scenarios" / "braking_test.txt"
+        console_dir, module_dir = self.dir("console"), self.dir("module")
+        out, err = run_console(scenario.read_text().splitlines(), console_dir)
+        self.assertEqual(err, [])
+        with tormola.Bench(module_dir) as bench:
+            bench.run_script(scenario)
+        expected = (console_dir / "results.csv").read_text()
+        self.assertTrue(expected.startswith("braked_from,brake_applied,brake_position,"
+                                            "stopping_distance,stopping_time,"), expected)
+        self.assertEqual((module_dir / "results.csv").read_text(), expected)
+
+    def run_braked(self, name, brake_presses, stop=True):
+        """A recorded run: up to 60 km/h, braked with brake_presses to a stand."""
+        with tormola.Bench(self.dir(name)) as bench:
+            for line in TRAIN:
+                apply(bench, line)
+            bench.start()
+            run = bench.record(["0.SpeedKmh"], every=100)
+            bench.tick(130)
+            bench.press("Mains")
+            bench.press("A+")
+            bench.autorelay()
+            bench.press("N+")
+            bench.tick(100)
+            bench.press("N+", 16)
+            self.assertTrue(bench.tick_until("0.SpeedKmh >= 60", 20000))
+            bench.press("N-", 40)
+            if stop:
+                bench.press("B+", brake_presses)
+                self.assertTrue(bench.tick_until("0.SpeedKmh < 0.01", 20000))
+        return run
+
+    def test_compare_gives_the_figures_of_two_runs_and_their_difference(self):
+        full, mild, coasting = (self.run_braked("full", 5), self.run_braked("mild", 2),
+                                self.run_braked("coasting", 0, stop=False))
+        rows = {row.key: row for row in tormola.compare(full, mild)}
+        self.assertEqual(list(rows), list(full.figures))
+        distance = rows["stopping_distance"]
+        self.assertEqual((distance.name, distance.unit), ("stopping distance", "m"))
+        self.assertGreater(distance.b, distance.a)  # a milder brake stops later
+        self.assertEqual(distance.difference, distance.b - distance.a)
+        self.assertEqual(rows["braked_from"].a, full.figures["braked_from"])
+        self.assertGreaterEqual(rows["braked_from"].a, 60)
+        self.assertIsNone(rows["time_to_100"].a)
+        # Times as a trace writes them: whole ticks of 20 ms.
+        for key in ("time_to_60", "stopping_time"):
+            self.assertEqual(rows[key].a, round(rows[key].a, 2))
+        without = {row.key: row for row in tormola.compare(full, coasting)}
+        self.assertIsNone(without["stopping_distance"].b)
+        self.assertIsNone(without["stopping_distance"].difference)
+        self.assertEqual(without["top_speed"].difference,
+                         coasting.figures["top_speed"] - full.figures["top_speed"])
 
 
 if __name__ == "__main__":

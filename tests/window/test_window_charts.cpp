@@ -6,13 +6,16 @@
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolTip>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
 
 #include "chart_legend.h"
+#include "force_view.h"
 #include "line_colours.h"
 #include "plot_dock.h"
 #include "window_test_util.h"
@@ -27,6 +30,27 @@ private slots:
 };
 
 namespace {
+// A column of a table cuts none of its texts, its heading included.
+QString CutCells(const QTableWidget* Table)
+{
+    QStringList Cut;
+    const QFontMetrics Metrics(Table->font());
+    const QFontMetrics HeadMetrics(Table->horizontalHeader()->font());
+    for (int C = 0; C < Table->columnCount(); ++C) {
+        const int Width = Table->columnWidth(C);
+        const QString Heading = Table->horizontalHeaderItem(C)->text();
+        if (HeadMetrics.horizontalAdvance(Heading) > Width) Cut << Heading;
+        for (int R = 0; R < Table->rowCount(); ++R) {
+            const QTableWidgetItem* Item = Table->item(R, C);
+            if (Item != nullptr && Metrics.horizontalAdvance(Item->text()) > Width)
+                Cut << QString("%1 row %2: %3").arg(Heading).arg(R).arg(Item->text());
+        }
+    }
+    return Cut.join("; ");
+}
+}  // namespace
+
+namespace {
 
 TRgb RgbOf(const QColor& C)
 {
@@ -38,8 +62,14 @@ int PixelsNear(const QImage& Image, TRgb Colour)
 {
     int Count = 0;
     for (int Y = 0; Y < Image.height(); ++Y)
-        for (int X = 0; X < Image.width(); ++X)
-            if (ColourDifference(RgbOf(Image.pixelColor(X, Y)), Colour) < 6.0) ++Count;
+        for (int X = 0; X < Image.width(); ++X) {
+            const QRgb P = Image.pixel(X, Y);
+            // Far apart in any channel: far apart in colour too.
+            if (std::abs(qRed(P) - Colour.R) + std::abs(qGreen(P) - Colour.G) +
+                    std::abs(qBlue(P) - Colour.B) > 60)
+                continue;
+            if (ColourDifference(RgbOf(QColor(P)), Colour) < 6.0) ++Count;
+        }
     return Count;
 }
 
@@ -110,7 +140,8 @@ void WindowCharts::couplingsOfALongTrainKeepTheirColoursAndNames()
     auto* View = qobject_cast<QChartView*>(Plots->ChartView(Chart));
     QVERIFY(View != nullptr);
     std::vector<double> Forces;
-    for (int K = 1; K < MaxVehicles; ++K) Forces.push_back(Window.Bench().Train.PassForces[K][1] / 1000);
+    for (int K = 1; K < MaxVehicles; ++K)
+        Forces.push_back(Window.Bench().Train.PassForces[K][1] / 1000);
     std::size_t Alone = 0;
     double Apart = 0.0;
     for (std::size_t K = 0; K < Forces.size(); ++K) {
@@ -138,6 +169,15 @@ void WindowCharts::couplingsOfALongTrainKeepTheirColoursAndNames()
     // The mouse over the chart shows the same as its tool tip.
     QTest::mouseMove(View->viewport(), At.toPoint());
     QTRY_COMPARE(QToolTip::text(), Text);
+
+    // The force table beside it fits every figure of the run.
+    Window.Forces()->show();
+    Window.Forces()->raise();
+    Window.Forces()->Refresh();
+    QApplication::processEvents();
+    const auto* ForceTable = Window.findChild<QTableWidget*>("ForceTable");
+    QCOMPARE(ForceTable->rowCount(), MaxVehicles - 1);
+    QVERIFY2(CutCells(ForceTable).isEmpty(), qPrintable(CutCells(ForceTable)));
 }
 
 QTEST_MAIN(WindowCharts)

@@ -20,6 +20,7 @@ class WindowAndConsole : public QObject {
     Q_OBJECT
 private slots:
     void aScriptGivesTheSameLogAndShowOutput();
+    void theBrakingTestWritesTheSameResults();
     void plotHistoryIsBoundedAndSavesTheTrace();
     void aMalformedScriptTouchesNoFile();
     void aSignalPressesCloseFirst();
@@ -34,6 +35,7 @@ struct TOutcome {
     QByteArray Err;
     QByteArray Log;
     bool LogExists = false;
+    QByteArray Results;  // results.csv
 };
 
 // Runs Program with Arguments in a fresh directory holding script.txt.
@@ -57,6 +59,7 @@ TOutcome RunIn(const QString& Program, const QStringList& Arguments, const QStri
     Outcome.Err = Process.readAllStandardError();
     Outcome.Log = Scratch.Read("log.dat");
     Outcome.LogExists = QFile::exists(Scratch.Path("log.dat"));
+    Outcome.Results = Scratch.Read("results.csv");
     return Outcome;
 }
 
@@ -136,6 +139,28 @@ void WindowAndConsole::aScriptGivesTheSameLogAndShowOutput()
     QVERIFY(Console.Log == Window.Log);
     QVERIFY(Console.Out.contains("Label5\t"));
     QCOMPARE(QString::fromUtf8(Window.Out), QString::fromUtf8(Console.Out));
+}
+
+void WindowAndConsole::theBrakingTestWritesTheSameResults()
+{
+    // The example protocol, its vehicles named where they are; the window
+    // closes once the script has ended and the plots are saved.
+    QFile File(QString(TORMOLA_SOURCE_DIR) + "/examples/scenarios/braking_test.txt");
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    const QString Script = QString::fromUtf8(File.readAll())
+                               .replace("../vehicles/",
+                                        QString(TORMOLA_SOURCE_DIR) + "/examples/vehicles/");
+    const TOutcome Console = RunIn(TORMOLA_CONSOLE, {}, Script);
+    const TOutcome Window = RunIn(TORMOLA_WINDOW_PROGRAM,
+                                  {"--speed", "max", "--quiet", "--save-plots", "plots"}, Script);
+    QCOMPARE(Console.Status, 0);
+    QCOMPARE(Window.Status, 0);
+    QVERIFY(
+        Console.Results.startsWith("braked_from,brake_applied,brake_position,"
+                                   "stopping_distance,stopping_time,peak_tension,"
+                                   "peak_compression\n"));
+    QCOMPARE(Console.Results.count('\n'), 2);
+    QCOMPARE(Window.Results, Console.Results);
 }
 
 void WindowAndConsole::plotHistoryIsBoundedAndSavesTheTrace()
@@ -243,9 +268,8 @@ void WindowAndConsole::closedOrFullStandardDescriptors()
         const char* Redirection;
         int Status;
     } Cases[] = {
-        {"", 0},           {"<&-", 0},           {">&-", 4},
-        {"2>&-", 4},       {">/dev/full", 4},    {"2>/dev/full", 4},
-        {">&- 2>&-", 4},   {"<&- >&- 2>&-", 4},
+        {"", 0},           {"<&-", 0},         {">&-", 4},      {"2>&-", 4},
+        {">/dev/full", 4}, {"2>/dev/full", 4}, {">&- 2>&-", 4}, {"<&- >&- 2>&-", 4},
     };
     const struct {
         const char* Program;
@@ -261,8 +285,8 @@ void WindowAndConsole::closedOrFullStandardDescriptors()
             const QByteArray What = QByteArray(F.Program) + " " + C.Redirection;
             if (QByteArray(C.Redirection).contains("/dev/full") && !QFile::exists("/dev/full"))
                 continue;
-            const TOutcome Run =
-                RunIn("/bin/sh", {"-c", Normal + " " + QString(C.Redirection), "sh"}, Script);
+            const TOutcome Run = RunIn("/bin/sh",
+                                       {"-c", Normal + " " + QString(C.Redirection), "sh"}, Script);
             QVERIFY2(Run.Status == C.Status, What.constData());
             QVERIFY2(Run.Log == Reference.Log, What.constData());
         }

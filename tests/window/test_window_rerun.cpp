@@ -60,9 +60,9 @@ void Play(TBenchWindow& Window)
 // the train stands.
 std::vector<std::string> BrakingScript()
 {
-    std::vector<std::string> Lines = {"edit1 7",    "load ElectricLoco.chk", "load Coach.chk",
-                                      "load",       "start",                 "tick 1500",
-                                      "press Mains", "press A+",             "autorelay"};
+    std::vector<std::string> Lines = {
+        "edit1 7",   "load ElectricLoco.chk", "load Coach.chk", "load",     "start",
+        "tick 1500", "press Mains",           "press A+",       "autorelay"};
     for (int I = 0; I < 10; ++I) Lines.push_back("press N+");
     Lines.push_back("tick 2000");
     for (int I = 0; I < 10; ++I) Lines.push_back("press N-");
@@ -234,8 +234,9 @@ void WindowRerun::watchedFileChangeRerunsByItself()
     Play(Window);
     QStringList Watched = Window.WatchedFiles();
     Watched.sort();
-    QCOMPARE(Watched, (QStringList{QFileInfo(Scratch.Path("Coach.chk")).absoluteFilePath(),
-                                   QFileInfo(Scratch.Path("ElectricLoco.chk")).absoluteFilePath()}));
+    QCOMPARE(Watched,
+             (QStringList{QFileInfo(Scratch.Path("Coach.chk")).absoluteFilePath(),
+                          QFileInfo(Scratch.Path("ElectricLoco.chk")).absoluteFilePath()}));
     ReplaceInFile(Scratch.Path("Coach.chk"), "M=42000", "M=50000");
     QTRY_COMPARE_WITH_TIMEOUT(Window.RunName(), QString("run 2"), 10000);
     Play(Window);

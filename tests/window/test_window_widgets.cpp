@@ -29,6 +29,7 @@ private slots:
     void aScriptEndingWithTheRunGoingOnReturnsToRealTime();
     void plotsTakeAnyQuantityOfTheRegistry();
     void closingByTheTitleBarCompletesTheLog();
+    void fieldsReadAsCaptionsUntilTheBenchWritesThem();
 };
 
 namespace {
@@ -337,8 +338,7 @@ void WindowWidgets::closingByTheTitleBarCompletesTheLog()
         std::function<void(TBenchWindow&)> Close;
     } Ways[] = {
         {"title bar", [](TBenchWindow& W) { QVERIFY(W.close()); }},
-        {"File > Quit",
-         [](TBenchWindow& W) { W.findChild<QAction*>("QuitAction")->trigger(); }},
+        {"File > Quit", [](TBenchWindow& W) { W.findChild<QAction*>("QuitAction")->trigger(); }},
         {"Ctrl+Q", [](TBenchWindow& W) { QTest::keyClick(&W, Qt::Key_Q, Qt::ControlModifier); }},
     };
     for (const auto& Way : Ways) {
@@ -363,6 +363,51 @@ void WindowWidgets::closingByTheTitleBarCompletesTheLog()
         QVERIFY(Log.endsWith("\r\n"));
         QVERIFY(Log.startsWith(" 2.00000000000000E-0002 "));
     }
+}
+
+void WindowWidgets::fieldsReadAsCaptionsUntilTheBenchWritesThem()
+{
+    TScratch Scratch;
+    TBenchWindow Window;
+    auto* Speed = Window.findChild<QLabel*>("Label5");
+    auto* Sand = Window.findChild<QLabel*>("Label41");
+    // Before Start the fields show the form's captions: in grey, "Sand on"
+    // too (the form shows it, the locomotive does not sand), and each Polish
+    // text with its English in the tool tip.
+    QCOMPARE(Speed->text(), QString("predkosc"));
+    QVERIFY(Sand->isVisibleTo(&Window));
+    for (QLabel* Field : {Speed, Sand})
+        QVERIFY2(Field->styleSheet().contains("palette(mid)"), qPrintable(Field->objectName()));
+    const struct {
+        const char* Name;  // a widget showing a Polish text of the form
+        const char* Polish;
+    } Polish[] = {
+        {"Label5", "predkosc"},        {"Label11", "rura"},  {"Label12", "cylindry"},
+        {"Label50", "Ostatni wagon:"}, {"GroupBox1", "Inne"}, {"Label49", "ilosc pojazdow"},
+        {"Button16", "Luz"},
+    };
+    for (const auto& P : Polish) {
+        auto* W = Window.findChild<QWidget*>(P.Name);
+        QVERIFY2(W != nullptr, P.Name);
+        QVERIFY2(W->toolTip().contains(QString("\"%1\": ").arg(P.Polish)) ||
+                     W->toolTip().contains(QString("Polish \"%1\": ").arg(P.Polish)),
+                 qPrintable(QString("%1: %2").arg(P.Name, W->toolTip())));
+    }
+
+    // Once the tick writes them: the value in the field's own colour, and
+    // "Sand on" in its warning colour exactly while the locomotive sands.
+    TDialogFiles Files{{Vehicle("ElectricLoco")}};
+    Window.SetOpenDialog(Files.Dialog());
+    QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
+    QTest::mouseClick(Button(Window, "BStart"), Qt::LeftButton);
+    RunTicks(Window, 1);
+    QVERIFY(Speed->styleSheet().isEmpty());
+    QVERIFY(!Sand->isVisibleTo(&Window));
+    QTest::mousePress(Button(Window, "Button13"), Qt::LeftButton);
+    RunTicks(Window, 1);
+    QVERIFY(Sand->isVisibleTo(&Window));
+    QVERIFY2(!Sand->styleSheet().contains("palette(mid)"), qPrintable(Sand->styleSheet()));
+    QVERIFY(Mismatches(Window).isEmpty());
 }
 
 QTEST_MAIN(WindowWidgets)
