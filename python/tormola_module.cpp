@@ -329,12 +329,6 @@ public:
         return !Outcome.Refused && !Outcome.MaxReached && Running;
     }
     bool AutoRelay() { return Control("autorelay"); }
-    bool Track(const std::string& Name, double Value)
-    {
-        if (Name.empty() || Name.find_first_of(" \t\r\n") != std::string::npos)
-            RaiseError("a track setting is one word, not \"" + Name + "\"");
-        return Control("track " + Name + " " + NumberText(Value));
-    }
 
     bool Tick(long long Count)
     {
@@ -830,17 +824,13 @@ PYBIND11_MODULE(tormola, m)
              "Luz ASB Sand V=30 AI) n times; False when it is disabled.")
         .def("track", &PyBench::Track, py::arg("name"), py::arg("value"),
              "Before start(): one setting of the test track, as the console's track line:\n"
-             "voltage V (3000), gradient per mille rising in the running direction (0),\n"
+             "voltage V (3000), resistance ohm of the supply up to the train (0.15),\n"
+             "gradient per mille rising in the running direction (0),\n"
              "gauge m (1.435), friction (0.15), speedlimit km/h (120). False once Start\n"
              "has fixed the run; tormola.Error for an unknown setting or a value out of\n"
              "range.")
         .def("autorelay", &PyBench::AutoRelay,
              "Clicks the \"Autorelay\" check box; False when it is disabled.")
-        .def("track", &PyBench::Track, py::arg("setting"), py::arg("value"),
-             "Sets the track or supply before start(), as the console's track directive:\n"
-             "'voltage' V (3000), 'resistance' ohm of the supply (0.15), 'gradient' per mille,\n"
-             "'gauge' m, 'friction', 'speedlimit' km/h. After start() the setting stays as it\n"
-             "is and a note says so.")
         .def("tick", &PyBench::Tick, py::arg("n") = 1,
              "Runs n timer ticks of 20 ms with the interpreter lock released. True while the\n"
              "timer runs; False when it is off: before Start, after Close, or when the bench\n"

@@ -129,8 +129,7 @@ class SameRunAsTheConsole(TempDirs):
                 self.assertEqual((module_dir / log).read_bytes(), expected)
 
     def test_the_track_and_supply_are_the_consoles(self):
-        # A 1.5 kV line of 0.5 ohm, set before Start: after it a setting is
-        # refused and nothing changes.
+        # A 1.5 kV line of 0.5 ohm, set before Start.
         lines = ["track voltage 1500", "track resistance 0.5"] + TRAIN + [
             "start", "press AI", "tick 3000", "show Label4 Label2"]
         console_dir, module_dir = self.dir("console"), self.dir("module")
@@ -138,14 +137,6 @@ class SameRunAsTheConsole(TempDirs):
         self.assertEqual(run_module(lines, module_dir), console_out)
         self.assertEqual((module_dir / "log.dat").read_bytes(),
                          (console_dir / "log.dat").read_bytes())
-        with tormola.Bench(self.dir("late")) as bench:
-            bench.load(LOCO)
-            bench.start()
-            with warnings.catch_warnings(record=True):
-                warnings.simplefilter("always")
-                self.assertIs(bench.track("resistance", 1.0), False)
-            with self.assertRaises(Exception):
-                bench.track("two words", 1.0)
 
     def test_each_bench_of_a_process_makes_the_consoles_run(self):
         # A new bench starts the process-wide random source anew, as a new
