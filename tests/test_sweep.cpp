@@ -118,6 +118,36 @@ TEST_F(SweepTest, JobListRunsAnywhereAndIsGatheredAfterwards)
     EXPECT_EQ(ReadCsv("out/results.csv"), ReadCsv("again/results.csv"));
 }
 
+// A protocol: its last tick line a tick until, kept as it is and traced to
+// its end; the figures of its result lines gathered as further columns.
+TEST(Sweep, TheResultsOfAProtocolAreGatheredAsColumns)
+{
+    TScratchDir Scratch;
+    std::ofstream("protocol.txt") << "edit1 7\nload " << Vehicles << "ElectricLoco.chk\nload "
+                                  << Vehicles
+                                  << "Coach.chk\nstart\ntick 130\npress Mains\npress A+\n"
+                                     "autorelay\ntick 50\npress N+\ntick 100\npress N+ 16\n"
+                                     "result t0 Time\ntick until 0.SpeedKmh >= 30 max 20000\n"
+                                     "result to_30 Time minus t0\nresult x 0.X\n";
+    ASSERT_EQ(Shell(Sweep + " --console " TORMOLA_CONSOLE " -o out protocol.txt wagons=1,5"), 0)
+        << ReadFile("sweep.out");
+    const auto Rows = ReadCsv("out/results.csv");
+    ASSERT_EQ(Rows.size(), 3u) << ReadFile("out/results.csv");
+    const std::vector<std::string> Tail = {"t0", "to_30", "x"};
+    ASSERT_EQ(Rows[0].size(), 12u + Tail.size()) << ReadFile("out/results.csv");
+    EXPECT_TRUE(std::equal(Tail.begin(), Tail.end(), Rows[0].end() - 3));
+    for (const auto& Row : {Rows[1], Rows[2]}) {
+        ASSERT_EQ(Row.size(), Rows[0].size());
+        EXPECT_EQ(Row[2], "0");  // exit status
+        // The run's final row is the tick the condition held on: the time
+        // and position of the results.
+        EXPECT_NEAR(std::stod(Row[3]), std::stod(Row[12]) + std::stod(Row[13]), 1e-9);
+        EXPECT_EQ(Row[4], Row[14]);
+    }
+    // Five coaches take longer to 30 km/h.
+    EXPECT_GT(std::stod(Rows[2][13]), std::stod(Rows[1][13]));
+}
+
 TEST(Sweep, AxesThatCannotBeSweptAreErrors)
 {
     TScratchDir Scratch;

@@ -90,8 +90,11 @@ public:
 private:
     void AdvanceClock(double dt);
     void FollowTrack();
-    void ForcePass(double dt);
-    void MotionPass(double dt);
+    // Each pass is a function of its own: inlined into one body with the
+    // rest of the tick, the vehicles' steps are left fewer registers and the
+    // tick runs some 3 % more instructions.
+    [[gnu::noinline]] void ForcePass(double dt);
+    [[gnu::noinline]] void MotionPass(double dt);
     bool CheckDivergence();
 
     TEventWatch Watch;

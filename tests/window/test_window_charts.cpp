@@ -66,7 +66,8 @@ int PixelsNear(const QImage& Image, TRgb Colour)
             const QRgb P = Image.pixel(X, Y);
             // Far apart in any channel: far apart in colour too.
             if (std::abs(qRed(P) - Colour.R) + std::abs(qGreen(P) - Colour.G) +
-                    std::abs(qBlue(P) - Colour.B) > 60)
+                    std::abs(qBlue(P) - Colour.B) >
+                60)
                 continue;
             if (ColourDifference(RgbOf(QColor(P)), Colour) < 6.0) ++Count;
         }
@@ -117,6 +118,7 @@ void WindowCharts::couplingsOfALongTrainKeepTheirColoursAndNames()
     // 30 colours, each pair at least the stated colour difference apart, and
     // every one apart from the white background.
     std::vector<TRgb> Colours;
+    Colours.reserve(MaxVehicles - 1);
     for (int L = 0; L < MaxVehicles - 1; ++L) Colours.push_back(RgbOf(Plots->LineColour(Chart, L)));
     double Closest = ColourDifference(Colours[0], {255, 255, 255});
     for (std::size_t A = 0; A < Colours.size(); ++A) {

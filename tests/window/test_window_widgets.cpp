@@ -382,7 +382,7 @@ void WindowWidgets::fieldsReadAsCaptionsUntilTheBenchWritesThem()
         const char* Name;  // a widget showing a Polish text of the form
         const char* Polish;
     } Polish[] = {
-        {"Label5", "predkosc"},        {"Label11", "rura"},  {"Label12", "cylindry"},
+        {"Label5", "predkosc"},        {"Label11", "rura"},   {"Label12", "cylindry"},
         {"Label50", "Ostatni wagon:"}, {"GroupBox1", "Inne"}, {"Label49", "ilosc pojazdow"},
         {"Button16", "Luz"},
     };
