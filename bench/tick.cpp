@@ -19,6 +19,8 @@
 //        touches another vehicle's coupler forces); their gaps, CDist, stay
 //        until the next force pass. The display, the log line, the traces
 //        and the force report all show these values of the force pass.
+//        Then the pipe pass: with the fast brake pipe the air of the joined
+//        pipes is exchanged along the whole train at once (TBrakePipe).
 //     d. The force report records the forces and gaps of the tick. Then
 //        every running value is looked at: one that is no longer finite
 //        ends the run there, before the events, driver, display or log.

@@ -87,7 +87,10 @@ bool TForm1::SetTrackSetting(const TTrackSettingSpec& Setting, double Value)
 void TForm1::BStartClick()
 {
     if (!CanStart()) return;
-    // From now on the train is fixed.
+    // From now on the train is fixed. As first written the auxiliary
+    // reservoirs start at 0.9 of the pipe's pressure and fill from it, so
+    // the pipe sags and a ready train brakes itself for minutes.
+    if (Mends.ChargedAtStart) Train.ChargeBrakes();
     WritableWidget(TWidgetId::Button1).Enabled = false;
     WritableWidget(TWidgetId::Edit1).Enabled = false;
     WritableWidget(TWidgetId::Timer1).Enabled = true;

@@ -45,6 +45,7 @@ TTrain::TTickOutcome TTrain::Step(double dt)
     Watch.Before(*this);
     ForcePass(dt);   // traction, brakes, slip, couplers, resistance, slope
     MotionPass(dt);  // integration, derailment, collisions, rigid groups, commands, air
+    PipePass(dt);    // the air of the joined brake pipes, along the whole train
     InTrainForces.Record(*this);
     // A value that is no longer a number ends the run before it reaches the
     // events, the driver, the display or the log.

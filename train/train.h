@@ -13,12 +13,18 @@
 #include <vector>
 
 #include "ai_driver.h"
+#include "brake_pipe.h"
 #include "events.h"
 #include "forces.h"
 #include "mover.h"
 #include "mtable.h"
 
 constexpr int MaxVehicles = 31;  // Vehicles[0..30]
+
+// MPa: the train's brakes count as released while every cylinder is below
+// this, well under where a cylinder of the example vehicles starts to press
+// its blocks (5 % of their 0.38 MPa, 0.019 MPa).
+constexpr double ReleasedCylinderPressure = 0.01;
 
 // The first value that was no longer a finite number after a tick's motion
 // pass: the run stops there.
@@ -60,6 +66,10 @@ public:
     // Set when the model diverged; the run is over.
     std::optional<TDivergence> Divergence;
 
+    // The brake pipe along the train, which the pipe pass steps when the
+    // vehicles carry the fast pipe.
+    TBrakePipe BrakePipe;
+
     // -- the automatic driver of the locomotive and its train parameters --
     std::unique_ptr<TController> Driver;
     std::unique_ptr<TTrainParameters> TrainParams;
@@ -82,6 +92,15 @@ public:
     // The locomotive's motors' energy of the tick just run.
     void MeterEnergy(double dt);
 
+    // A ready train charged: every auxiliary reservoir at its pipe's
+    // pressure, so that none takes air from the pipe and no cylinder applies.
+    void ChargeBrakes();
+    // The highest brake cylinder pressure of the train [MPa]: the cylinder
+    // that releases last (0 without vehicles).
+    double HighestCylinderPressure() const;
+    // Every cylinder of the train below ReleasedCylinderPressure.
+    bool BrakesReleased() const;
+
     // Back to an empty train on a track, as at start-up (slot 0 holds a
     // blank locomotive).
     void Reset(const TTrackGeometry& Geometry, const TTrackCondition& Condition,
@@ -95,6 +114,9 @@ private:
     // tick runs some 3 % more instructions.
     [[gnu::noinline]] void ForcePass(double dt);
     [[gnu::noinline]] void MotionPass(double dt);
+    // The air exchanged between the joined brake pipes, once every vehicle
+    // has made its step.
+    [[gnu::noinline]] void PipePass(double dt);
     bool CheckDivergence();
 
     TEventWatch Watch;

@@ -470,6 +470,17 @@ QWidget* TBenchWindow::FieldGroup(const char* Title, const char* Name, int Group
         Grid->addWidget(Field, Line, 2 * Column + 1);
         ++Index;
     }
+    if (Group == LastVehicleGroup) {
+        // The train's brakes as a whole: released once every cylinder is
+        // below ReleasedCylinderPressure (train.BrakesReleased).
+        TrainBrakes = new QLabel(Box);
+        TrainBrakes->setObjectName("TrainBrakes");
+        TrainBrakes->setToolTip(
+            QString("brakes released: every brake cylinder of the train below %1 MPa")
+                .arg(ReleasedCylinderPressure));
+        Grid->addWidget(TrainBrakes, Row + PerColumn, 0, 1, 2 * Columns);
+        ++Row;
+    }
     for (int C = 0; C < Columns; ++C) Grid->setColumnStretch(2 * C + 1, 1);
     Grid->setRowStretch(Row + PerColumn, 1);
     return Box;
@@ -911,6 +922,11 @@ void TBenchWindow::CopyDisplay()
             if (TextChanged) Group->setTitle(Text);
         }
     }
+    const TForm1& Form = Run->Form;
+    const QString Brakes = Form.Closed || Form.Train.VehicleCount < 1 ? QString()
+                           : Form.Train.BrakesReleased()            ? QString("brakes released")
+                                                                    : QString("brakes applied");
+    if (TrainBrakes != nullptr && TrainBrakes->text() != Brakes) TrainBrakes->setText(Brakes);
 }
 
 void TBenchWindow::UpdateStatus()

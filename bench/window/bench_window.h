@@ -227,6 +227,8 @@ private:
     TRunsView* RunsDock = nullptr;
     TTrackDialog* TrackDialog = nullptr;
     QAction* TrackAction = nullptr;
+    // The last-vehicle group's line on the train's brakes.
+    QLabel* TrainBrakes = nullptr;
     QLabel* StatusTime = nullptr;
     QLabel* StatusRate = nullptr;
     QLabel* StatusLogs = nullptr;

@@ -155,6 +155,15 @@ void WindowWidgets::everyWidgetShowsItsFieldAfterEvents()
                  QString::fromStdString(Window.Bench().FieldText(Field)));
     }
     QCOMPARE(Window.findChild<QTimer*>("Timer1")->isActive(), Window.Bench().Running());
+
+    // The last-vehicle group tells whether the train's brakes are off.
+    auto* Brakes = Window.findChild<QLabel*>("TrainBrakes");
+    QVERIFY(Brakes != nullptr);
+    QCOMPARE(Brakes->text(), QString("brakes released"));
+    for (int I = 0; I < 5; ++I) QTest::mouseClick(Button(Window, "Button5"), Qt::LeftButton);
+    RunTicks(Window, 250);
+    QVERIFY(!Window.Bench().Train.BrakesReleased());
+    QCOMPARE(Brakes->text(), QString("brakes applied"));
 }
 
 void WindowWidgets::disabledControlsAreDisabledWidgets()
