@@ -169,3 +169,20 @@ TEST(TrainBrakes, AsFirstWrittenTheTrainStartsBrakedAndThePipeIsSlow)
     Bench.Ticks(5 * TicksPerSecond);
     EXPECT_GT(Bench.Vehicle(30).PipePress, LastPipe - 0.01);
 }
+
+TEST(TrainBrakes, AsFirstWrittenTheLogIsTheOneOfTheModelBeforeTheMends)
+{
+    // The locomotive and three coaches braked and released at once: the
+    // valve's change of the locomotive's pipe, logged every tick, follows
+    // the auxiliary reservoirs charging and the neighbours' exchange. The
+    // fixture is the log the model wrote before the air brakes were mended.
+    bench_test::TBench Bench;
+    StartTrain(Bench, 4, TModelMends::AsWritten());
+    PressTimes(Bench, "B+", 2);
+    Bench.Ticks(40);
+    PressTimes(Bench, "B-", 2);
+    Bench.Ticks(20);
+    Bench.Form.Button2Click();
+    EXPECT_EQ(bench_test::ReadWholeFile("log.dat"),
+              bench_test::ReadWholeFile(bench_test::Fixture("AsWrittenBrakes.log")));
+}

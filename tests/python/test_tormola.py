@@ -180,7 +180,7 @@ class SameRunAsTheConsole(TempDirs):
 
 class Recordings(TempDirs):
     QUANTITIES = ["0.SpeedKmh", "last.Couplers[1].Force", "driver.VelDesired", "5.Velocity",
-                  "1.BrakePress", "Energy"]
+                  "1.BrakePress", "Energy", "train.LastCylinder", "train.BrakesReleased"]
 
     def test_record_is_the_trace_tick_for_tick(self):
         # From before Start on. Vehicle 5 never joins: the module's recording
