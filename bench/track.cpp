@@ -10,10 +10,10 @@ constexpr std::uint8_t TrackQuality = 25;
 
 const TTrackSettingSpec SettingRows[] = {
     {"voltage", "V", 0.0, 100000.0, &TTrackSettings::Voltage, "voltage of the traction supply"},
-    {"resistance", "ohm", 0.0, 100.0, &TTrackSettings::Resistance,
+    {"resistance", "ohm", 0.0, 10.0, &TTrackSettings::Resistance,
      "resistance of the supply up to the train: its voltage falls by this times the current "
      "drawn"},
-    {"gradient", "per mille", -1000.0, 1000.0, &TTrackSettings::GradientPermille,
+    {"gradient", "per mille", -100.0, 100.0, &TTrackSettings::GradientPermille,
      "rise of the track in the running direction; negative runs downhill"},
     {"gauge", "m", 0.1, 10.0, &TTrackSettings::Gauge, "distance between the rails"},
     {"friction", "-", 0.0, 1.0, &TTrackSettings::Friction,
