@@ -104,6 +104,8 @@ const std::vector<TScriptRunner::THelpLine>& TScriptRunner::HelpLines()
         {"track SETTING VALUE",
          "before start: voltage V, resistance ohm, gradient per mille, gauge m, friction, "
          "speedlimit km/h"},
+        {"model as-written",
+         "before start: the model exactly as first written, every mend of the bench off"},
         {"start", "presses Start"},
         {"press CAPTION [N]",
          "presses a button (N times): N+ N- S+ S- A+ A- Mains F B+ B- BA+ BA- Luz ASB Sand V=30 AI"},
