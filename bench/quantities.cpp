@@ -83,6 +83,16 @@ double BenchRadius(const TTrain& Train, int)
     return Train.BenchGeometry.Radius;
 }
 
+double TrainLastCylinder(const TTrain& Train, int)
+{
+    return Train.HighestCylinderPressure();
+}
+
+double TrainBrakesReleased(const TTrain& Train, int)
+{
+    return Train.BrakesReleased() ? 1.0 : 0.0;
+}
+
 // The tick count times the interval: the exact time the trace files write.
 double BenchTickTime(const TTrain& Train, int)
 {
@@ -232,6 +242,8 @@ const TQuantityDef BenchQuantities[] = {
     {"Time", "s", BenchTickTime, nullptr, true},
     {"PeakTension", "N", TrainPeakTension, nullptr, true},
     {"PeakCompression", "N", TrainPeakCompression, nullptr, true},
+    {"train.LastCylinder", "MPa", TrainLastCylinder},
+    {"train.BrakesReleased", "-", TrainBrakesReleased, nullptr, true},
 };
 
 constexpr const char* DriverPrefix = "driver.";

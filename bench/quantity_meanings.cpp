@@ -109,6 +109,8 @@ const TMeaning BenchMeanings[] = {
     {"Time", "simulated time as ticks x 0.02 s, exact (the time column of a trace)"},
     {"PeakTension", "largest tension any coupling of the train has carried so far"},
     {"PeakCompression", "largest compression any coupling has carried so far (magnitude)"},
+    {"train.LastCylinder", "highest brake cylinder pressure of the train: the last to release"},
+    {"train.BrakesReleased", "1 while every brake cylinder of the train is below 0.01 MPa"},
 };
 
 }  // namespace

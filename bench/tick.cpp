@@ -19,6 +19,8 @@
 //        touches another vehicle's coupler forces); their gaps, CDist, stay
 //        until the next force pass. The display, the log line, the traces
 //        and the force report all show these values of the force pass.
+//        Then the pipe pass: with the fast brake pipe the air of the joined
+//        pipes is exchanged along the whole train at once (TBrakePipe).
 //     d. The force report records the forces and gaps of the tick. Then
 //        every running value is looked at: one that is no longer finite
 //        ends the run there, before the events, driver, display or log.
@@ -65,6 +67,15 @@ void TForm1::Timer1Timer()
     Train.MeterEnergy(dt);
     ShowTick(dt);
     WriteLogLine();
+}
+
+double TForm1::ShownCouplerForce(int Vehicle, int Coupler) const
+{
+    // The force of this tick's force pass: the motion pass has already
+    // cleared the coupler's own Force. As first written the display and the
+    // log read that cleared Force.
+    if (Mends.CouplerForceOfTheForcePass) return Train.PassForces[Vehicle][Coupler];
+    return Train.Vehicles[Vehicle]->Couplers[Coupler].Force;
 }
 
 void TForm1::ShowTick(double dt)
@@ -122,9 +133,7 @@ void TForm1::ShowTick(double dt)
     SetReal(TWidgetId::Label35, Train.Locations[3].X, " m");
     if (Train.VehicleCount >= 2) {
         SetReal(TWidgetId::Label36, SignedSpeedKmh(LastVehicle), " km/h");
-        // The force of this tick's force pass: the motion pass has already
-        // cleared the coupler's own Force.
-        SetReal(TWidgetId::Label37, Train.PassForces[Last][1] / 1000, " kN");
+        SetReal(TWidgetId::Label37, ShownCouplerForce(Last, 1) / 1000, " kN");
         SetReal(TWidgetId::Label38, LastVehicle.BrakePress, " MPa");
     }
     SetReal(TWidgetId::Label39, Loco.MotorPower / 1000, " kW");
@@ -147,7 +156,7 @@ void TForm1::WriteLogLine()
     // SimTime, block force, main valve change, acceleration, and the force
     // of the locomotive's rear coupler as this tick's force pass left it.
     const double Values[] = {Train.SimTime, Loco.BlockForce, Loco.dpMainValve, Loco.Acceleration,
-                             Train.PassForces[0][2]};
+                             ShownCouplerForce(0, 2)};
     for (std::size_t I = 0; I < LogColumns; ++I) {
         char* const Column = LogLine.data() + I * (Exp23Width + 1);
         LogLineColumns[I].Write(Column, Values[I]);

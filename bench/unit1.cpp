@@ -64,6 +64,22 @@ void TForm1::SetEventSink(TEventSink NewSink)
     EventSink = std::move(NewSink);
 }
 
+void TForm1::SetNoteSink(TNoteSink NewSink)
+{
+    NoteSink = std::move(NewSink);
+}
+
+void TForm1::Note(const std::string& Text)
+{
+    if (NoteSink) NoteSink(Text);
+}
+
+std::string TForm1::StartInterlockText() const
+{
+    if (Closed || Train.VehicleCount < 1 || !StartInterlockHolds(*Train.Vehicles[0])) return {};
+    return "start interlock: relay held at 0 until the controller is back on 1";
+}
+
 void TForm1::NoteEvents(std::vector<TBenchEvent> NewEvents)
 {
     for (TBenchEvent& Event : NewEvents) {
@@ -84,10 +100,29 @@ bool TForm1::SetTrackSetting(const TTrackSettingSpec& Setting, double Value)
     return true;
 }
 
+bool TForm1::SetModelAsWritten(bool AsWritten)
+{
+    if (Closed || IsEnabled(TWidgetId::Timer1)) return false;
+    Mends = AsWritten ? TModelMends::AsWritten() : TModelMends{};
+    for (const auto& Vehicle : Train.Vehicles)
+        if (Vehicle) Vehicle->Mends = Mends;
+    return true;
+}
+
+bool TForm1::ModelAsWritten() const
+{
+    for (const TModelMendSpec& Mend : ModelMendSpecs)
+        if (Mends.*Mend.Field) return false;
+    return true;
+}
+
 void TForm1::BStartClick()
 {
     if (!CanStart()) return;
-    // From now on the train is fixed.
+    // From now on the train is fixed. As first written the auxiliary
+    // reservoirs start at 0.9 of the pipe's pressure and fill from it, so
+    // the pipe sags and a ready train brakes itself for minutes.
+    if (Mends.ChargedAtStart) Train.ChargeBrakes();
     WritableWidget(TWidgetId::Button1).Enabled = false;
     WritableWidget(TWidgetId::Edit1).Enabled = false;
     WritableWidget(TWidgetId::Timer1).Enabled = true;

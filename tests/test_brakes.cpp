@@ -214,21 +214,28 @@ TEST(BrakeCylinder, ElectroPneumaticTargetIsLimitedByTheMainReservoir)
     EXPECT_NEAR(V.BrakePress, 0.1, 1e-9);
 }
 
-TEST(BrakePipe, NeighbourPipeFeedsTheDifferenceTimesDt)
+TEST(BrakePipe, NeighbourPipeFeedsTheDifferenceTimesDtAsFirstWritten)
 {
+    // As first written the vehicle's own step takes (neighbour - own) x dt
+    // over a pneumatic joint; with the fast pipe it takes nothing, since the
+    // train's pipe pass exchanges the air after every vehicle's step.
     TMoverParameters Front = BrakedWagon();
     TMoverParameters Rear = BrakedWagon();
     Front.PipePress = 0.5;
     Rear.PipePress = 0.3;
     Rear.AuxVolume = 10.0 * 0.45 * Rear.BrakeCylVolume;  // above the pipe: no charging
     struct Case {
+        bool fastPipe;
         std::uint8_t flag;
         double gained;
     };
-    const Case cases[] = {{ctrain_coupler | ctrain_pneumatic, 0.2 * 0.02}, {ctrain_coupler, 0.0}};
+    const Case cases[] = {{false, ctrain_coupler | ctrain_pneumatic, 0.2 * 0.02},
+                          {false, ctrain_coupler, 0.0},
+                          {true, ctrain_coupler | ctrain_pneumatic, 0.0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.flag));
+        SCOPED_TRACE(testing::Message() << "fast pipe " << c.fastPipe << ", flag " << int(c.flag));
         TMoverParameters V = Rear;
+        V.Mends.FastBrakePipe = c.fastPipe;
         V.Couplers[1].NeighbourVehicle = &Front;
         V.Couplers[1].CouplerFlag = c.flag;
         V.UpdateBrakePipe(0.02);

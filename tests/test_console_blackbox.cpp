@@ -747,22 +747,25 @@ TEST_F(ConsoleBlackBox, SlipShowsPoslizg)
 
 TEST_F(ConsoleBlackBox, BrakeRatesArePerSecond)
 {
-    // An Oerlikon locomotive and a braked wagon share the pipe. In the first
-    // tick each auxiliary reservoir (0.45 MPa) takes 0.001 MPa from its pipe.
-    // Then the handle goes to 1 (target 0.4 MPa, no delay): the valve takes
-    // (0.4 - 0.499) * 0.02 from the pipe, the wagon's higher pipe gives back
-    // (0.49898 - 0.49702) * 0.02, and the cylinder follows the pipe ratio
-    // 0.001 / 0.16 of 0.4 MPa by a tenth per second.
+    // An Oerlikon locomotive and a braked wagon share the pipe; the train
+    // stands charged, so the first tick changes nothing. Then the handle
+    // goes to 1 (target 0.4 MPa, no delay): the valve takes
+    // (0.4 - 0.5) * 0.02 from the locomotive's pipe, and the pipe pass gives
+    // back g / (1 + 2 g) of the 0.002 MPa difference from the wagon's, with
+    // g = D * 0.02 / 15^2 between the centres of the 20 m locomotive and the
+    // 10 m wagon. The cylinder starts from the full pipe of the tick's start.
+    const double g = TBrakePipe::SignalDiffusivity * 0.02 / (15.0 * 15.0);
+    const double Given = 0.002 * g / (1 + 2 * g);
     ASSERT_NO_FATAL_FAILURE(ExpectRunShows(
         "load @/OerlikonLoco.chk\nload @/BrakedWagon.chk\nstart\ntick\npress B+\ntick\n"
         "show Label30 Label31 Label32 Label33 Label11 Label12 Label34 Label38 Label9 Label10\n",
         {{"Label30", " 0.0E+0000 MPa/s"},
-         {"Label31", "0.0002500 MPa/s"},
-         {"Label32", " -0.0990 MPa/s"},
-         {"Label33", "0.001960 MPa/s"},
-         {"Label11", "   0.496 MPa"},
-         {"Label12", " 5.0E-0006 MPa"},
-         {"Label34", "   0.498 MPa"},
+         {"Label31", " 0.0E+0000 MPa/s"},
+         {"Label32", " -0.1000 MPa/s"},
+         {"Label33", RealToStr(Given / 0.02, 0) + " MPa/s"},
+         {"Label11", RealToStr(0.498 + Given, 0) + " MPa"},
+         {"Label12", " 0.0E+0000 MPa"},
+         {"Label34", RealToStr(0.5 - Given, 0) + " MPa"},
          {"Label38", " 0.0E+0000 MPa"},
          {"Label9", " 0.0E+0000 kN"},
          {"Label10", "   0.588 MPa"}}));
@@ -770,7 +773,7 @@ TEST_F(ConsoleBlackBox, BrakeRatesArePerSecond)
     ASSERT_EQ(Lines.size(), 2u);
     // The log holds the valve's change itself, not divided by the step.
     EXPECT_EQ(Lines[0].substr(48, 23), " 0.00000000000000E+0000");
-    EXPECT_EQ(Lines[1].substr(48, 23), "-1.98000000000000E-0003");
+    EXPECT_EQ(Lines[1].substr(48, 23), "-2.00000000000000E-0003");
 }
 
 // ---------------------------------------------------------------------------
@@ -954,8 +957,8 @@ TEST_F(ConsoleBlackBox, AntiSlipBrakeRaisesTheCylinderBelowAFifthOfItsMaximum)
 {
     // ASB adds 0.08 * 0.4 MPa while the cylinder is below 0.2 * 0.4 MPa; the
     // pneumatic row then lets it down towards the pipe's ratio by
-    // (1 - r) * 0.4 / 10 per second in the same tick (r = 0 with the full pipe
-    // of the first tick, 0.001 / 0.16 with the 0.499 MPa left by it).
+    // (1 - r) * 0.4 / 10 per second in the same tick (r = 0: the locomotive
+    // stands charged, its pipe full).
     TRun Result;
     TTrace T;
     ASSERT_TRUE(RunTraced(
@@ -965,7 +968,7 @@ TEST_F(ConsoleBlackBox, AntiSlipBrakeRaisesTheCylinderBelowAFifthOfItsMaximum)
     const double First = 0.0 + 0.08 * 0.4 - (1 - 0.0) * 0.4 * Dt / 10;
     EXPECT_DOUBLE_EQ(T.At(1, "0.BrakePress"), First);
     EXPECT_DOUBLE_EQ(T.At(2, "0.BrakePress"),
-                     First + 0.08 * 0.4 - (1 - 0.001 / 0.16) * 0.4 * Dt / 10);
+                     First + 0.08 * 0.4 - 0.4 * Dt / 10);
     EXPECT_LT(T.At(2, "0.BrakePress"), 0.2 * 0.4);
     EXPECT_GT(T.At(3, "0.BrakePress"), 0.2 * 0.4);
     EXPECT_LT(T.At(3, "0.BrakePress"), 0.28 * 0.4);
@@ -1580,18 +1583,18 @@ TEST_F(ConsoleBlackBox, PostedDamageAndEmergencyBrake)
     // The command ran in the motion step; the track's post came after it.
     EXPECT_EQ(Damage.Field("Label51"), "SetVelocity");
 
-    // The pipe charges the auxiliary reservoir to 0.499 MPa in the first tick;
-    // then the valve adds (0.5 - 0.499) * 0.02 and the vent takes ten times
-    // the pipe pressure per second.
+    // The locomotive stands charged, its pipe at 0.5 MPa: the valve has
+    // nothing to add and the vent takes ten times the pipe pressure per
+    // second.
     const TRun Emergency = Run(
         "load @/OerlikonLoco.chk\nstart\ntick\npost 0 Emergency_brake\ntick\n"
         "show Label32 Label11\n");
     ASSERT_EQ(Emergency.Status, 0) << Emergency.Err;
-    EXPECT_EQ(Emergency.Field("Label32"), "   -4.99 MPa/s");
-    EXPECT_EQ(Emergency.Field("Label11"), "   0.399 MPa");
+    EXPECT_EQ(Emergency.Field("Label32"), "   -5.00 MPa/s");
+    EXPECT_EQ(Emergency.Field("Label11"), "   0.400 MPa");
     const std::vector<std::string> Lines = CrLfLinesOf(File("log.dat"));
     ASSERT_EQ(Lines.size(), 2u);
-    EXPECT_EQ(Lines[1].substr(48, 23), "-9.98040000000000E-0002");
+    EXPECT_EQ(Lines[1].substr(48, 23), "-1.00000000000000E-0001");
 }
 
 TEST_F(ConsoleBlackBox, PostedLoadingCommands)

@@ -155,7 +155,11 @@ TEST(Scenarios, AutomaticRunStandsAtTheAnnouncedStop)
     ASSERT_FALSE(Rows.empty());
     const std::vector<double>& End = Rows.back();
     EXPECT_EQ(End[2], 0.0);
-    EXPECT_NEAR(End[1], 3600.0, 20.0);
+    // The driver counts itself arrived once it stands with its front within
+    // 1.2 x 50 m of the stop (less half the locomotive's 16.5 m and 0.5 m),
+    // and never runs past it.
+    EXPECT_GE(End[1], 3600.0 - 60.0 - 8.25 - 0.5);
+    EXPECT_LE(End[1], 3600.0 - 8.25);
     EXPECT_EQ(End[3], 4.0);  // still obeying the train order, held with limit 0
 }
 

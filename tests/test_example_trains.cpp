@@ -60,7 +60,7 @@ TEST(ExampleTrains, PerformWithinTheBandsTheirFilesState)
          {264, 356},
          {102, 138},
          {306, 414},
-         {1020, 1380}},
+         {765, 1035}},
         {"ShuntingLoco.chk", "OpenWagon.chk", 5, 60.0, {110, 150}, {60, 80}, Unchecked, {340, 460}},
     };
     for (const TExampleTrain& T : Trains) {

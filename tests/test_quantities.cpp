@@ -57,6 +57,8 @@ TEST(QuantityRegistry, ResolvesVehicleBenchAndDriverNames)
         {"1.Loc.X", "1.Loc.X [m]", TQuantityScope::Vehicle, 1},
         {"SimTime", "SimTime [s]", TQuantityScope::Bench, 0},
         {"Energy", "Energy [kWh]", TQuantityScope::Bench, 0},
+        {"train.LastCylinder", "train.LastCylinder [MPa]", TQuantityScope::Bench, 0},
+        {"train.BrakesReleased", "train.BrakesReleased [-]", TQuantityScope::Bench, 0},
         {"driver.VelDesired", "driver.VelDesired [km/h]", TQuantityScope::Driver, 0},
         {"driver.AccDesired", "driver.AccDesired [m/s^2]", TQuantityScope::Driver, 0},
     };
@@ -222,6 +224,8 @@ TEST_F(QuantityValueTest, ReadsTheBenchAsItIsNow)
     Bench.Train.PassForces[2][1] = 1234.5;
     Bench.Train.Vehicles[1]->Couplers[2].CDist = -0.015;
     Bench.Train.Vehicles[1]->Mains = true;
+    Bench.Train.Vehicles[1]->BrakePress = 0.3;
+    Bench.Train.Vehicles[2]->BrakePress = 0.005;
 
     struct TCase {
         const char* Name;
@@ -238,6 +242,8 @@ TEST_F(QuantityValueTest, ReadsTheBenchAsItIsNow)
         {"1.Mains", 1.0},
         {"0.Mains", 0.0},
         {"SimTime", 1.5},
+        {"train.LastCylinder", 0.3},
+        {"train.BrakesReleased", 0.0},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -246,6 +252,9 @@ TEST_F(QuantityValueTest, ReadsTheBenchAsItIsNow)
         if (!Value.has_value()) continue;
         EXPECT_EQ(*Value, C.Value);
     }
+    // Released once every cylinder is below 0.01 MPa.
+    Bench.Train.Vehicles[1]->BrakePress = 0.0099;
+    EXPECT_EQ(Read("train.BrakesReleased"), 1.0);
 }
 
 // The check after every motion pass reads the running values directly:
@@ -266,6 +275,8 @@ TEST_F(QuantityValueTest, EveryRealQuantityCountsInTheFinitenessCheck)
         {"SimTime", [](TForm1& B, int) { return &B.Train.SimTime; }},
         {"Energy", [](TForm1& B, int) { return &B.Train.Energy; }},
         {"Radius", [](TForm1& B, int) { return &B.Train.BenchGeometry.Radius; }},
+        // the train's highest cylinder: a cylinder that is no number shows
+        {"train.LastCylinder", [](TForm1& B, int) { return &B.Train.Vehicles[0]->BrakePress; }},
     };
     ASSERT_TRUE(RunningValuesFinite(Bench.Train));
     const double Poisons[] = {std::numeric_limits<double>::quiet_NaN(),

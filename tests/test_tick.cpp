@@ -360,10 +360,12 @@ TEST_F(BenchTest, TheLogColumnsFollowTheLocomotiveWhileItBrakes)
     Bench.Ticks(1);
     Bench.Press("Mains");
     Bench.Press("N+");
-    Bench.Ticks(100);
+    Bench.Ticks(500);
     Bench.Press("N-");
-    Bench.Press("B+");
-    Bench.Press("B+");
+    for (int I = 0; I < 5; ++I) Bench.Press("B+");
+    // The train starts released: its cylinders press their blocks some
+    // seconds after the handle moves.
+    Bench.Ticks(250);
 
     std::vector<std::string> Expected;
     for (int I = 0; I < 5; ++I) {
@@ -383,8 +385,8 @@ TEST_F(BenchTest, TheLogColumnsFollowTheLocomotiveWhileItBrakes)
     }
     Form.Button2Click();
     const auto Lines = LogLines();
-    ASSERT_EQ(Lines.size(), 106u);
-    for (int I = 0; I < 5; ++I) EXPECT_EQ(Lines[101 + I], Expected[I]) << I;
+    ASSERT_EQ(Lines.size(), 756u);
+    for (int I = 0; I < 5; ++I) EXPECT_EQ(Lines[751 + I], Expected[I]) << I;
 }
 
 TEST_F(OneVehicle, AIPressedTwiceWithTheMainSwitchOpen)

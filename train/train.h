@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ai_driver.h"
+#include "brake_pipe.h"
 #include "events.h"
 #include "forces.h"
 #include "mover.h"
@@ -20,13 +21,19 @@
 
 constexpr int MaxVehicles = 31;  // Vehicles[0..30]
 
+// MPa: the train's brakes count as released while every cylinder is below
+// this, well under where a cylinder of the example vehicles starts to press
+// its blocks (5 % of their 0.38 MPa, 0.019 MPa).
+constexpr double ReleasedCylinderPressure = 0.01;
+
 // The first value that was no longer a finite number after a tick's motion
-// pass: the run stops there.
+// pass, or the first one beyond the model's envelope: the run stops there.
 struct TDivergence {
     double Time = 0.0;     // s, simulated time of the tick
     int Vehicle = 0;       // slot in the train
     std::string Quantity;  // registry name: "1.Velocity"
-    double Value = 0.0;    // NaN or an infinity
+    double Value = 0.0;    // NaN or an infinity, or the value beyond its bound
+    double Bound = 0.0;    // the bound it left; 0 for a value no longer finite
     std::string Cause;     // the likely cause, one sentence
 };
 
@@ -56,9 +63,15 @@ public:
     // display and the log read these). The gaps of the force pass stay in
     // the couplers' own CDist: only the force pass measures them.
     std::array<std::array<double, 3>, MaxVehicles> PassForces{};
+    // The distance each vehicle moved in the last motion pass [m].
+    std::array<double, MaxVehicles> StepMoved{};
     TInTrainForces InTrainForces;
     // Set when the model diverged; the run is over.
     std::optional<TDivergence> Divergence;
+
+    // The brake pipe along the train, which the pipe pass steps when the
+    // vehicles carry the fast pipe.
+    TBrakePipe BrakePipe;
 
     // -- the automatic driver of the locomotive and its train parameters --
     std::unique_ptr<TController> Driver;
@@ -82,6 +95,15 @@ public:
     // The locomotive's motors' energy of the tick just run.
     void MeterEnergy(double dt);
 
+    // A ready train charged: every auxiliary reservoir at its pipe's
+    // pressure, so that none takes air from the pipe and no cylinder applies.
+    void ChargeBrakes();
+    // The highest brake cylinder pressure of the train [MPa]: the cylinder
+    // that releases last (0 without vehicles).
+    double HighestCylinderPressure() const;
+    // Every cylinder of the train below ReleasedCylinderPressure.
+    bool BrakesReleased() const;
+
     // Back to an empty train on a track, as at start-up (slot 0 holds a
     // blank locomotive).
     void Reset(const TTrackGeometry& Geometry, const TTrackCondition& Condition,
@@ -95,6 +117,9 @@ private:
     // tick runs some 3 % more instructions.
     [[gnu::noinline]] void ForcePass(double dt);
     [[gnu::noinline]] void MotionPass(double dt);
+    // The air exchanged between the joined brake pipes, once every vehicle
+    // has made its step.
+    [[gnu::noinline]] void PipePass(double dt);
     bool CheckDivergence();
 
     TEventWatch Watch;
@@ -103,5 +128,7 @@ private:
 // "vehicle 2 (Wagon)": a vehicle of the train in a message.
 std::string VehicleLabel(const TTrain& Train, int i);
 // The divergence of the train's running values as they are now, with its
-// likely cause; empty while every value is finite.
+// likely cause: the first value no longer finite, else the first vehicle
+// beyond the model's envelope (docs/bench.md); empty while every value is
+// finite and inside it.
 std::optional<TDivergence> FindDivergence(const TTrain& Train);

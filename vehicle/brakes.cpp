@@ -29,6 +29,20 @@ const TBrakePosition& HandleRow(const TMoverParameters& V)
     return V.BrakePosTable[V.BrakeCtrlPos];
 }
 
+// The pipe's change in one step from the pipes of the coupled neighbours, at
+// one vehicle's pipe volume per second of pressure difference; those stepped
+// earlier in this tick show their new pressure already.
+double NeighbourPipeInflow(const TMoverParameters& V, double dt)
+{
+    double FromNeighbours = 0.0;
+    for (std::uint8_t n = 1; n <= 2; ++n) {
+        const TCoupler& C = V.Couplers[n];
+        if (HasFlags(C.CouplerFlag, ctrain_pneumatic) && C.NeighbourVehicle != nullptr)
+            FromNeighbours += (C.NeighbourVehicle->PipePress - V.PipePress) * dt;
+    }
+    return FromNeighbours;
+}
+
 }  // namespace
 
 double TMoverParameters::LocalBrakeRatio() const
@@ -46,6 +60,11 @@ double TMoverParameters::AuxReservoirPressure() const
 {
     if (BrakeCylVolume > 0) return PressureOf(AuxVolume, BrakeCylVolume);
     return 0.0;
+}
+
+void TMoverParameters::ChargeAuxReservoir()
+{
+    AuxVolume = 10.0 * PipePress * BrakeCylVolume;
 }
 
 bool TMoverParameters::RaiseBrakeCylinder(double Step, double Limit)
@@ -144,14 +163,10 @@ void TMoverParameters::UpdateBrakePipe(double dt)
             PipePress += dpMainValve;
             if (PipePress < 0) PipePress = 0.0;
         }
-        // Air flows in from the pipes of the coupled neighbours; those stepped
-        // earlier in this tick show their new pressure already.
-        double FromNeighbours = 0.0;
-        for (std::uint8_t n = 1; n <= 2; ++n) {
-            const TCoupler& C = Couplers[n];
-            if (HasFlags(C.CouplerFlag, ctrain_pneumatic) && C.NeighbourVehicle != nullptr)
-                FromNeighbours += (C.NeighbourVehicle->PipePress - PipePress) * dt;
-        }
+        // Air from the pipes of the coupled neighbours. With the fast pipe
+        // the train's pipe pass exchanges it once every vehicle has made its
+        // step; as first written it flows in here, vehicle by vehicle.
+        const double FromNeighbours = Mends.FastBrakePipe ? 0.0 : NeighbourPipeInflow(*this, dt);
         dpPipe = FromNeighbours;
         // The auxiliary reservoir fills from the pipe while it is below it.
         double Charge = 0.0;

@@ -544,6 +544,9 @@ public:
     double LocalBrakeRatio() const;
     double PipeBrakeRatio() const;
     double AuxReservoirPressure() const;
+    // The auxiliary reservoir takes the pipe's pressure: a ready vehicle
+    // stands charged, and its cylinder has nothing to fill it from the pipe.
+    void ChargeAuxReservoir();
     bool RaiseBrakeCylinder(double Step, double Limit);
     bool LowerBrakeCylinder(double Step, double Limit);
     void UpdateCompressor(double dt);

@@ -85,12 +85,12 @@ void WindowCharts::couplingsOfALongTrainKeepTheirColoursAndNames()
     Window.HoldAtScriptEnd(true);
     Window.resize(1560, 900);
     Window.show();
-    // The locomotive and 30 coaches set off under the automatic driver
-    // (their brakes take some 800 s to release).
+    // The locomotive and 30 coaches set off under the automatic driver and
+    // run for 200 s.
     std::vector<std::string> Lines = {"edit1 7", "load " + Vehicle("ElectricLoco").toStdString(),
                                       "load " + Vehicle("Coach").toStdString()};
     for (int I = 0; I < 29; ++I) Lines.push_back("load");
-    for (const char* Line : {"start", "press AI", "tick 45000"}) Lines.push_back(Line);
+    for (const char* Line : {"start", "press AI", "tick 10000"}) Lines.push_back(Line);
     Window.PlayScript(Lines, "long.txt");
     for (int Guard = 0; Window.ScriptPlaying() && Guard < 100000; ++Guard) Window.TimerEvent();
     QVERIFY(!Window.ScriptFailed());
