@@ -222,8 +222,9 @@ TEST_F(ConsoleHardening, NonsenseEditsAreRefusedForTheirCause)
         const TRun Check = RunConsole("--check X.chk");
         EXPECT_NE(Check.Out.find(C.Check), std::string::npos) << Check.Out;
         EXPECT_EQ(Check.Out.find("coupler types"), std::string::npos) << Check.Out;
-        const std::string Train = C.Locomotive ? "load X.chk\nload " + Examples + "Coach.chk\n"
-                                               : "load " + Examples + "ElectricLoco.chk\nload X.chk\n";
+        const std::string Train = C.Locomotive
+                                      ? "load X.chk\nload " + Examples + "Coach.chk\n"
+                                      : "load " + Examples + "ElectricLoco.chk\nload X.chk\n";
         const TRun Result = Run("edit1 7\n" + Train +
                                 "start\ntrace t.csv 0.SpeedKmh last.SpeedKmh 0.WheelRevs\n"
                                 "press AI\npress Mains\npress A+\npress N+\npress N+\ntick 3000\n");
@@ -566,7 +567,8 @@ TEST_F(ConsoleHardening, TrackSettingsTakePhysicalRangesOnly)
     const std::string Loco = "load " + Examples + "ShuntingLoco.chk\nstart\ntick 2\n";
     const TRun Steep = Run("track gradient 1000\n" + Loco);
     EXPECT_EQ(Steep.Status, 2);
-    EXPECT_EQ(Steep.Err, "tormola-console: line 1: track gradient 1000 is outside -100 to 100 per mille\n");
+    EXPECT_EQ(Steep.Err,
+              "tormola-console: line 1: track gradient 1000 is outside -100 to 100 per mille\n");
     EXPECT_FALSE(fs::exists(Dir / "log.dat"));
     EXPECT_EQ(Run("track gradient -100\n" + Loco).Status, 0);
 }

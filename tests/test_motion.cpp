@@ -566,7 +566,6 @@ TEST(Slip, SpinningWheelsAreBrakedByTheSlidingForce)
     }
 }
 
-
 TEST(Slip, AsFirstWrittenTheSlidingForceLacksItsGravity)
 {
     // SlipRailForceWithGravity off: the wheel is turned back by
@@ -612,7 +611,6 @@ TEST(Slip, WheelsCatchTheRailWhenTheirSurfaceSpeedCrossesTheTrains)
         EXPECT_DOUBLE_EQ(V.WheelRevs, Rolling);
     }
 }
-
 
 TEST(Slip, AsFirstWrittenAWheelThatCrossesTheRollingSpeedKeepsSlipping)
 {
@@ -708,7 +706,6 @@ TEST(Slip, OnsetDirectionDoesNotDependOnRounding)
     }
 }
 
-
 TEST(Slip, AsFirstWrittenTheOnsetDirectionFollowsTheRounding)
 {
     // SlipDirectionDeadBand off: the rounding residue of 0.11 and 0.21 m/s
@@ -795,7 +792,6 @@ TEST(StepMotion, StandingWagonLoadsUpAndFinishesTheCommand)
     EXPECT_GT(Ticks, 190);
     EXPECT_LT(Ticks, 260);
 }
-
 
 TEST(StepMotion, AsFirstWrittenNothingAdvancesTheLoadTimer)
 {

@@ -135,7 +135,6 @@ TEST(SeriesMotorPower, PowerIsBranchVoltageTimesBranchCurrentTimesBranches)
     }
 }
 
-
 TEST(SeriesMotorPower, AsFirstWrittenTheSeriesMotorsCountTwice)
 {
     // MotorPowerOfBranches off: U * I * nb * ns, the power overstated ns

@@ -104,8 +104,7 @@ bool RefusedAt(const TLintInput& Input, const std::string& Key)
 // unpowered ones; the apostrophe closes a bogie. Two driven groups without
 // an apostrophe between them, a digit 0 or another small letter than "o"
 // are most likely slips.
-void CheckAxleArrangement(const TLintInput& Input, const TKeyPlace& Place,
-                          TFindings& Findings)
+void CheckAxleArrangement(const TLintInput& Input, const TKeyPlace& Place, TFindings& Findings)
 {
     const std::string Value = ValueAfterEquals(Place.Word.Text);
     const std::int32_t Line = Input.File.EditorLineAt(Place.Word.Offset);
