@@ -90,9 +90,8 @@ TEST_F(ControlNotes, TheDriverRecoversFromAProtectionTripAndSaysSo)
         const std::string Locomotive =
             AsWritten ? SourceDir + "/tests/fixtures/as_written/ElectricLoco.chk" : Loco;
         const TRun Run = this->Run(std::string(AsWritten ? "model as-written\n" : "") +
-                                   "track voltage 1700\ntrack resistance 0.5\nload " +
-                                   Locomotive + "\nload " + Coach +
-                                   "\nload " + Coach +
+                                   "track voltage 1700\ntrack resistance 0.5\nload " + Locomotive +
+                                   "\nload " + Coach + "\nload " + Coach +
                                    "\nstart\npress AI\ntick 6000\nshow Label13\nshow 0.Mains\n");
         EXPECT_EQ(Run.Status, 0);
         ASSERT_NE(Run.Err.find("main switch opened: voltage protection"), std::string::npos)
