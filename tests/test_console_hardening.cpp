@@ -361,8 +361,8 @@ int ExitStatusOf(pid_t Child);
 // is emptied or mixed.
 TEST_F(ConsoleHardening, LogsThatAreAnotherFileAreRefused)
 {
-    const std::string Script =
-        "driverlog on\nload " + Examples + "ShuntingLoco.chk\nstart\npress AI\ntick 10\n";
+    const std::string Script = "driverlog on\nload " + Examples +
+                               "ShuntingLoco.chk\nstart\npress AI\ntick 10\n";
     WriteFile(Dir / "log.dat", "precious\n");
     fs::create_hard_link(Dir / "log.dat", Dir / "lokomotywa.dat");
     const TRun Linked = Run(Script);
@@ -374,8 +374,7 @@ TEST_F(ConsoleHardening, LogsThatAreAnotherFileAreRefused)
     fs::remove(Dir / "log.dat");
 
     // A first bench runs on; the second one in its folder does not start.
-    WriteFile(Dir / "long.txt",
-              "load " + Examples + "ShuntingLoco.chk\nstart\ntick 100000000\n");
+    WriteFile(Dir / "long.txt", "load " + Examples + "ShuntingLoco.chk\nstart\ntick 100000000\n");
     const pid_t First = ::fork();
     if (First == 0) {
         const int Null = ::open("/dev/null", O_RDWR);

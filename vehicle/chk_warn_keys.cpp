@@ -207,11 +207,11 @@ void MalformedNumbers(const TLintInput& Input, TFindings& Findings)
             // A whole number the reader takes as hexadecimal: most likely
             // not what was meant by "0x1F" or "x2" in a file of decimals.
             if (AnyInteger && HexadecimalForm(Value) && ParseInt32(Value, Whole) == 0) {
-                Findings.push_back(
-                    {"", At, K->Key,
-                     Quoted(Word.Text) + " is a hexadecimal number; the reader takes it as " +
-                         std::to_string(Whole),
-                     "write the decimal number (" + std::string(K->Meaning) + ")"});
+                Findings.push_back({"", At, K->Key,
+                                    Quoted(Word.Text) +
+                                        " is a hexadecimal number; the reader takes it as " +
+                                        std::to_string(Whole),
+                                    "write the decimal number (" + std::string(K->Meaning) + ")"});
                 continue;
             }
             if (K->Kind == chk::Conv::OptionalReal && ParseReal(Value, Real) != 0)
