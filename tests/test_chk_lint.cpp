@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,38 @@ TEST(ChkLint, EachKindOfWarningNamesItsLine)
         EXPECT_EQ(W.Key, C.Key);
         EXPECT_NE(W.Fix.find(C.FixMentions), std::string::npos) << W.Fix;
         EXPECT_FALSE(W.Message.empty());
+    }
+}
+
+TEST(ChkLint, AnErrorNamesTheLineAnEditorShows)
+{
+    // The reader reads the four rows of the brake table as numbers, not as
+    // lines; the error after them is on editor line 12, where a warning on
+    // the same line is too.
+    bench_test::TScratchDir Scratch;
+    const TChkReport Report =
+        Lint(Clean + "Engine: EngineType=Dumb Ftmax=1e5kN Mass=1\r\n");
+    EXPECT_FALSE(Report.Usable);
+    EXPECT_EQ(Report.Line, 12);
+    ASSERT_FALSE(Report.Warnings.empty());
+    for (const TChkFinding& W : Report.Warnings) EXPECT_EQ(W.Line, 12) << W.Message;
+}
+
+TEST(ChkLint, ANegativeResistanceOfTheMotorCircuitIsWarnedOf)
+{
+    bench_test::TScratchDir Scratch;
+    std::ifstream File(std::string(TORMOLA_SOURCE_DIR) + "/tests/fixtures/traction/Loco1500.chk",
+                       std::ios::binary);
+    const std::string Loco{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(Lint(Loco).Warnings.empty());
+    for (const auto& [From, To] : {std::pair<std::string, std::string>{"WindingRes=0.03",
+                                                                       "WindingRes=-0.03"},
+                                   {"CircuitRes=0.05", "CircuitRes=-0.05"}}) {
+        SCOPED_TRACE(To);
+        const TChkReport Report = Lint(Replaced(Loco, From, To));
+        ASSERT_EQ(Report.Warnings.size(), 1u);
+        EXPECT_EQ(Report.Warnings[0].Kind, "non-physical");
+        EXPECT_EQ(Report.Warnings[0].Key + "-" + From.substr(From.find('=') + 1), To);
     }
 }
 

@@ -2,6 +2,7 @@
 // in words, and the warnings of the file.
 #include "chk_lint.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -81,6 +82,10 @@ TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge)
     // A file that cannot be opened has nothing to warn about.
     if (Vehicle->LoadDiagnostic.EndCode != -8) {
         const TChkText Text(FileBytes(Vehicle->ChkFileName));
+        // The failure on the line an editor shows, as the warnings are.
+        const std::size_t Offset = Vehicle->LoadDiagnostic.Offset;
+        if (!Report.Usable && Offset != std::string::npos)
+            Report.Line = Text.EditorLineAt(std::min(Offset, Text.Bytes().size()));
         Report.Warnings = LintWarnings(
             {Text, *Vehicle, Read, TrackGauge, Path, Directory + Stem + ".chk"});
     }

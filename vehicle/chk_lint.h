@@ -26,7 +26,7 @@ std::string LoadFailureSentence(const TMoverParameters& V, bool Read);
 struct TChkReport {
     bool Usable = false;    // it reads and passes the parameter check
     std::int32_t Code = 0;  // the read's end code when it is not usable
-    std::int32_t Line = 0;  // the line where reading stopped
+    std::int32_t Line = 0;  // where reading stopped, as an editor counts lines
     std::string Error;      // the sentence when it is not usable
     std::vector<TChkFinding> Warnings;
 };
