@@ -56,7 +56,7 @@ std::string FileBytes(const std::string& Path)
 
 // Reads exactly the file at Path; the type name, and the file a Load of
 // Path would open instead, follow the bench's rule.
-TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge)
+TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge, double TrackVoltage)
 {
     const std::size_t Separator = Path.rfind('/');
     const std::string Directory = Separator == std::string::npos ? std::string()
@@ -87,7 +87,7 @@ TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge)
         if (!Report.Usable && Offset != std::string::npos)
             Report.Line = Text.EditorLineAt(std::min(Offset, Text.Bytes().size()));
         Report.Warnings = LintWarnings(
-            {Text, *Vehicle, Read, TrackGauge, Path, Directory + Stem + ".chk"});
+            {Text, *Vehicle, Read, TrackGauge, Path, Directory + Stem + ".chk", TrackVoltage});
     }
     return Report;
 }

@@ -33,8 +33,10 @@ struct TChkReport {
 
 // Loads the file at Path as the bench loads a locomotive ("/" separates
 // directories; the type name is the file name before its first ".chk"),
-// checks its parameters and looks for warnings, for a track of TrackGauge.
-TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge = 1.435);
+// checks its parameters and looks for warnings, for a track of TrackGauge
+// and a line of TrackVoltage.
+TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge = 1.435,
+                                   double TrackVoltage = 3000.0);
 
 // The first line of the linter's report: "ok", or
 // "error CODE at line N: sentence". Returns 0 when the file is usable, 1
