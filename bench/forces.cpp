@@ -33,15 +33,23 @@ std::string TInTrainForces::Table() const
     std::string Text =
         "coupling vehicles peak tension [kN] time [s] peak compression [kN] time [s]"
         " max stretch [m] max compression [m]\n";
-    char Line[256];
+    constexpr const char* Row = "%8zu %8s %17.3f %8.2f %21.3f %8.2f %15.5f %19.5f\n";
     for (std::size_t K = 1; K <= Extremes.size(); ++K) {
         const TCouplingExtremes& E = Extremes[K - 1];
         char Pair[16];
         std::snprintf(Pair, sizeof Pair, "%zu-%zu", K - 1, K);
-        std::snprintf(Line, sizeof Line, "%8zu %8s %17.3f %8.2f %21.3f %8.2f %15.5f %19.5f\n", K,
-                      Pair, E.PeakTension / 1000, E.PeakTensionTime, E.PeakCompression / 1000,
-                      E.PeakCompressionTime, E.MaxStretch, E.MaxCompression);
-        Text += Line;
+        // A row as long as its figures need: a huge force is never cut.
+        const auto Format = [&](char* To, std::size_t Size) {
+            return std::snprintf(To, Size, Row, K, Pair, E.PeakTension / 1000, E.PeakTensionTime,
+                                 E.PeakCompression / 1000, E.PeakCompressionTime, E.MaxStretch,
+                                 E.MaxCompression);
+        };
+        const int Length = Format(nullptr, 0);
+        if (Length <= 0) continue;
+        const std::size_t Start = Text.size();
+        Text.resize(Start + static_cast<std::size_t>(Length) + 1);
+        Format(Text.data() + Start, static_cast<std::size_t>(Length) + 1);
+        Text.resize(Start + static_cast<std::size_t>(Length));
     }
     return Text;
 }

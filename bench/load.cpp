@@ -2,6 +2,7 @@
 // buffer to buffer behind the train and coupled to it.
 #include <string>
 
+#include "envelope.h"
 #include "unit1.h"
 
 namespace {
@@ -86,7 +87,7 @@ void TForm1::LoadVehicle(const TOpenDialog& OpenDialog)
     // A table number the reader could not read has no code of its own on
     // the display; its explanation goes to a message box.
     if (!Read && ParseError == peBadTableNumber) Message(Vehicle.LoadDiagnostic.Message);
-    LoadOK = Read && Vehicle.CheckVehicleParameters(true);
+    LoadOK = Read && AcceptReadVehicle(Vehicle);
 
     if (LoadOK && Locomotive) {
         SetText(TWidgetId::Label1, Vehicle.TypeName);

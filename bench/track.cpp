@@ -10,7 +10,7 @@ constexpr std::uint8_t TrackQuality = 25;
 
 const TTrackSettingSpec SettingRows[] = {
     {"voltage", "V", 0.0, 100000.0, &TTrackSettings::Voltage, "voltage of the traction supply"},
-    {"gradient", "per mille", -1000.0, 1000.0, &TTrackSettings::GradientPermille,
+    {"gradient", "per mille", -100.0, 100.0, &TTrackSettings::GradientPermille,
      "rise of the track in the running direction; negative runs downhill"},
     {"gauge", "m", 0.1, 10.0, &TTrackSettings::Gauge, "distance between the rails"},
     {"friction", "-", 0.0, 1.0, &TTrackSettings::Friction,

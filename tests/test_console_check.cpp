@@ -142,4 +142,44 @@ TEST_F(ConsoleCheck, JsonLinesParse)
     EXPECT_EQ(Objects[5]["code"], "-8");
 }
 
+// Bytes that are not UTF-8, in a file name and in the keys of a file (a
+// code-page-1250 "ł" and "ą"): every line still parses as JSON, and each
+// byte reads back as the character of its Latin-1 reading.
+TEST_F(ConsoleCheck, JsonOfBytesThatAreNotUtf8Parses)
+{
+    const std::string Name = "Z\xb3ote.chk";
+    std::string Text = bench_test::ReadWholeFile(ExampleDir + "Coach.chk");
+    Text.replace(Text.find("HeatingP=40"), 0, "Ogrzewanie\xb9=40 B\xc3\xa9=1 ");
+    WriteFile(Dir / Name, Text);
+    const TRun Run = RunConsole("--check --json '" + Name + "' 'Missing\xff\xc3.chk'");
+    EXPECT_EQ(Run.Status, 1);
+    const std::string Parse =
+        "cd '" + Dir.string() +
+        "' && python3 -c \"import json; o=[json.loads(l) for l in open('out.txt','rb')]; "
+        "assert o[0]['file'] == 'Z\\u00b3ote.chk', o[0]; "
+        "assert [w['key'] for w in o[1:3]] == ['Ogrzewanie\\u00b9=', 'B\\u00e9='], o[1:3]; "
+        "assert o[3]['file'] == 'Missing\\u00ff\\u00c3.chk', o[3]\"";
+    EXPECT_EQ(std::system(Parse.c_str()), 0) << Run.Out;
+}
+
+// A 16 MiB file of one slip over and over: the first 20 warnings of the
+// kind and one line counting the rest.
+TEST_F(ConsoleCheck, ManyWarningsOfOneKindAreCounted)
+{
+    std::string Line = "Param. Category=train M=1000 Vmax=100";
+    for (int I = 0; I < 60; ++I) Line += " a=";
+    Line += "\r\n";
+    std::string Text = "Dimensions: L=10 H=3 W=3\r\n";
+    while (Text.size() + Line.size() < std::size_t{16} * 1024 * 1024) Text += Line;
+    WriteFile(Dir / "Words.chk", Text);
+    const TRun Run = RunConsole("--check Words.chk");
+    const std::vector<std::string> Lines = LinesOf(Run.Out);
+    EXPECT_LT(Lines.size(), 100u);
+    std::size_t UnknownKeys = 0;
+    for (const std::string& L : Lines) UnknownKeys += L.find("(unknown-key)") != std::string::npos;
+    EXPECT_EQ(UnknownKeys, 21u);
+    EXPECT_NE(Run.Out.find("(unknown-key): and "), std::string::npos) << Lines.back();
+    EXPECT_NE(Run.Out.find(" more warnings of this kind."), std::string::npos);
+}
+
 }  // namespace

@@ -136,7 +136,8 @@ TEST_F(ConsoleHardening, ADivergingModelStopsTheRunWithOneMessage)
             Script += "load " + Type + ".chk\n";
         }
         Script +=
-            "start\ntrace t.csv 0.Velocity last.Velocity\npress AI\ntick 6000\nshow lczas Timer1.Enabled\ntick\n";
+            "start\ntrace t.csv 0.Velocity last.Velocity\npress AI\ntick 6000\nshow lczas Timer1.Enabled\ntick\n"
+            "show\nforces\n";
         const TRun Result = Run(Script);
         EXPECT_EQ(Result.Status, 3) << Result.Err;
         std::vector<std::string> Reports;
@@ -160,6 +161,85 @@ TEST_F(ConsoleHardening, ADivergingModelStopsTheRunWithOneMessage)
         for (const std::string& Row : Rows) EXPECT_EQ(Row.find("nan"), std::string::npos) << Row;
         // The display shows the last finite tick (its caption before the first).
         EXPECT_EQ(Result.Field("lczas"), Ticks == 0 ? std::string("Czas") : R(Time - 0.02) + " s");
+        // Every field a number of its width, and the force report one whole
+        // line per coupling, of that tick too.
+        for (const auto& [Name, Text] : Result.Shown) {
+            EXPECT_EQ(Text.find("Inf"), std::string::npos) << Name << " " << Text;
+            EXPECT_EQ(Text.find("Nan"), std::string::npos) << Name << " " << Text;
+            EXPECT_LT(Text.size(), 40u) << Name << " " << Text;
+        }
+        std::size_t ReportRows = 0;
+        for (const std::string& Line : LinesOf(Result.Out)) {
+            if (Line.find("[kN]") != std::string::npos || Line.find('\t') != std::string::npos)
+                continue;
+            ++ReportRows;
+            EXPECT_EQ(Line.find("inf"), std::string::npos) << Line;
+            EXPECT_EQ(Line.find("nan"), std::string::npos) << Line;
+        }
+        // (A run stopped at its first tick has no tick to report.)
+        EXPECT_EQ(ReportRows, Ticks == 0 ? 0 : C.Train.size() - 1) << Result.Out;
+        EXPECT_EQ(Result.Out.back(), '\n');
+    }
+}
+
+// The edits of example files seen to run to nonsense (thousands of km/h,
+// wheels at millions of revolutions a second) or to be refused for the
+// wrong reason: each is refused by Load and by --check for its real cause,
+// or warned of, and no run of one ends well above 1 000 km/h.
+TEST_F(ConsoleHardening, NonsenseEditsAreRefusedForTheirCause)
+{
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        bool Locomotive;        // leads the train, else behind ElectricLoco
+        const char* Check;      // a part of --check's report
+        const char* LoadError;  // a part of the Load's note; empty: Load takes it
+    };
+    const std::string Cut = Example("Coach").substr(0, 500);
+    const TCase Cases[] = {
+        {"negative buffer travel", Changed("Coach", "DmaxB=0.1", "DmaxB=-0.1"), false,
+         "error 0 at line 22: its file describes no real vehicle: \"DmaxB=\" -0.1", "\"DmaxB=\""},
+        {"a huge motor-table value", Changed("ElectricLoco", "0 13.05 ", "0 1e10 "), true,
+         "the motor table's row 0 gives a moment factor of 1e+10", "moment factor"},
+        {"a negative Ftmax", Changed("ShuntingLoco", "Ftmax=130000", "Ftmax=-130000"), true,
+         "\"Ftmax=\" -130000", "\"Ftmax=\""},
+        {"a wheel of 9 mm", Changed("Coach", "D=0.92", "D=0.0092"), false, "\"D=\" 0.0092",
+         "\"D=\""},
+        {"a negative length", Changed("Coach", "L=24.5", "L=-24.5"), false, "\"L=\" -24.5",
+         "\"L=\" -24.5 (the length over buffers in m)"},
+        {"an endless length", Changed("Coach", "L=24.5", "L=1e300"), false, "\"L=\" 1e+300",
+         "\"L=\" 1e+300"},
+        {"a coupling of 1e10 kN", Changed("Coach", "FmaxC=850", "FmaxC=1e10"), false,
+         "\"FmaxC=\" 1e+10 (the coupling strength in kN)", "\"FmaxC=\""},
+        {"a coach cut short", Cut, false,
+         "warning (no-coupler): the file gives no coupler (no \"CType=\" of a \"BuffCoupl.\" "
+         "line) and ends in the middle of line 8",
+         "it has no coupler, its file gives no \"CType=\" (it ends at line 8"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        WriteFile(Dir / "X.chk", C.Text);
+        const TRun Check = RunConsole("--check X.chk");
+        EXPECT_NE(Check.Out.find(C.Check), std::string::npos) << Check.Out;
+        EXPECT_EQ(Check.Out.find("coupler types"), std::string::npos) << Check.Out;
+        const std::string Train = C.Locomotive ? "load X.chk\nload " + Examples + "Coach.chk\n"
+                                               : "load " + Examples + "ElectricLoco.chk\nload X.chk\n";
+        const TRun Result = Run("edit1 7\n" + Train +
+                                "start\ntrace t.csv 0.SpeedKmh last.SpeedKmh 0.WheelRevs\n"
+                                "press AI\npress Mains\npress A+\npress N+\npress N+\ntick 3000\n");
+        EXPECT_NE(Result.Err.find(C.LoadError), std::string::npos) << Result.Err;
+        EXPECT_EQ(Result.Err.find("coupler types"), std::string::npos) << Result.Err;
+        if (Result.Status != 0) continue;
+        const std::vector<std::string> Rows = LinesOf(File("t.csv"));
+        for (std::size_t Row = 1; Row < Rows.size(); ++Row) {
+            const std::string& Line = Rows[Row];
+            const std::size_t First = Line.find(',');
+            const std::size_t Second = Line.find(',', First + 1);
+            const std::size_t Third = Line.find(',', Second + 1);
+            ASSERT_LT(std::fabs(std::stod(Line.substr(First + 1))), 1000.0) << Line;
+            ASSERT_LT(std::fabs(std::stod(Line.substr(Second + 1))), 1000.0) << Line;
+            ASSERT_LT(std::fabs(std::stod(Line.substr(Third + 1))), 500.0) << Line;
+        }
     }
 }
 
@@ -478,6 +558,17 @@ TEST_F(ConsoleHardening, ALoopOfLinksIsNamedAsSuch)
     EXPECT_EQ(Check.Out,
               "A.chk: error -8 at line 0: \"A.chk\" cannot be opened: its symbolic links lead "
               "round in a loop and never reach a file.\n");
+}
+
+// The track's settings take physical values only.
+TEST_F(ConsoleHardening, TrackSettingsTakePhysicalRangesOnly)
+{
+    const std::string Loco = "load " + Examples + "ShuntingLoco.chk\nstart\ntick 2\n";
+    const TRun Steep = Run("track gradient 1000\n" + Loco);
+    EXPECT_EQ(Steep.Status, 2);
+    EXPECT_EQ(Steep.Err, "tormola-console: line 1: track gradient 1000 is outside -100 to 100 per mille\n");
+    EXPECT_FALSE(fs::exists(Dir / "log.dat"));
+    EXPECT_EQ(Run("track gradient -100\n" + Loco).Status, 0);
 }
 
 // Every exit status of a run, each for what it says.

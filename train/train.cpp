@@ -46,11 +46,13 @@ TTrain::TTickOutcome TTrain::Step(double dt)
     ForcePass(dt);   // traction, brakes, slip, couplers, resistance, slope
     MotionPass(dt);  // integration, derailment, collisions, rigid groups, commands, air
     PipePass(dt);    // the air of the joined brake pipes, along the whole train
-    InTrainForces.Record(*this);
-    // A value that is no longer a number ends the run before it reaches the
-    // events, the driver, the display or the log.
+    // A value that is no longer a number, or a vehicle beyond the model's
+    // envelope, ends the run before it reaches the force report, the events,
+    // the driver, the display or the log: they all keep the last sound tick.
     Outcome.Diverged = CheckDivergence();
-    if (!Outcome.Diverged) Outcome.Events = Watch.After(*this);
+    if (Outcome.Diverged) return Outcome;
+    InTrainForces.Record(*this);
+    Outcome.Events = Watch.After(*this);
     return Outcome;
 }
 
@@ -92,6 +94,7 @@ void TTrain::MotionPass(double dt)
         const double Moved = Vehicle.StepMotion(BenchGeometry, BenchCondition, dt, BenchSupply,
                                                 Locations[i], Rotations[i]);
         Locations[i].X += Moved;
+        StepMoved[i] = Moved;
     }
 }
 

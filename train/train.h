@@ -27,12 +27,13 @@ constexpr int MaxVehicles = 31;  // Vehicles[0..30]
 constexpr double ReleasedCylinderPressure = 0.01;
 
 // The first value that was no longer a finite number after a tick's motion
-// pass: the run stops there.
+// pass, or the first one beyond the model's envelope: the run stops there.
 struct TDivergence {
     double Time = 0.0;     // s, simulated time of the tick
     int Vehicle = 0;       // slot in the train
     std::string Quantity;  // registry name: "1.Velocity"
-    double Value = 0.0;    // NaN or an infinity
+    double Value = 0.0;    // NaN or an infinity, or the value beyond its bound
+    double Bound = 0.0;    // the bound it left; 0 for a value no longer finite
     std::string Cause;     // the likely cause, one sentence
 };
 
@@ -62,6 +63,8 @@ public:
     // display and the log read these). The gaps of the force pass stay in
     // the couplers' own CDist: only the force pass measures them.
     std::array<std::array<double, 3>, MaxVehicles> PassForces{};
+    // The distance each vehicle moved in the last motion pass [m].
+    std::array<double, MaxVehicles> StepMoved{};
     TInTrainForces InTrainForces;
     // Set when the model diverged; the run is over.
     std::optional<TDivergence> Divergence;
@@ -125,5 +128,7 @@ private:
 // "vehicle 2 (Wagon)": a vehicle of the train in a message.
 std::string VehicleLabel(const TTrain& Train, int i);
 // The divergence of the train's running values as they are now, with its
-// likely cause; empty while every value is finite.
+// likely cause: the first value no longer finite, else the first vehicle
+// beyond the model's envelope (docs/bench.md); empty while every value is
+// finite and inside it.
 std::optional<TDivergence> FindDivergence(const TTrain& Train);

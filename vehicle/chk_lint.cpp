@@ -7,6 +7,8 @@
 #include <memory>
 #include <sstream>
 
+#include "envelope.h"
+
 std::string DescribeLoadFailure(const TMoverParameters& V)
 {
     if (!V.LoadDiagnostic.Message.empty()) return V.LoadDiagnostic.Message;
@@ -21,8 +23,14 @@ std::string DescribeLoadFailure(const TMoverParameters& V)
 std::string LoadFailureSentence(const TMoverParameters& V, bool Read)
 {
     if (!Read) return DescribeLoadFailure(V);
-    std::string Sentence = "the parameter check refuses the vehicle:";
-    for (const std::string& Finding : ParameterCheckFindings(V)) Sentence += " " + Finding;
+    std::string Sentence;
+    const std::vector<std::string> Check = ParameterCheckFindings(V);
+    if (!Check.empty()) Sentence = "the parameter check refuses the vehicle:";
+    for (const std::string& Finding : Check) Sentence += " " + Finding;
+    const std::vector<std::string> Envelope = EnvelopeFindings(V);
+    if (!Envelope.empty())
+        Sentence += std::string(Sentence.empty() ? "" : " ") + "its file describes no real vehicle:";
+    for (const std::string& Finding : Envelope) Sentence += " " + Finding;
     return Sentence;
 }
 
@@ -62,9 +70,9 @@ TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge)
     const bool Read = Vehicle->LoadCharacteristicsFrom(Path);
     Report.Code = ParseError;
     Report.Line = LineNo;
-    // The parameter check runs only on a vehicle that has been read, as on
-    // the bench.
-    Report.Usable = Read && Vehicle->CheckVehicleParameters(true);
+    // The parameter check and the envelope run only on a vehicle that has
+    // been read, and decide as on the bench.
+    Report.Usable = Read && AcceptReadVehicle(*Vehicle);
     if (!Report.Usable) {
         Report.Code = ParseError;
         Report.Error = LoadFailureSentence(*Vehicle, Read);

@@ -18,7 +18,7 @@ std::string DescribeLoadFailure(const TMoverParameters& V);
 std::vector<std::string> ParameterCheckFindings(const TMoverParameters& V);
 
 // Why a Load of V failed: the reader's sentence when Read is false, else
-// the parameter check's findings.
+// the parameter check's and the envelope's findings.
 std::string LoadFailureSentence(const TMoverParameters& V, bool Read);
 
 // The outcome of linting one file.

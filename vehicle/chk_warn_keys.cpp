@@ -67,7 +67,7 @@ std::string FixForUnknownKey(const std::string& Key, const std::vector<std::stri
 
 }  // namespace
 
-void UnknownKeys(const TLintInput& Input, std::vector<TChkFinding>& Findings)
+void UnknownKeys(const TLintInput& Input, TFindings& Findings)
 {
     for (const TChkLine& Line : Input.File.Lines()) {
         if (IsComment(Line)) continue;
@@ -105,7 +105,7 @@ bool RefusedAt(const TLintInput& Input, const std::string& Key)
 // an apostrophe between them, a digit 0 or another small letter than "o"
 // are most likely slips.
 void CheckAxleArrangement(const TLintInput& Input, const TKeyPlace& Place,
-                          std::vector<TChkFinding>& Findings)
+                          TFindings& Findings)
 {
     const std::string Value = ValueAfterEquals(Place.Word.Text);
     const std::int32_t Line = Input.File.EditorLineAt(Place.Word.Offset);
@@ -152,7 +152,7 @@ void CheckAxleArrangement(const TLintInput& Input, const TKeyPlace& Place,
 
 }  // namespace
 
-void UnknownNames(const TLintInput& Input, std::vector<TChkFinding>& Findings)
+void UnknownNames(const TLintInput& Input, TFindings& Findings)
 {
     for (const TChkLine& Line : Input.File.Lines()) {
         if (IsComment(Line)) continue;
@@ -173,7 +173,7 @@ void UnknownNames(const TLintInput& Input, std::vector<TChkFinding>& Findings)
         CheckAxleArrangement(Input, Place, Findings);
 }
 
-void MalformedNumbers(const TLintInput& Input, std::vector<TChkFinding>& Findings)
+void MalformedNumbers(const TLintInput& Input, TFindings& Findings)
 {
     for (const TChkLine& Line : Input.File.Lines()) {
         if (IsComment(Line)) continue;
@@ -311,7 +311,7 @@ const TIgnoredKeys IgnoredKeyRules[] = {
 
 }  // namespace
 
-void IgnoredKeys(const TLintInput& Input, std::vector<TChkFinding>& Findings)
+void IgnoredKeys(const TLintInput& Input, TFindings& Findings)
 {
     // Only a vehicle that has been read says which conditions hold.
     if (!Input.Loaded) return;
@@ -328,7 +328,7 @@ void IgnoredKeys(const TLintInput& Input, std::vector<TChkFinding>& Findings)
 
 // A series-motor drive pulls only when PWR= is above 0.1: without it every
 // key of its Engine: line is read and none has an effect.
-void SeriesMotorsWithoutPower(const TLintInput& Input, std::vector<TChkFinding>& Findings)
+void SeriesMotorsWithoutPower(const TLintInput& Input, TFindings& Findings)
 {
     const TMoverParameters& V = Input.Vehicle;
     if (!Input.Loaded || V.EngineType != ElectricSeriesMotor || V.PWR > 0.1) return;

@@ -15,7 +15,7 @@ constexpr char EndOfFileMark = 26;
 
 }  // namespace
 
-void KeysBeyondColumn255(const TLintInput& Input, std::vector<TChkFinding>& Findings)
+void KeysBeyondColumn255(const TLintInput& Input, TFindings& Findings)
 {
     for (const TChkLine& Line : Input.File.Lines()) {
         if (IsComment(Line) || MarkersOf(Line).empty() || Line.Text.size() <= LastKeyStart)
@@ -38,7 +38,7 @@ void KeysBeyondColumn255(const TLintInput& Input, std::vector<TChkFinding>& Find
     }
 }
 
-void EndOfFileMarkBeforeTheEnd(const TLintInput& Input, std::vector<TChkFinding>& Findings)
+void EndOfFileMarkBeforeTheEnd(const TLintInput& Input, TFindings& Findings)
 {
     const std::string& Bytes = Input.File.Bytes();
     const std::size_t Mark = Bytes.find(EndOfFileMark);
@@ -51,7 +51,7 @@ void EndOfFileMarkBeforeTheEnd(const TLintInput& Input, std::vector<TChkFinding>
                         "remove the byte 26, or everything after it"});
 }
 
-void LoadOpensAnotherFile(const TLintInput& Input, std::vector<TChkFinding>& Findings)
+void LoadOpensAnotherFile(const TLintInput& Input, TFindings& Findings)
 {
     if (Input.LoadOpens.empty() || Input.LoadOpens == Input.Path) return;
     Findings.push_back({"", 1, "",
@@ -60,7 +60,7 @@ void LoadOpensAnotherFile(const TLintInput& Input, std::vector<TChkFinding>& Fin
                         "name the file TYPE.chk, with \".chk\" only at its end"});
 }
 
-void UnstableCouplingOfItsKind(const TLintInput& Input, std::vector<TChkFinding>& Findings)
+void UnstableCouplingOfItsKind(const TLintInput& Input, TFindings& Findings)
 {
     if (!Input.Loaded) return;
     const TMoverParameters& V = Input.Vehicle;
@@ -86,4 +86,26 @@ void UnstableCouplingOfItsKind(const TLintInput& Input, std::vector<TChkFinding>
         if (!Fix.empty() && Fix.back() == '.') Fix.pop_back();
         Findings.push_back({"", Line, "beta=", std::move(Message), std::move(Fix)});
     }
+}
+
+// A file cut short before its coupler line loads as the first vehicle, but
+// Load refuses it behind another one when a mechanical coupling is asked
+// for. (A small file without a coupler that ends with a whole line is
+// taken to mean it: a lone locomotive.)
+void NoCoupler(const TLintInput& Input, TFindings& Findings)
+{
+    const TMoverParameters& V = Input.Vehicle;
+    if (!Input.Loaded || V.Couplers[1].CType != ctNone || V.Couplers[2].CType != ctNone) return;
+    const std::string& Bytes = Input.File.Bytes();
+    const bool Cut = !Bytes.empty() && Bytes.back() != '\n' && Bytes.back() != '\r';
+    if (!Cut) return;
+    const std::int32_t Last = Input.File.EditorLineAt(Bytes.size() - 1);
+    Findings.push_back(
+        {"", Last, "CType=",
+         "the file gives no coupler (no \"CType=\" of a \"BuffCoupl.\" line) and ends in the "
+         "middle of line " +
+             std::to_string(Last) +
+             ", so it may have been cut short; Load refuses it behind another vehicle when "
+             "edit1 asks for a mechanical coupling (bit 1)",
+         "give it a \"BuffCoupl.\" line with the \"CType=\" of the vehicles it runs with"});
 }

@@ -6,7 +6,7 @@ using namespace chk_lint;
 // The reader ends a line only at CR LF or a lone CR: in a file saved with
 // lone LF line ends every line runs into the next, and the reader sees one
 // line that carries every marker at once.
-void LoneLineFeeds(const TLintInput& Input, std::vector<TChkFinding>& Findings)
+void LoneLineFeeds(const TLintInput& Input, TFindings& Findings)
 {
     const TChkText& File = Input.File;
     for (const TChkLine& Line : File.Lines()) {

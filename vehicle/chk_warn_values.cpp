@@ -50,7 +50,7 @@ std::string ShortNumber(double Value)
 
 }  // namespace
 
-void NonPhysicalValues(const TLintInput& Input, std::vector<TChkFinding>& Findings)
+void NonPhysicalValues(const TLintInput& Input, TFindings& Findings)
 {
     for (const TPhysicalValue& Rule : PhysicalValues) {
         for (const TKeyPlace& Place : KeyPlaces(Input.File, Rule.Marker, Rule.Key)) {
@@ -73,7 +73,7 @@ void NonPhysicalValues(const TLintInput& Input, std::vector<TChkFinding>& Findin
 // The motion step derails a train whose wheel sets differ from the track's
 // gauge by more than a tenth of their own width: on a fixed gauge that is
 // the first tick.
-void GaugeMismatch(const TLintInput& Input, std::vector<TChkFinding>& Findings)
+void GaugeMismatch(const TLintInput& Input, TFindings& Findings)
 {
     const TMoverParameters& V = Input.Vehicle;
     if (!Input.Loaded || V.CategoryFlag != 1) return;

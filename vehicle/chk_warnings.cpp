@@ -27,6 +27,7 @@ const TWarningKind Kinds[] = {
     {"eof-mark", EndOfFileMarkBeforeTheEnd},
     {"load-opens", LoadOpensAnotherFile},
     {"unstable-coupling", UnstableCouplingOfItsKind},
+    {"no-coupler", NoCoupler},
 };
 
 }  // namespace
@@ -68,8 +69,16 @@ std::vector<TChkFinding> LintWarnings(const TLintInput& Input)
 {
     std::vector<TChkFinding> All;
     for (const TWarningKind& Kind : Kinds) {
-        std::vector<TChkFinding> Found;
-        Kind.Check(Input, Found);
+        TFindings Capped;
+        Kind.Check(Input, Capped);
+        std::vector<TChkFinding>& Found = Capped.Findings();
+        // A file that repeats one slip thousands of times shows the first
+        // few and how many more there are.
+        if (Capped.MoreCount() > 0)
+            Found.push_back({"", Capped.FirstMoreLineNumber(), "",
+                             "and " + std::to_string(Capped.MoreCount()) +
+                                 " more warnings of this kind",
+                             "mend the ones above, then check the file again"});
         for (TChkFinding& Finding : Found) {
             Finding.Kind = Kind.Name;
             All.push_back(std::move(Finding));

@@ -57,7 +57,35 @@ struct TLintInput {
     std::string LoadOpens;      // the file a Load of Path opens (type name + ".chk")
 };
 
-using TWarningCheck = void (*)(const TLintInput& Input, std::vector<TChkFinding>& Findings);
+// Warnings of one kind over one file beyond this many are one line that
+// counts them.
+constexpr std::size_t MaxWarningsOfAKind = 20;
+
+// The findings of one kind over one file: the first MaxWarningsOfAKind are
+// kept, the rest only counted, so that a file repeating one slip millions
+// of times costs no more memory than one with 20 of them.
+class TFindings {
+public:
+    void push_back(TChkFinding Finding)
+    {
+        if (Kept.size() < MaxWarningsOfAKind) {
+            Kept.push_back(std::move(Finding));
+            return;
+        }
+        if (More == 0) FirstMoreLine = Finding.Line;
+        ++More;
+    }
+    std::vector<TChkFinding>& Findings() { return Kept; }
+    std::size_t MoreCount() const { return More; }
+    std::int32_t FirstMoreLineNumber() const { return FirstMoreLine; }
+
+private:
+    std::vector<TChkFinding> Kept;
+    std::size_t More = 0;
+    std::int32_t FirstMoreLine = 0;
+};
+
+using TWarningCheck = void (*)(const TLintInput& Input, TFindings& Findings);
 
 struct TWarningKind {
     const char* Name;
@@ -71,19 +99,20 @@ std::span<const TWarningKind> WarningKinds();
 std::vector<TChkFinding> LintWarnings(const TLintInput& Input);
 
 // The checks of the table (chk_warn_*.cpp).
-void LoneLineFeeds(const TLintInput& Input, std::vector<TChkFinding>& Findings);
-void UnknownKeys(const TLintInput& Input, std::vector<TChkFinding>& Findings);
-void UnknownNames(const TLintInput& Input, std::vector<TChkFinding>& Findings);
-void MalformedNumbers(const TLintInput& Input, std::vector<TChkFinding>& Findings);
-void NonPhysicalValues(const TLintInput& Input, std::vector<TChkFinding>& Findings);
-void IgnoredKeys(const TLintInput& Input, std::vector<TChkFinding>& Findings);
-void SeriesMotorsWithoutPower(const TLintInput& Input, std::vector<TChkFinding>& Findings);
-void GaugeMismatch(const TLintInput& Input, std::vector<TChkFinding>& Findings);
+void LoneLineFeeds(const TLintInput& Input, TFindings& Findings);
+void UnknownKeys(const TLintInput& Input, TFindings& Findings);
+void UnknownNames(const TLintInput& Input, TFindings& Findings);
+void MalformedNumbers(const TLintInput& Input, TFindings& Findings);
+void NonPhysicalValues(const TLintInput& Input, TFindings& Findings);
+void IgnoredKeys(const TLintInput& Input, TFindings& Findings);
+void SeriesMotorsWithoutPower(const TLintInput& Input, TFindings& Findings);
+void GaugeMismatch(const TLintInput& Input, TFindings& Findings);
 // chk_warn_limits.cpp: where the reader's limits or the time step bite.
-void KeysBeyondColumn255(const TLintInput& Input, std::vector<TChkFinding>& Findings);
-void EndOfFileMarkBeforeTheEnd(const TLintInput& Input, std::vector<TChkFinding>& Findings);
-void LoadOpensAnotherFile(const TLintInput& Input, std::vector<TChkFinding>& Findings);
-void UnstableCouplingOfItsKind(const TLintInput& Input, std::vector<TChkFinding>& Findings);
+void KeysBeyondColumn255(const TLintInput& Input, TFindings& Findings);
+void EndOfFileMarkBeforeTheEnd(const TLintInput& Input, TFindings& Findings);
+void LoadOpensAnotherFile(const TLintInput& Input, TFindings& Findings);
+void UnstableCouplingOfItsKind(const TLintInput& Input, TFindings& Findings);
+void NoCoupler(const TLintInput& Input, TFindings& Findings);
 
 // Helpers for the checks.
 namespace chk_lint {

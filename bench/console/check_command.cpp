@@ -8,11 +8,57 @@
 
 namespace {
 
-// A JSON string: quotes, backslashes and control characters escaped.
+// The length of the well-formed UTF-8 sequence at Text[At], or 0 when the
+// bytes there are none (a stray continuation byte, an overlong form, a
+// surrogate, beyond U+10FFFF, or cut short).
+std::size_t Utf8SequenceAt(const std::string& Text, std::size_t At)
+{
+    const auto Byte = [&Text](std::size_t I) { return static_cast<unsigned char>(Text[I]); };
+    const unsigned char Lead = Byte(At);
+    std::size_t Length = 0;
+    unsigned char Low = 0x80;  // the range of the second byte
+    unsigned char High = 0xBF;
+    if (Lead >= 0xC2 && Lead <= 0xDF) {
+        Length = 2;
+    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+        Length = 3;
+        if (Lead == 0xE0) Low = 0xA0;
+        if (Lead == 0xED) High = 0x9F;
+    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+        Length = 4;
+        if (Lead == 0xF0) Low = 0x90;
+        if (Lead == 0xF4) High = 0x8F;
+    } else {
+        return 0;
+    }
+    if (At + Length > Text.size()) return 0;
+    if (Byte(At + 1) < Low || Byte(At + 1) > High) return 0;
+    for (std::size_t I = 2; I < Length; ++I)
+        if (Byte(At + I) < 0x80 || Byte(At + I) > 0xBF) return 0;
+    return Length;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, and
+// every byte that is not part of well-formed UTF-8 written as the character
+// of its Latin-1 reading (\u00XX), so that any file name or file text gives
+// valid JSON.
 std::string Json(const std::string& Text)
 {
     std::string Out = "\"";
-    for (const char C : Text) {
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        const char C = Text[I];
+        if (static_cast<unsigned char>(C) >= 0x80) {
+            if (const std::size_t Length = Utf8SequenceAt(Text, I); Length > 0) {
+                Out.append(Text, I, Length);
+                I += Length - 1;
+            } else {
+                char Escape[8];
+                std::snprintf(Escape, sizeof Escape, "\\u%04x",
+                              static_cast<unsigned>(static_cast<unsigned char>(C)));
+                Out += Escape;
+            }
+            continue;
+        }
         switch (C) {
         case '"':
             Out += "\\\"";

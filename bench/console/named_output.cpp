@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "chk_lint.h"
+#include "envelope.h"
 #include "quantities.h"
 #include "script_runner.h"
 #include "unit1.h"
@@ -307,9 +308,13 @@ std::string TScriptRunner::LoadFailure(int Slot) const
 {
     const TMoverParameters& V = *Bench.Train.Vehicles[static_cast<std::size_t>(Slot)];
     const bool Read = ParseError == 0 && V.LoadDiagnostic.Message.empty();
-    if (!Read || !ParameterCheckFindings(V).empty()) return LoadFailureSentence(V, Read);
+    if (!Read || !LoadRefusals(V).empty()) return LoadFailureSentence(V, Read);
     // Read and checked: the coupling to the vehicle ahead failed.
     const TMoverParameters& Ahead = *Bench.Train.Vehicles[static_cast<std::size_t>(Slot - 1)];
+    if (V.Couplers[1].CType == ctNone)
+        return "it cannot be coupled mechanically to vehicle " + std::to_string(Slot - 1) +
+               ": it has no coupler, its file gives no \"CType=\" (it ends at line " +
+               std::to_string(LineNo) + " without a \"BuffCoupl.\" line)";
     return "it cannot be coupled mechanically to vehicle " + std::to_string(Slot - 1) +
            ": the coupler types are " + CouplerTypeName(Ahead.Couplers[2].CType) + " and " +
            CouplerTypeName(V.Couplers[1].CType) +

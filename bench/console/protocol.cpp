@@ -114,6 +114,13 @@ bool ParseTickUntil(const std::vector<std::string>& Args, TTickUntil& Until, std
         Error = NameProblem;
         return false;
     }
+    const auto& Fields = TForm1::FieldNames();
+    Until.Quantity.reset();
+    if (std::find(Fields.begin(), Fields.end(), Until.Name) == Fields.end()) {
+        TQuantity Quantity;
+        if (!ResolveQuantity(Until.Name, Quantity, Error)) return false;
+        Until.Quantity = std::move(Quantity);
+    }
     // The rest: "max N", then "or note", each at most once, in that order.
     Until.MaxTicks = DefaultUntilMaxTicks;
     Until.NoteAtMax = false;
@@ -141,6 +148,28 @@ bool ParseTickUntil(const std::vector<std::string>& Args, TTickUntil& Until, std
     return true;
 }
 
+namespace {
+
+std::optional<double> QuantityValue(const TForm1& Bench, const TQuantity& Quantity,
+                                    std::string& Error)
+{
+    const std::optional<double> Value = Quantity.Value(Bench.Train);
+    if (!Value)
+        Error = Quantity.Scope == TQuantityScope::Driver
+                    ? Quantity.Name + " has no value: the driver exists from Start on"
+                    : Quantity.Name + " has no value: no such vehicle in the train";
+    return Value;
+}
+
+}  // namespace
+
+std::optional<double> ConditionValue(const TForm1& Bench, const TTickUntil& Condition,
+                                     std::string& Error)
+{
+    if (Condition.Quantity) return QuantityValue(Bench, *Condition.Quantity, Error);
+    return ConditionValue(Bench, Condition.Name, Error);
+}
+
 std::optional<double> ConditionValue(const TForm1& Bench, const std::string& Name,
                                      std::string& Error)
 {
@@ -155,12 +184,7 @@ std::optional<double> ConditionValue(const TForm1& Bench, const std::string& Nam
     }
     TQuantity Quantity;
     if (!ResolveQuantity(Name, Quantity, Error)) return std::nullopt;
-    const std::optional<double> Value = Quantity.Value(Bench.Train);
-    if (!Value)
-        Error = Quantity.Scope == TQuantityScope::Driver
-                    ? Quantity.Name + " has no value: the driver exists from Start on"
-                    : Quantity.Name + " has no value: no such vehicle in the train";
-    return Value;
+    return QuantityValue(Bench, Quantity, Error);
 }
 
 bool ParsePressCount(const std::vector<std::string>& Args, std::uint64_t& Count, std::string& Error)

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "quantities.h"
+
 class TForm1;
 
 // Ticks a `tick until` runs at most when its line gives no `max`: ten
@@ -29,6 +31,9 @@ struct TTickUntil {
     std::string ThresholdText;  // as written
     std::uint64_t MaxTicks = DefaultUntilMaxTicks;
     bool NoteAtMax = false;  // `or note`: reaching max is a note, not an error
+    // Name resolved once, so that each tick only reads it; empty for a
+    // display field.
+    std::optional<TQuantity> Quantity;
 
     // "0.SpeedKmh >= 80".
     std::string ConditionText() const;
@@ -46,6 +51,9 @@ bool ParseTickUntil(const std::vector<std::string>& Args, TTickUntil& Until, std
 // when the quantity names a vehicle that is not in the train or the driver
 // before Start.
 std::optional<double> ConditionValue(const TForm1& Bench, const std::string& Name,
+                                     std::string& Error);
+// The same for the name of a parsed condition, read without resolving it.
+std::optional<double> ConditionValue(const TForm1& Bench, const TTickUntil& Condition,
                                      std::string& Error);
 
 // `press CAPTION [N]`: the count of presses (1 without N); false with the

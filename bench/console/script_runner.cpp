@@ -274,7 +274,7 @@ bool TScriptRunner::TickUntil(const TDirective& D)
     if (!ParseTickUntil(D.Args, Condition, Error)) return Fail(D, Error);
     if (!Usable(D, "Timer1", "Timer1")) return true;
     // A vehicle beyond the fixed train can never be read.
-    if (!ConditionValue(Bench, Condition.Name, Error)) return Fail(D, Error);
+    if (!ConditionValue(Bench, Condition, Error)) return Fail(D, Error);
     // A condition that holds already needs no tick.
     Until = std::move(Condition);
     UntilLine = D.LineNumber;
@@ -292,7 +292,7 @@ bool TScriptRunner::TickUntil(const TDirective& D)
 bool TScriptRunner::UntilHolds(const TTickUntil& Condition) const
 {
     std::string Error;
-    const std::optional<double> Value = ConditionValue(Bench, Condition.Name, Error);
+    const std::optional<double> Value = ConditionValue(Bench, Condition, Error);
     return Value && Condition.Holds(*Value);
 }
 

@@ -1013,6 +1013,14 @@ void TBenchWindow::ShowShortcuts()
     Text += QString(
                 "<tr><td><b>%1</b></td><td>Automatic relay on or off</td><td>Autorelay</td></tr>")
                 .arg(KeyText(AutoRelayKey));
+    // The window's own commands.
+    const struct {
+        const char* Key;
+        const char* Action;
+    } WindowKeys[] = {{"F5", "Rerun: the same run again, every vehicle file read again"},
+                      {"Ctrl+Q", "Quit (Close first)"}};
+    for (const auto& K : WindowKeys)
+        Text += QString("<tr><td><b>%1</b></td><td>%2</td><td></td></tr>").arg(K.Key, K.Action);
     Text += "</table>";
     QMessageBox::information(this, "Keys", Text);
 }

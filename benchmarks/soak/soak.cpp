@@ -8,7 +8,8 @@
 // number, and the memory the process holds must stay flat. Then every
 // single-value change of the example vehicles runs in a short train: none
 // may show a value that is no number without the bench's report. Not part of
-// `make test`: `make soak`, or build/bin/soak [HOURS].
+// `make test`: `make soak`, or build/bin/soak [HOURS], or build/bin/soak
+// sweep for the sweep alone.
 #include <unistd.h>
 
 #include <chrono>
@@ -160,16 +161,48 @@ bool ShowsNonFinite(const TForm1& Bench)
     return false;
 }
 
+// Whether a vehicle of the train is beyond the model's envelope as
+// docs/bench.md states it: a speed above 1.5 x the train's highest Vmax=
+// plus 100 km/h, or wheels above 20 000 1/s.
+bool BeyondTheEnvelope(const TForm1& Bench)
+{
+    const TTrain& Train = Bench.Train;
+    double Vmax = 0.0;
+    for (int i = 0; i < Train.VehicleCount; ++i) Vmax = std::max(Vmax, Train.Vehicles[i]->Vmax);
+    for (int i = 0; i < Train.VehicleCount; ++i) {
+        const TMoverParameters& V = *Train.Vehicles[i];
+        if (!(std::fabs(V.Velocity) * 3.6 <= 1.5 * Vmax * 3.6 + 100)) return true;
+        if (!(std::fabs(V.WheelRevs) <= 20000)) return true;
+    }
+    return false;
+}
+
+// The second run of each change: by hand, the main switch, the reverser
+// forward and the main controller up one notch a second, as a driver who
+// wants all the power there is.
+void FullPowerByHand(TForm1& Bench, int Tick)
+{
+    if (Tick == 150) {
+        Bench.BMainsClick();
+        Bench.Button9Click();
+        Bench.CheckBox1Click();
+    }
+    if (Tick > 150 && Tick % 50 == 0) Bench.Button3Click();
+}
+
 // Every single-value change of the example vehicles (each number of each
-// file times 100, 0.01, -1, 0 and 1e300), in a train of three behind the
-// electric locomotive (a locomotive changed leads two coaches), 3 000 ticks
-// under the automatic driver: each run either completes or stops with the
-// divergence report; the display never shows a value that is no number.
+// file times 100, 0.01, -1, 0 and 1e300, and 256 in its place), in a train
+// of three behind the electric locomotive (a locomotive changed leads two
+// coaches), two runs of 3 000 ticks each: under the automatic driver and at
+// full power by hand. Each run either completes within the model's
+// envelope or stops with the divergence report; the display never shows a
+// value that is no number.
 int Sweep()
 {
-    const char* const Types[] = {"ElectricLoco", "Coach", "FreightWagon", "ShuntingLoco"};
-    const char* const Factors[] = {"100", "0.01", "-1", "0", "1e300"};
-    int Runs = 0, Refused = 0, Diverged = 0, Unreported = 0;
+    const char* const Types[] = {"ElectricLoco", "Coach",          "FreightWagon", "ShuntingLoco",
+                                 "FreightLoco",  "OpenWagonLoaded", "OpenWagon"};
+    const char* const Factors[] = {"100", "0.01", "-1", "0", "1e300", "=256"};
+    int Runs = 0, Refused = 0, Diverged = 0, Unreported = 0, Beyond = 0;
     const auto Start = std::chrono::steady_clock::now();
     for (const char* Type : Types) {
         std::ifstream In(Examples + Type + ".chk", std::ios::binary);
@@ -197,26 +230,42 @@ int Sweep()
             Line = End + 2;
         }
         for (const auto& [Begin, End] : Numbers) {
-            for (const char* Factor : Factors) {
+            for (int Pass = 0; Pass < 12; ++Pass) {
+                const char* Factor = Factors[Pass / 2];
+                const bool Automatic = Pass % 2 == 0;
                 char Value[64];
-                std::snprintf(Value, sizeof Value, "%.17g",
-                              std::strtod(Text.substr(Begin, End - Begin).c_str(), nullptr) *
-                                  std::atof(Factor));
+                if (Factor[0] == '=')
+                    std::snprintf(Value, sizeof Value, "%s", Factor + 1);
+                else
+                    std::snprintf(Value, sizeof Value, "%.17g",
+                                  std::strtod(Text.substr(Begin, End - Begin).c_str(), nullptr) *
+                                      std::atof(Factor));
                 std::ofstream("X.chk", std::ios::binary)
                     << Text.substr(0, Begin) + Value + Text.substr(End);
                 TForm1 Bench([](const std::string&) {});
                 Bench.FormCreate();
                 Bench.SetEdit1Text("7");
-                const bool Loco = Type[0] == 'E' || Type[0] == 'S';
+                const bool Loco = std::strstr(Type, "Loco") != nullptr;
                 Bench.Button1Click(Loco ? "X.chk" : Examples + "ElectricLoco.chk");
                 Bench.Button1Click(Loco ? Examples + "Coach.chk" : "X.chk");
                 Bench.Button1Click();
                 ++Runs;
                 if (Bench.Train.VehicleCount < 3) ++Refused;
                 Bench.BStartClick();
-                Bench.Button15Click();
-                for (int Tick = 0; Tick < 3000 && Bench.Running(); ++Tick) Bench.Timer1Timer();
+                if (Automatic) Bench.Button15Click();
+                bool Outside = false;
+                for (int Tick = 0; Tick < 3000 && Bench.Running(); ++Tick) {
+                    if (!Automatic) FullPowerByHand(Bench, Tick);
+                    Bench.Timer1Timer();
+                    // A tick the bench let pass must be inside the envelope.
+                    if (!Bench.Train.Divergence && BeyondTheEnvelope(Bench)) Outside = true;
+                }
                 if (Bench.Train.Divergence) ++Diverged;
+                if (Outside) {
+                    ++Beyond;
+                    std::printf("beyond the envelope, unreported: %s, %s times %s\n", Type,
+                                Text.substr(Begin, End - Begin).c_str(), Factor);
+                }
                 if (ShowsNonFinite(Bench)) {
                     ++Unreported;
                     std::printf("unreported: %s, %s times %s\n", Type,
@@ -229,17 +278,20 @@ int Sweep()
     const double Seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     std::printf(
-        "sweep     %d single-value changes of the examples: %d trains short of a vehicle (a Load refused), "
-        "%d stopped as diverged, %d with a value no number unreported; %.1f s wall\n",
-        Runs, Refused, Diverged, Unreported, Seconds);
-    return Unreported;
+        "sweep     %d runs of single-value changes of the examples: %d trains short of a vehicle (a Load "
+        "refused), %d stopped as diverged, %d with a value no number unreported, %d beyond the "
+        "envelope unreported; %.1f s wall\n",
+        Runs, Refused, Diverged, Unreported, Beyond, Seconds);
+    return Unreported + Beyond;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const double Hours = argc > 1 ? std::atof(argv[1]) : 8.0;
+    // "soak sweep" runs the sweep alone.
+    const bool SweepOnly = argc > 1 && std::strcmp(argv[1], "sweep") == 0;
+    const double Hours = argc > 1 && !SweepOnly ? std::atof(argv[1]) : 8.0;
     std::error_code Ec;
     const auto Scratch = std::filesystem::temp_directory_path() /
                          ("tormola-soak-" + std::to_string(getpid()));
@@ -247,6 +299,7 @@ int main(int argc, char** argv)
     std::filesystem::current_path(Scratch, Ec);
     bool Clean = !Ec;
     for (const bool Automatic : {true, false}) {
+        if (SweepOnly) break;
         const TOutcome O = Run(Automatic, Hours);
         std::printf(
             "%-9s %2d vehicles, %4.1f h: %ld ticks, %ld log lines (%ld bad), %s, %.0f km, top %.1f km/h, "

@@ -19,7 +19,7 @@ class RealWindow : public QObject {
     Q_OBJECT
 private slots:
     void demoUnderXvfbSavesPicturesThatAreNotBlank();
-    void freightStartAtFullSpeedShowsTheSpeedCurve();
+    void runsAtFullSpeedShowTheSpeedCurve();
 };
 
 namespace {
@@ -60,19 +60,27 @@ qint64 TicksOf(const QByteArray& Script)
     return Ticks;
 }
 
-// Runs tormola under Xvfb at full speed on a scenario of examples/scenarios
-// (its vehicles found from anywhere) in a scratch directory, saving the
-// pictures into Pictures; the script as run and the log it left.
+// A scenario of examples/scenarios, its vehicles found from anywhere.
+QByteArray Scenario(const char* Name)
+{
+    QFile Source(QString(TORMOLA_SOURCE_DIR) + "/examples/scenarios/" + Name);
+    if (!Source.open(QIODevice::ReadOnly)) return QByteArray();
+    QByteArray Script = Source.readAll();
+    Script.replace("../vehicles/", QString(TORMOLA_SOURCE_DIR "/examples/vehicles/").toUtf8());
+    return Script;
+}
+
+// Runs tormola under Xvfb at full speed on Script, as the file Name in a
+// scratch directory, saving the pictures into Pictures; the log it left.
 struct TRealRun {
     bool Finished = false;
     int Status = -1;
     QByteArray Out;
     QByteArray Err;
-    QByteArray Script;
     QByteArray Log;
 };
 
-TRealRun RunUnderXvfb(const char* Scenario, const QString& Pictures)
+TRealRun RunUnderXvfb(const QString& Name, const QByteArray& Script, const QString& Pictures)
 {
     TRealRun Run;
     const QString XvfbRun = QStandardPaths::findExecutable("xvfb-run");
@@ -81,13 +89,9 @@ TRealRun RunUnderXvfb(const char* Scenario, const QString& Pictures)
         return Run;
     }
     QTemporaryDir Scratch;
-    QFile Source(QString(TORMOLA_SOURCE_DIR) + "/examples/scenarios/" + Scenario);
-    if (!Source.open(QIODevice::ReadOnly)) return Run;
-    Run.Script = Source.readAll();
-    Run.Script.replace("../vehicles/", QString(TORMOLA_SOURCE_DIR "/examples/vehicles/").toUtf8());
-    QFile Copy(Scratch.filePath(Scenario));
-    if (!Copy.open(QIODevice::WriteOnly)) return Run;
-    Copy.write(Run.Script);
+    QFile Copy(Scratch.filePath(Name));
+    if (Script.isEmpty() || !Copy.open(QIODevice::WriteOnly)) return Run;
+    Copy.write(Script);
     Copy.close();
 
     QDir(Pictures).removeRecursively();
@@ -98,7 +102,7 @@ TRealRun RunUnderXvfb(const char* Scenario, const QString& Pictures)
     Env.remove("WAYLAND_DISPLAY");
     Process.setProcessEnvironment(Env);
     Process.start(XvfbRun, {"-a", "-s", "-screen 0 1600x1000x24", TORMOLA_WINDOW_PROGRAM, "--quiet",
-                            "--speed", "max", "--screenshots", Pictures, Scenario});
+                            "--speed", "max", "--screenshots", Pictures, Name});
     Run.Finished = Process.waitForFinished(180000);
     Run.Status = Process.exitStatus() == QProcess::NormalExit ? Process.exitCode() : -1;
     Run.Out = Process.readAllStandardOutput();
@@ -127,7 +131,8 @@ int PixelsNear(const QImage& Image, TRgb Colour)
 void RealWindow::demoUnderXvfbSavesPicturesThatAreNotBlank()
 {
     const QString Pictures = TORMOLA_SCREENSHOT_DIR;
-    const TRealRun Run = RunUnderXvfb("demo.txt", Pictures);
+    const QByteArray Script = Scenario("demo.txt");
+    const TRealRun Run = RunUnderXvfb("demo.txt", Script, Pictures);
     QVERIFY2(Run.Finished && Run.Status == 0, Run.Err.constData());
     for (const char* Name : {"window.png", "plots.png", "forces.png"}) {
         const QString Path = QDir(Pictures).filePath(Name);
@@ -136,22 +141,40 @@ void RealWindow::demoUnderXvfbSavesPicturesThatAreNotBlank()
         QVERIFY2(Problem.isEmpty(), qPrintable(Path + ": " + Problem));
     }
     // The run itself was complete: one log line per tick of the demo.
-    QCOMPARE(Run.Log.size(), TicksOf(Run.Script) * 123);
+    QCOMPARE(Run.Log.size(), TicksOf(Script) * 123);
 }
 
-void RealWindow::freightStartAtFullSpeedShowsTheSpeedCurve()
+void RealWindow::runsAtFullSpeedShowTheSpeedCurve()
 {
-    // At full speed the script ends long before the charts would redraw by
-    // themselves: the picture must show the Speed chart drawn, its wide
-    // locomotive line in the first colour of the charts, over the ten
-    // minutes of the run (some 1300 pixels long and 4 wide).
-    const QString Pictures = QString(TORMOLA_SCREENSHOT_DIR) + "/freight-start";
-    const TRealRun Run = RunUnderXvfb("freight_start.txt", Pictures);
-    QVERIFY2(Run.Finished && Run.Status == 0, Run.Err.constData());
-    const QImage Window(QDir(Pictures).filePath("window.png"));
-    QVERIFY2(Blankness(Window).isEmpty(), qPrintable(Blankness(Window)));
-    const int Drawn = PixelsNear(Window, DistinctLineColours(1).front());
-    QVERIFY2(Drawn > 2000, qPrintable(QString("%1 pixels of the speed curve").arg(Drawn)));
+    // At full speed a short run ends within one timer event, before the
+    // charts would redraw by themselves: the picture must show the Speed
+    // chart drawn all the same, its wide locomotive line in the first colour
+    // of the charts across the plot (some 1300 pixels long, 3 of its 4
+    // pixels showing under the last vehicle's line; the legend's mark of it
+    // is some 150 pixels). The freight start's picture is the one in docs/.
+    const struct {
+        const char* Name;
+        QByteArray Script;
+        const char* Pictures;
+    } Runs[] = {
+        {"short.txt",
+         QString("edit1 7\nload %1/ElectricLoco.chk\nload %1/Coach.chk\nstart\npress AI\n"
+                 "tick 500\n")
+             .arg(TORMOLA_SOURCE_DIR "/examples/vehicles")
+             .toUtf8(),
+         "short"},
+        {"freight_start.txt", Scenario("freight_start.txt"), "freight-start"},
+    };
+    for (const auto& R : Runs) {
+        const QString Pictures = QString(TORMOLA_SCREENSHOT_DIR) + "/" + R.Pictures;
+        const TRealRun Run = RunUnderXvfb(R.Name, R.Script, Pictures);
+        QVERIFY2(Run.Finished && Run.Status == 0, Run.Err.constData());
+        const QImage Window(QDir(Pictures).filePath("window.png"));
+        QVERIFY2(Blankness(Window).isEmpty(), qPrintable(R.Name + QString(": ") + Blankness(Window)));
+        const int Drawn = PixelsNear(Window, DistinctLineColours(1).front());
+        QVERIFY2(Drawn > 2000,
+                 qPrintable(QString("%1: %2 pixels of the speed curve").arg(R.Name).arg(Drawn)));
+    }
 }
 
 QTEST_GUILESS_MAIN(RealWindow)

@@ -123,6 +123,7 @@ void WindowRerun::rerunReadsTheChangedFileAndComparesTheRuns()
 
     // The Runs table: both runs and their difference.
     Window.Runs()->show();
+    Window.Runs()->raise();
     Window.SaveScreenshots(TORMOLA_SCREENSHOT_DIR "/rerun");
     const QTableWidget* Table = Window.Runs()->Table();
     QCOMPARE(Table->columnCount(), 3);
