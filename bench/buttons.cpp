@@ -1,6 +1,7 @@
 // The driver's controls of the locomotive: one control operation per button
-// (its result is not needed: a refused control changes nothing), and the
-// table of the control buttons by caption.
+// (a refused control changes nothing; the bench notes why it did nothing),
+// and the table of the control buttons by caption.
+#include "refusals.h"
 #include "unit1.h"
 
 // Before the first Load the buttons act on the blank locomotive; after
@@ -12,73 +13,87 @@ TMoverParameters* TForm1::ControlledLoco()
 
 void TForm1::Button3Click()
 {
-    if (TMoverParameters* Loco = ControlledLoco()) Loco->MainCtrlUp(1);
+    if (TMoverParameters* Loco = ControlledLoco(); Loco && !Loco->MainCtrlUp(1))
+        ExplainRefusal("N+", WhyNothing(*Loco, TControl::MainCtrlUp));
 }
 
 void TForm1::Button4Click()
 {
-    if (TMoverParameters* Loco = ControlledLoco()) Loco->MainCtrlDown(1);
+    if (TMoverParameters* Loco = ControlledLoco(); Loco && !Loco->MainCtrlDown(1))
+        ExplainRefusal("N-", WhyNothing(*Loco, TControl::MainCtrlDown));
 }
 
 void TForm1::BSIncClick()
 {
-    if (TMoverParameters* Loco = ControlledLoco()) Loco->ScndCtrlUp(1);
+    if (TMoverParameters* Loco = ControlledLoco(); Loco && !Loco->ScndCtrlUp(1))
+        ExplainRefusal("S+", WhyNothing(*Loco, TControl::ScndCtrlUp));
 }
 
 void TForm1::BSDecClick()
 {
-    if (TMoverParameters* Loco = ControlledLoco()) Loco->ScndCtrlDown(1);
+    if (TMoverParameters* Loco = ControlledLoco(); Loco && !Loco->ScndCtrlDown(1))
+        ExplainRefusal("S-", WhyNothing(*Loco, TControl::ScndCtrlDown));
 }
 
 void TForm1::Button9Click()
 {
-    if (TMoverParameters* Loco = ControlledLoco()) Loco->DirectionForward();
+    if (TMoverParameters* Loco = ControlledLoco(); Loco && !Loco->DirectionForward())
+        ExplainRefusal("A+", WhyNothing(*Loco, TControl::DirectionForward));
 }
 
 void TForm1::Button10Click()
 {
-    if (TMoverParameters* Loco = ControlledLoco()) Loco->DirectionBackward();
+    if (TMoverParameters* Loco = ControlledLoco(); Loco && !Loco->DirectionBackward())
+        ExplainRefusal("A-", WhyNothing(*Loco, TControl::DirectionBackward));
 }
 
 // The button only closes the main switch; it never opens it.
 void TForm1::BMainsClick()
 {
-    if (TMoverParameters* Loco = ControlledLoco()) Loco->SwitchMains(true);
+    if (TMoverParameters* Loco = ControlledLoco(); Loco && !Loco->SwitchMains(true))
+        ExplainRefusal("Mains", WhyNothing(*Loco, TControl::SwitchMainsOn));
 }
 
 void TForm1::Button11Click()
 {
-    if (TMoverParameters* Loco = ControlledLoco()) Loco->ResetFuse();
+    if (TMoverParameters* Loco = ControlledLoco(); Loco && !Loco->ResetFuse())
+        ExplainRefusal("F", WhyNothing(*Loco, TControl::ResetFuse));
 }
 
 void TForm1::Button5Click()
 {
-    if (TMoverParameters* Loco = ControlledLoco()) Loco->BrakeLevelUp();
+    if (TMoverParameters* Loco = ControlledLoco(); Loco && !Loco->BrakeLevelUp())
+        ExplainRefusal("B+", WhyNothing(*Loco, TControl::BrakeLevelUp));
 }
 
 void TForm1::Button6Click()
 {
-    if (TMoverParameters* Loco = ControlledLoco()) Loco->BrakeLevelDown();
+    if (TMoverParameters* Loco = ControlledLoco(); Loco && !Loco->BrakeLevelDown())
+        ExplainRefusal("B-", WhyNothing(*Loco, TControl::BrakeLevelDown));
 }
 
 void TForm1::Button7Click()
 {
-    if (TMoverParameters* Loco = ControlledLoco()) Loco->LocalBrakeUp(1);
+    if (TMoverParameters* Loco = ControlledLoco(); Loco && !Loco->LocalBrakeUp(1))
+        ExplainRefusal("BA+", WhyNothing(*Loco, TControl::LocalBrakeUp));
 }
 
 void TForm1::Button8Click()
 {
-    if (TMoverParameters* Loco = ControlledLoco()) Loco->LocalBrakeDown(1);
+    if (TMoverParameters* Loco = ControlledLoco(); Loco && !Loco->LocalBrakeDown(1))
+        ExplainRefusal("BA-", WhyNothing(*Loco, TControl::LocalBrakeDown));
 }
 
 void TForm1::Button16Click()
 {
-    if (TMoverParameters* Loco = ControlledLoco()) Loco->ReleaseBrakes();
+    if (TMoverParameters* Loco = ControlledLoco(); Loco && !Loco->ReleaseBrakes())
+        ExplainRefusal("Luz", WhyNothing(*Loco, TControl::ReleaseBrakes));
 }
 
 void TForm1::Button12Click()
 {
-    if (TMoverParameters* Loco = ControlledLoco()) Loco->AntiSlipBrake();
+    if (TMoverParameters* Loco = ControlledLoco(); Loco && !Loco->AntiSlipBrake())
+        ExplainRefusal("ASB", WhyNothing(*Loco, TControl::AntiSlipBrake));
 }
 
 // Sanding toggles on the press of any mouse button, not on its release.
@@ -96,6 +111,15 @@ void TForm1::CheckBox1Click()
     TWidgetState& Box = WritableWidget(TWidgetId::CheckBox1);
     Box.Checked = !Box.Checked;
     Loco->ToggleAutoRelay();
+}
+
+void TForm1::ExplainRefusal(const char* Caption, std::string Why)
+{
+    ++Refusals;
+    // A control that did nothing with no reason known to the bench (one of
+    // the quick modes) is not noted.
+    if (Why.empty() || QuietRefusals) return;
+    Note(std::string(Caption) + " does nothing: " + Why);
 }
 
 const std::vector<TButtonSpec>& TForm1::Buttons()

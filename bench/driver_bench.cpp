@@ -1,6 +1,7 @@
 // The automatic driver on the bench: its set-up at Start, the "V=30" and
 // "AI" buttons, its turn in every tick with the test track's speed
 // commands, and its display fields.
+#include <charconv>
 #include <string>
 
 #include "unit1.h"
@@ -27,6 +28,12 @@ void TForm1::SetUpDriver()
     };
     Train.Driver->Init(Train.Locations[0], Train.Rotations[0], false, Train.Vehicles[0].get(),
                        Train.TrainParams.get(), BriskTemper);
+    // What the driver does about a trip is noted with the time of its tick.
+    Train.Driver->NoteSink = [this](const std::string& Text) {
+        char Buffer[32];
+        const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Train.TickTime());
+        Note("t=" + std::string(Buffer, Result.ptr) + " s: " + Text);
+    };
 }
 
 void TForm1::Button14Click()

@@ -22,6 +22,8 @@ constexpr TEventKindName KindNames[] = {
     {TBenchEventKind::SlipStarted, "wheel slip"},
     {TBenchEventKind::SlipEnded, "wheel slip ended"},
     {TBenchEventKind::SandOut, "sand ran out"},
+    {TBenchEventKind::StartInterlock, "start interlock"},
+    {TBenchEventKind::StartInterlockReleased, "start interlock released"},
 };
 
 // A figure as short as it reads back exactly, after rounding to Digits
@@ -127,6 +129,20 @@ void FoldFollowingSwitches(std::vector<TBenchEvent>& Events)
 
 }  // namespace
 
+bool StartInterlockHolds(const TMoverParameters& V)
+{
+    return V.EngineType == ElectricSeriesMotor && V.Mains && V.StartDelayFlag &&
+           V.MainCtrlPos > 1;
+}
+
+std::string StartInterlockCause(const TMoverParameters& V)
+{
+    return "the controller went to " + std::to_string(V.MainCtrlPos) +
+           " in the starting delay: the relay holds row 0 until the controller is back on 1 "
+           "(N-), then waits out the delay of " +
+           Figure(V.IniCDelay, 2) + " s (IniCDelay=)";
+}
+
 const char* TBenchEvent::KindName() const
 {
     for (const TEventKindName& K : KindNames)
@@ -200,8 +216,20 @@ std::vector<TBenchEvent> TEventWatch::After(const TTrain& Train)
         if (S.Sanding && !V.SandFlag && V.Sand <= 0)
             Events.push_back(Event(Train, i, TBenchEventKind::SandOut, "the sand box is empty"));
 
-        // Slip is reported for the locomotive, where the driver handles it.
+        // Slip and the start interlock are reported for the locomotive,
+        // where the driver handles them.
         if (i != 0) continue;
+        const bool Held = StartInterlockHolds(V);
+        if (Held && !Interlocked)
+            Events.push_back(
+                Event(Train, i, TBenchEventKind::StartInterlock, StartInterlockCause(V)));
+        if (!Held && Interlocked)
+            Events.push_back(Event(Train, i, TBenchEventKind::StartInterlockReleased,
+                                   V.StartDelayFlag && V.MainCtrlPos == 1
+                                       ? "the controller is back on 1; the starting delay runs"
+                                       : !V.Mains ? "the main switch opened"
+                                                  : "the relay follows the controller again"));
+        Interlocked = Held;
         std::int64_t& Since = SlipSince[static_cast<std::size_t>(i)];
         if (V.SlipFlag && !S.Slipping) {
             Since = Train.TickCount;

@@ -1,6 +1,7 @@
 // Physical events of a run: a derailment, a coupling that breaks or couples
 // by impact, a tripped fuse, the main switch opened by a protection, wheel
-// slip starting and ending, sand running out. The bench watches each tick
+// slip starting and ending, sand running out, the start interlock holding
+// the relay and letting it go. The bench watches each tick
 // for them and keeps them in an event list; every front end shows the list
 // in its own way (the console as notes on standard error).
 #pragma once
@@ -22,6 +23,8 @@ enum class TBenchEventKind : std::uint8_t {
     SlipStarted,
     SlipEnded,
     SandOut,
+    StartInterlock,
+    StartInterlockReleased,
 };
 
 struct TBenchEvent {
@@ -57,5 +60,16 @@ private:
         bool Sanding = false;
     };
     std::vector<TState> States;           // one a vehicle of the train
+    // The locomotive's relay held by the start interlock at the last look;
+    // the controller may move it between ticks, so it is kept from tick to
+    // tick rather than taken before each.
+    bool Interlocked = false;
     std::vector<std::int64_t> SlipSince;  // tick a slip began
 };
+
+// The start interlock: the controller went beyond position 1 while the
+// starting delay ran, so the relay holds at row 0 with the motor circuit
+// open until the controller is back on 1.
+bool StartInterlockHolds(const TMoverParameters& V);
+// What the start interlock does and what ends it.
+std::string StartInterlockCause(const TMoverParameters& V);

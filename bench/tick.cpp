@@ -69,6 +69,15 @@ void TForm1::Timer1Timer()
     WriteLogLine();
 }
 
+double TForm1::ShownCouplerForce(int Vehicle, int Coupler) const
+{
+    // The force of this tick's force pass: the motion pass has already
+    // cleared the coupler's own Force. As first written the display and the
+    // log read that cleared Force.
+    if (Mends.CouplerForceOfTheForcePass) return Train.PassForces[Vehicle][Coupler];
+    return Train.Vehicles[Vehicle]->Couplers[Coupler].Force;
+}
+
 void TForm1::ShowTick(double dt)
 {
     const int Last = Train.VehicleCount - 1;
@@ -124,9 +133,7 @@ void TForm1::ShowTick(double dt)
     SetReal(TWidgetId::Label35, Train.Locations[3].X, " m");
     if (Train.VehicleCount >= 2) {
         SetReal(TWidgetId::Label36, SignedSpeedKmh(LastVehicle), " km/h");
-        // The force of this tick's force pass: the motion pass has already
-        // cleared the coupler's own Force.
-        SetReal(TWidgetId::Label37, Train.PassForces[Last][1] / 1000, " kN");
+        SetReal(TWidgetId::Label37, ShownCouplerForce(Last, 1) / 1000, " kN");
         SetReal(TWidgetId::Label38, LastVehicle.BrakePress, " MPa");
     }
     SetReal(TWidgetId::Label39, Loco.MotorPower / 1000, " kW");
@@ -149,7 +156,7 @@ void TForm1::WriteLogLine()
     // SimTime, block force, main valve change, acceleration, and the force
     // of the locomotive's rear coupler as this tick's force pass left it.
     const double Values[] = {Train.SimTime, Loco.BlockForce, Loco.dpMainValve, Loco.Acceleration,
-                             Train.PassForces[0][2]};
+                             ShownCouplerForce(0, 2)};
     for (std::size_t I = 0; I < LogColumns; ++I) {
         char* const Column = LogLine.data() + I * (Exp23Width + 1);
         LogLineColumns[I].Write(Column, Values[I]);

@@ -64,6 +64,22 @@ void TForm1::SetEventSink(TEventSink NewSink)
     EventSink = std::move(NewSink);
 }
 
+void TForm1::SetNoteSink(TNoteSink NewSink)
+{
+    NoteSink = std::move(NewSink);
+}
+
+void TForm1::Note(const std::string& Text)
+{
+    if (NoteSink) NoteSink(Text);
+}
+
+std::string TForm1::StartInterlockText() const
+{
+    if (Closed || Train.VehicleCount < 1 || !StartInterlockHolds(*Train.Vehicles[0])) return {};
+    return "start interlock: relay held at 0 until the controller is back on 1";
+}
+
 void TForm1::NoteEvents(std::vector<TBenchEvent> NewEvents)
 {
     for (TBenchEvent& Event : NewEvents) {
@@ -81,6 +97,22 @@ bool TForm1::SetTrackSetting(const TTrackSettingSpec& Setting, double Value)
     Train.BenchGeometry.Radius = Radius;
     Train.BenchCondition = Track.Condition();
     Train.BenchSupply = Track.Supply();
+    return true;
+}
+
+bool TForm1::SetModelAsWritten(bool AsWritten)
+{
+    if (Closed || IsEnabled(TWidgetId::Timer1)) return false;
+    Mends = AsWritten ? TModelMends::AsWritten() : TModelMends{};
+    for (const auto& Vehicle : Train.Vehicles)
+        if (Vehicle) Vehicle->Mends = Mends;
+    return true;
+}
+
+bool TForm1::ModelAsWritten() const
+{
+    for (const TModelMendSpec& Mend : ModelMendSpecs)
+        if (Mends.*Mend.Field) return false;
     return true;
 }
 

@@ -204,9 +204,33 @@ public:
     using TEventSink = std::function<void(const TBenchEvent&)>;
     void SetEventSink(TEventSink EventSink);
 
+    // Told of what the bench says about the controls: why a control did
+    // nothing, and what the automatic driver does about a protection trip.
+    // Each front end shows these notes in its own way (the console on
+    // standard error, the window in its status bar, Python as warnings).
+    using TNoteSink = std::function<void(const std::string&)>;
+    void SetNoteSink(TNoteSink NewSink);
+    // The presses of a control of the locomotive that did nothing, counted;
+    // while QuietRefusals is set they are not noted (the repeats of one
+    // press line that has reached the control's end).
+    std::uint64_t Refusals = 0;
+    bool QuietRefusals = false;
+    // While the start interlock holds the locomotive's relay at row 0 (the
+    // controller went beyond 1 during the starting delay): what it is and
+    // what ends it; empty otherwise.
+    std::string StartInterlockText() const;
+
     // Changes one setting of the track and the records it fills; refused
     // (false) once Start has fixed the run.
     bool SetTrackSetting(const TTrackSettingSpec& Setting, double Value);
+
+    // The model as first written (every mend off) or as the bench mends it
+    // (every mend on), for the bench and every vehicle loaded so far; the
+    // vehicles loaded later take it at their Load. Refused (false) once
+    // Start has fixed the run.
+    bool SetModelAsWritten(bool AsWritten);
+    // Whether every mend of the model is off.
+    bool ModelAsWritten() const;
 
     // The control buttons by caption, in the order of the window.
     static const std::vector<TButtonSpec>& Buttons();
@@ -268,6 +292,8 @@ private:
     void DriverTurn(double dt);
     void SpeedCommands();
     void ShowTick(double dt);
+    // The force of a coupler [N] that the display and the log show.
+    double ShownCouplerForce(int Vehicle, int Coupler) const;
     void ShowDriverTargets();  // Label42, Label43
     void ShowDriverOrders();   // Label46, Label47
     void WriteLogLine();
@@ -278,8 +304,13 @@ private:
     void WarnUnstableCoupling(int n);
     void NoteEvents(std::vector<TBenchEvent> NewEvents);
 
+    // A control of the locomotive that did nothing: the note saying why.
+    void ExplainRefusal(const char* Caption, std::string Why);
+    void Note(const std::string& Text);
+
     TMessageSink Sink;
     TEventSink EventSink;
+    TNoteSink NoteSink;
     mutable std::array<TWidgetState, WidgetCount> Widgets;
     mutable std::array<TPendingText, WidgetCount> Pending{};
     // The last line of log.dat, kept so that a column whose value has not

@@ -70,6 +70,10 @@ public:
 
     // Where input/output errors of the log are reported.
     TMessageSink MessageSink;
+    // Where the driver says what it does about trouble it cannot drive
+    // through (a protection trip, giving up after repeated trips); may be
+    // empty.
+    TMessageSink NoteSink;
 
     // -- set-up and log --
     void Init(const TLocation& LocInitial, const TLocation& RotInitial, bool AI,
@@ -103,6 +107,21 @@ private:
     void Drive();
     // Counts one fuse reset or wheel slip and calms the driver down.
     void TroubleRule();
+    // After a protection trip (the main switch opened, the fuse tripped):
+    // true while the driver is busy getting the engine back (the handle to
+    // 0, the main switch closed again once its rest time allows), or stands
+    // after too many trips; the driving rules that take power then wait.
+    bool RecoverFromTrip();
+    void Note(const std::string& Text);
+
+    // Trips are counted within this window of driving time.
+    static constexpr double TripWindow = 60.0;  // s
+    static constexpr std::size_t TripsToStand = 3;
+    double DrivingTime = 0.0;          // s, ticks while driving
+    std::array<double, TripsToStand> TripTimes{};  // the latest trips, oldest first
+    std::size_t Trips = 0;             // trips noted so far
+    bool Recovering = false;           // a trip is being dealt with
+    bool StandsAfterTrips = false;     // gave up: stands with the handle at 0
 
     bool LogBroken = false;  // the log failed and is no longer written
 

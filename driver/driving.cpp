@@ -90,6 +90,7 @@ bool TController::DriveStep(double dt)
 {
     if (!LogStep(dt)) return false;
     if (!AutoDriveOn || Vehicle == nullptr) return false;
+    DrivingTime += dt;
     if (ReactionTimer <= ReactionTime) {
         ReactionTimer += dt;
         return true;
@@ -182,6 +183,10 @@ void TController::Drive()
         }
         ReactionTimer = 0.0;
 
+        // A protection that tripped: the engine is got back before the
+        // driver takes power again (the main switch closed first: the fuse
+        // resets only with it closed).
+        const bool Recovering = RecoverFromTrip();
         // A blown fuse: run the controllers down, then reset it.
         if (V.EngineType == ElectricSeriesMotor && V.FuseFlag) {
             if (!V.ScndCtrlDown(1) && !V.MainCtrlDown(2) && !V.MainCtrlDown(1) && V.ResetFuse())
@@ -205,7 +210,8 @@ void TController::Drive()
         const bool WantMore = (Vel < 0.7 * Vd - 2.0 || (Vel < 0.94 * Vd - 1.0 && AbsAccS < 0.0)) &&
                               ((Ad > 0.0 && AbsAccS < Ad) ||
                                (Ad <= 0.0 && AbsAccS < Ad * 3.0 / (BrakeDelay / 10.0 + 1.0)));
-        if (WantMore) {
+        // No power is taken while the engine is got back.
+        if (WantMore && !Recovering) {
             if ((V.EngineType == Dumb || V.EngineType == ElectricSeriesMotor) && !V.FuseFlag) {
                 // While the motors start or the brakes release, wait.
                 auto Busy = [&V] {
@@ -215,7 +221,7 @@ void TController::Drive()
                     !Busy() && !V.MainCtrlUp(1))
                     V.ScndCtrlUp(1);
             }
-        } else if (Vel < 0.85 * Vd && V.EngineType == ElectricSeriesMotor &&
+        } else if (!Recovering && Vel < 0.85 * Vd && V.EngineType == ElectricSeriesMotor &&
                    V.RList[V.MainCtrlPos].Resistance > 0.0 && !V.StartDelayFlag &&
                    V.MotorCurrent < V.Imax && V.BrakePress < 0.01 * V.MaxBP) {
             V.MainCtrlUp(1);  // do not linger on starting positions

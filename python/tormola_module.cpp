@@ -203,7 +203,8 @@ private:
 
 class PyBench {
 public:
-    PyBench(const py::object& Workdir, py::object OnMessage) : OnMessage(std::move(OnMessage))
+    PyBench(const py::object& Workdir, py::object OnMessage, bool AsWritten)
+        : OnMessage(std::move(OnMessage))
     {
         if (OpenBench != nullptr && OpenBench->Lock->Owner == ::getpid())
             RaiseError("a Bench is already open in this process (workdir " +
@@ -226,6 +227,9 @@ public:
             RaiseOsError(Error);
         }
         OpenBench = this;
+        // Before any vehicle is loaded: the whole train runs the model as
+        // first written.
+        if (AsWritten) Session->Bench().SetModelAsWritten(true);
         try {
             Deliver();
         } catch (...) {
@@ -598,6 +602,11 @@ public:
         RequireOwner();
         return Session->Closed();
     }
+    bool AsWritten() const
+    {
+        RequireOwner();
+        return Session->Bench().ModelAsWritten();
+    }
     py::object MessageCallback() const { return OnMessage; }
     void SetMessageCallback(py::object Callback) { OnMessage = std::move(Callback); }
 
@@ -809,9 +818,12 @@ PYBIND11_MODULE(tormola, m)
         "on_message(kind, text), when set, receives what the bench says: 'message' for a\n"
         "text of a message box, 'event' for a physical event (see events()), 'note' for\n"
         "a note of the console (a failed Load, a refused line of a script); without it\n"
-        "each goes to warnings as a tormola.BenchWarning.")
-        .def(py::init<const py::object&, py::object>(), py::arg("workdir") = ".",
-             py::arg("on_message") = py::none())
+        "each goes to warnings as a tormola.BenchWarning.\n\n"
+        "as_written=True runs the model exactly as first written: every mend of the\n"
+        "bench off, as the console's `model as-written` (README: \"Where the bench\n"
+        "differs from the model as first written\").")
+        .def(py::init<const py::object&, py::object, bool>(), py::arg("workdir") = ".",
+             py::arg("on_message") = py::none(), py::arg("as_written") = false)
         .def("edit1", &PyBench::Edit1, py::arg("text"),
              "Sets the coupling type box to text (1 mechanical, 2 brake pipe, 4 control line).")
         .def("load", &PyBench::Load, py::arg("path") = py::none(),
@@ -877,6 +889,9 @@ PYBIND11_MODULE(tormola, m)
         .def("__exit__", [](PyBench& B, const py::args&) { B.Close(); })
         .def_property_readonly("workdir", &PyBench::Workdir)
         .def_property_readonly("closed", &PyBench::Closed)
+        .def_property_readonly(
+            "as_written", [](const PyBench& B) { return B.AsWritten(); },
+            "True when every mend of the model is off (the model as first written).")
         .def_property("on_message", &PyBench::MessageCallback, &PyBench::SetMessageCallback)
         .def("__repr__", &PyBench::Repr);
 

@@ -339,6 +339,18 @@ TEST_F(LoadingTest, APostedLoadIsTimedFromItsArrival)
     EXPECT_EQ(V.Load, 0);
 }
 
+
+TEST_F(LoadingTest, AsFirstWrittenAPostedLoadTakesTheTimeItWaited)
+{
+    // PostedCommandRestartsLoadTimer off: the minute before the command
+    // counts, and a minute's worth is loaded at once.
+    V.Mends.PostedCommandRestartsLoadTimer = false;
+    V.LoadTimer = 60;
+    V.PostCommand("Load=Coal", 25, 100, TLocation{});
+    EXPECT_TRUE(V.RunPendingCommand());
+    EXPECT_EQ(V.Load, 600);  // ten units a second for 60 s, well beyond MaxLoad
+}
+
 TEST_F(LoadingTest, LoadChanges)
 {
     struct Case {

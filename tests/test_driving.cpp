@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ai_driver.h"
 #include "mover.h"
@@ -847,6 +848,93 @@ TEST(Fuse, DriverCalmsDownAfterTheFifthReset)
         EXPECT_EQ(B.Driver.Temper, Reset < 5 ? 1 : 0);
         // The style of a reaction is chosen before its fuse reset.
         EXPECT_EQ(B.Driver.AccPreferred, Reset <= 5 ? 0.9 : 0.5);
+    }
+}
+
+// A protection has opened the main switch with the handle up: the driver
+// brings the handle back, closes the switch once its rest time is over and
+// takes power again, saying so. As first written it took power that never
+// came and stood with the handle up, silently.
+TEST(TripRecovery, HandleBackThenTheMainSwitchClosesAgainAndTheDriverDrivesOn)
+{
+    for (const bool Mended : {true, false}) {
+        SCOPED_TRACE(Mended ? "mended" : "as first written");
+        DrivingBench B;
+        TMoverParameters& V = B.Vehicle;
+        if (!Mended) V.Mends = TModelMends::AsWritten();
+        std::vector<std::string> Notes;
+        B.Driver.NoteSink = [&Notes](const std::string& Text) { Notes.push_back(Text); };
+        V.Reverser = 1;
+        V.Mains = false;
+        V.MainsTimer = 0.0;  // just opened
+        V.ScndCtrlPos = 1;
+        V.MainCtrlPos = 3;
+        B.Driver.PutOrder(Obey_train);
+        B.Driver.SetVelocity(60.0, -1.0);
+
+        for (int Reaction = 0; Reaction < 4; ++Reaction) B.React();
+        if (!Mended) {
+            EXPECT_FALSE(V.Mains);
+            EXPECT_GT(V.MainCtrlPos, 3);
+            EXPECT_TRUE(Notes.empty());
+            continue;
+        }
+        // One control a reaction, the switch resting meanwhile.
+        EXPECT_EQ(V.ScndCtrlPos, 0);
+        EXPECT_EQ(V.MainCtrlPos, 0);
+        EXPECT_FALSE(V.Mains);
+        V.MainsTimer = V.SCDelay + 0.1;
+        B.React();
+        EXPECT_TRUE(V.Mains);
+        B.React();
+        EXPECT_EQ(V.MainCtrlPos, 1);  // power again
+        const std::vector<std::string> Said = {
+            "driver: the main switch is open; bringing the handle back to 0, then closing the "
+            "main switch again",
+            "driver: main switch closed again", "driver: the engine is back; driving on"};
+        EXPECT_EQ(Notes, Said);
+    }
+}
+
+// Three trips of the main switch within a minute of driving: the driver
+// stands with the handle at 0 and says why; trips further apart, and blown
+// fuses, are each recovered from.
+TEST(TripRecovery, ThreeTripsWithinAMinuteMakeTheDriverStand)
+{
+    struct Case {
+        double GapSeconds;
+        bool Fuse;  // the fuse blows instead of the main switch opening
+        bool Stands;
+    };
+    for (const Case& C : {Case{20.0, false, true}, Case{35.0, false, false},
+                          Case{20.0, true, false}}) {
+        SCOPED_TRACE(testing::Message() << C.GapSeconds << (C.Fuse ? " fuse" : " main switch"));
+        DrivingBench B;
+        TMoverParameters& V = B.Vehicle;
+        std::vector<std::string> Notes;
+        B.Driver.NoteSink = [&Notes](const std::string& Text) { Notes.push_back(Text); };
+        V.Reverser = 1;
+        V.Mains = true;
+        B.Driver.PutOrder(Obey_train);
+        B.Driver.SetVelocity(60.0, -1.0);
+        for (int Trip = 1; Trip <= 3; ++Trip) {
+            // Driving time passes without a reaction.
+            for (double t = 0.0; t < C.GapSeconds; t += dt) {
+                B.Driver.ReactionTimer = 0.0;
+                B.Driver.DriveStep(dt);
+            }
+            (C.Fuse ? V.FuseFlag : V.Mains) = C.Fuse;
+            V.MainsTimer = V.SCDelay + 0.1;
+            V.MainCtrlPos = 4;
+            for (int Reaction = 0; Reaction < 5; ++Reaction) B.React();
+        }
+        EXPECT_EQ(V.MainCtrlPos > 0, !C.Stands);
+        EXPECT_EQ(V.Mains, !C.Stands);
+        ASSERT_FALSE(Notes.empty());
+        EXPECT_EQ(Notes.back().find("3 protection trips within 40 s: standing with the handle at 0") !=
+                      std::string::npos,
+                  C.Stands)
+            << Notes.back();
     }
 }
 

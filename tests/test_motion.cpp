@@ -566,6 +566,24 @@ TEST(Slip, SpinningWheelsAreBrakedByTheSlidingForce)
     }
 }
 
+
+TEST(Slip, AsFirstWrittenTheSlidingForceLacksItsGravity)
+{
+    // SlipRailForceWithGravity off: the wheel is turned back by
+    // Adhesion*Mass/2, some ten times too weakly.
+    TMoverParameters V = NewDumbEngine(80000.0);
+    V.Mends.SlipRailForceWithGravity = false;
+    V.Mass = 10000.0;
+    V.Velocity = 5.0;
+    V.SlipFlag = true;
+    const double Revs0 = 5.0 / std::numbers::pi + 0.5;
+    V.WheelRevs = Revs0;
+    V.StepForces(dt);
+    ASSERT_TRUE(V.SlipFlag);
+    const double F = V.TractionForce / 4 - V.Adhesion(0.15) * 10000.0 / 2.0;
+    EXPECT_NEAR(V.WheelRevs, Revs0 + F * 1.0 / (2.0 * 1.0) * dt, 1e-9);
+}
+
 TEST(Slip, WheelsCatchTheRailWhenTheirSurfaceSpeedCrossesTheTrains)
 {
     // An unpowered, unbraked wheel set slipping at 5 m/s: the rail's sliding
@@ -593,6 +611,23 @@ TEST(Slip, WheelsCatchTheRailWhenTheirSurfaceSpeedCrossesTheTrains)
         EXPECT_FALSE(V.SlipFlag);
         EXPECT_DOUBLE_EQ(V.WheelRevs, Rolling);
     }
+}
+
+
+TEST(Slip, AsFirstWrittenAWheelThatCrossesTheRollingSpeedKeepsSlipping)
+{
+    // SlipCatchesOnCrossing off: only landing within 0.1 rev/s of the
+    // rolling speed ends the slip, and the wheel swings across it.
+    TMoverParameters V = NewWagon();
+    V.Mends.SlipCatchesOnCrossing = false;
+    V.AIM = 50.0;
+    V.Velocity = 5.0;
+    V.SlipFlag = true;
+    const double Rolling = 5.0 / std::numbers::pi;
+    V.WheelRevs = Rolling + 1.0;
+    for (int Step = 0; Step < 2; ++Step) V.StepForces(dt);
+    EXPECT_TRUE(V.SlipFlag);
+    EXPECT_GT(std::fabs(V.WheelRevs - Rolling), 0.1);
 }
 
 TEST(Slip, ALightLocomotiveStartedTooHardSlipsWithinBoundsAndCatchesTheRail)
@@ -673,6 +708,31 @@ TEST(Slip, OnsetDirectionDoesNotDependOnRounding)
     }
 }
 
+
+TEST(Slip, AsFirstWrittenTheOnsetDirectionFollowsTheRounding)
+{
+    // SlipDirectionDeadBand off: the rounding residue of 0.11 and 0.21 m/s
+    // picks a side and adds or takes half the sliding force; at 0.01 m/s
+    // there is none.
+    struct Case {
+        double Velocity;
+        bool Driven;  // by the force per axle alone
+    };
+    for (const Case& C : {Case{0.01, true}, Case{0.11, false}, Case{0.21, false}}) {
+        SCOPED_TRACE(C.Velocity);
+        TMoverParameters V = NewDumbEngine(80000.0);
+        V.Mends.SlipDirectionDeadBand = false;
+        V.Mass = 10000.0;
+        V.WheelDiameter = 1.25;
+        V.Velocity = C.Velocity;
+        V.StepForces(dt);
+        ASSERT_TRUE(V.SlipFlag);
+        const double Rolling = C.Velocity / (std::numbers::pi * 1.25);
+        const double e = V.TractionForce / 4 * 1.25 / (2.0 * V.AIM);
+        EXPECT_EQ(std::fabs(V.WheelRevs - (Rolling + e * dt)) < 1e-9, C.Driven);
+    }
+}
+
 TEST(FloatingPoint, ProductsAreRoundedBeforeTheyAreAdded)
 {
     // (1 + 2^-30)(1 - 2^-30) = 1 - 2^-60 rounds to 1; a fused multiply-add
@@ -734,6 +794,23 @@ TEST(StepMotion, StandingWagonLoadsUpAndFinishesTheCommand)
     // Ten units a second: 40 units take about four seconds of 20 ms steps.
     EXPECT_GT(Ticks, 190);
     EXPECT_LT(Ticks, 260);
+}
+
+
+TEST(StepMotion, AsFirstWrittenNothingAdvancesTheLoadTimer)
+{
+    // LoadTimerAdvances off: the motion step leaves the timer at 0, and the
+    // wagon never loads.
+    TMoverParameters V = NewWagon();
+    V.Mends.LoadTimerAdvances = false;
+    V.MaxLoad = 40;
+    V.LoadAccepted = "coal";
+    V.LoadSpeed = 10.0;
+    V.PostCommand("Load=coal", 100.0, 10.0, V.Loc);
+    for (int Ticks = 0; Ticks < 500; ++Ticks) Tick({&V});
+    EXPECT_EQ(V.LoadTimer, 0.0);
+    EXPECT_EQ(V.Load, 0);
+    EXPECT_EQ(V.PendingCommand.Command, "Load=coal");
 }
 
 TEST(StepMotion, SandRunsOutAndSandingStops)

@@ -135,6 +135,26 @@ TEST(SeriesMotorPower, PowerIsBranchVoltageTimesBranchCurrentTimesBranches)
     }
 }
 
+
+TEST(SeriesMotorPower, AsFirstWrittenTheSeriesMotorsCountTwice)
+{
+    // MotorPowerOfBranches off: U * I * nb * ns, the power overstated ns
+    // times; the current is the same.
+    TMoverParameters Mended = SeriesMotorVehicle();
+    TMoverParameters AsWritten = SeriesMotorVehicle();
+    AsWritten.Mends.MotorPowerOfBranches = false;
+    for (TMoverParameters* V : {&Mended, &AsWritten}) {
+        V->EnginePowerSource.MaxVoltage = 2800.0;
+        V->MainCtrlActualPos = 3;
+        V->MotorVoltage = 3000.0;
+        V->Reverser = 1;
+        V->CalcTractionForce(0.02);
+    }
+    ASSERT_GT(Mended.MotorPower, 0.0);
+    EXPECT_EQ(AsWritten.MotorCurrent, Mended.MotorCurrent);
+    EXPECT_DOUBLE_EQ(AsWritten.MotorPower, Mended.MotorPower * Mended.RList[3].SeriesMotors);
+}
+
 TEST(SeriesMotorTraction, ForceFollowsMomentGearAndWheels)
 {
     TMoverParameters V = SeriesMotorVehicle();

@@ -219,8 +219,9 @@ void TMoverParameters::PostCommand(std::string_view Command, double Value1, doub
     PendingCommand.Value2 = Value2;
     PendingCommand.Location = Location;
     // A load change is timed from the moment its command arrives, not from
-    // whenever the previous one ended.
-    LoadTimer = 0.0;
+    // whenever the previous one ended (as first written, a posted command
+    // left the timer running).
+    if (Mends.PostedCommandRestartsLoadTimer) LoadTimer = 0.0;
 }
 
 bool TMoverParameters::SetCommand(const std::string& Command, double Value1, double Value2)

@@ -22,6 +22,10 @@ struct TModelMends {
     bool SlipDirectionDeadBand = true;
 
     // -- electric traction and supply --
+    // The power of the motors is that of their branches: the voltage of a
+    // branch times the branch current times the branches, without counting
+    // the series motors of a branch a second time.
+    bool MotorPowerOfBranches = true;
     // The motor current and the line voltage are those of the same tick.
     bool SameTickCurrent = true;
     // The line drop comes from the whole current drawn, through the supply's
@@ -30,6 +34,17 @@ struct TModelMends {
     // The automatic relay waits while the motors take no current for a cause
     // other than the resistance, and while the wheels slip.
     bool RelayWaitsForCurrent = true;
+
+    // -- loading and the couplers shown --
+    // The motion step advances the load timer, so that loading and
+    // unloading make progress with the time that passes.
+    bool LoadTimerAdvances = true;
+    // A command posted into a vehicle restarts its load timer: a load
+    // change is timed from the moment its command arrives.
+    bool PostedCommandRestartsLoadTimer = true;
+    // The display and the bench log show the coupler forces of the tick's
+    // force pass, which the motion step then clears.
+    bool CouplerForceOfTheForcePass = true;
 
     // -- the automatic driver --
     // After a protection trip the driver brings the handle back, closes the
@@ -43,18 +58,35 @@ struct TModelMends {
     bool FastBrakePipe = true;
 
     // Every mend off: the model exactly as first written.
-    static constexpr TModelMends AsWritten()
-    {
-        TModelMends Off;
-        Off.SlipRailForceWithGravity = false;
-        Off.SlipCatchesOnCrossing = false;
-        Off.SlipDirectionDeadBand = false;
-        Off.SameTickCurrent = false;
-        Off.WholeCurrentDrop = false;
-        Off.RelayWaitsForCurrent = false;
-        Off.DriverRecovers = false;
-        Off.ChargedAtStart = false;
-        Off.FastBrakePipe = false;
-        return Off;
-    }
+    static constexpr TModelMends AsWritten();
 };
+
+// Every mend by the name the README and the tests give it. A mend that is
+// missing here would stay on under "model as-written"; the tests check that
+// the record holds nothing else.
+struct TModelMendSpec {
+    const char* Name;
+    bool TModelMends::*Field;
+};
+inline constexpr TModelMendSpec ModelMendSpecs[] = {
+    {"SlipRailForceWithGravity", &TModelMends::SlipRailForceWithGravity},
+    {"SlipCatchesOnCrossing", &TModelMends::SlipCatchesOnCrossing},
+    {"SlipDirectionDeadBand", &TModelMends::SlipDirectionDeadBand},
+    {"MotorPowerOfBranches", &TModelMends::MotorPowerOfBranches},
+    {"SameTickCurrent", &TModelMends::SameTickCurrent},
+    {"WholeCurrentDrop", &TModelMends::WholeCurrentDrop},
+    {"RelayWaitsForCurrent", &TModelMends::RelayWaitsForCurrent},
+    {"LoadTimerAdvances", &TModelMends::LoadTimerAdvances},
+    {"PostedCommandRestartsLoadTimer", &TModelMends::PostedCommandRestartsLoadTimer},
+    {"CouplerForceOfTheForcePass", &TModelMends::CouplerForceOfTheForcePass},
+    {"DriverRecovers", &TModelMends::DriverRecovers},
+    {"ChargedAtStart", &TModelMends::ChargedAtStart},
+    {"FastBrakePipe", &TModelMends::FastBrakePipe},
+};
+
+constexpr TModelMends TModelMends::AsWritten()
+{
+    TModelMends Off;
+    for (const TModelMendSpec& Mend : ModelMendSpecs) Off.*Mend.Field = false;
+    return Off;
+}

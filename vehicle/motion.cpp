@@ -15,10 +15,12 @@ namespace {
 constexpr double SurfaceSpeedDeadBand = 1e-9;  // m/s
 
 // Which side of the vehicle's speed the wheel's surface speed is on at Revs:
-// +1 faster (spinning), -1 slower (sliding), 0 rolling.
+// +1 faster (spinning), -1 slower (sliding), 0 rolling. As first written any
+// difference, rounding included, chose a side.
 int SurfaceSpeedSide(const TMoverParameters& V, double Revs)
 {
     const double Difference = Pi * Revs * V.WheelDiameter - V.Velocity;
+    if (!V.Mends.SlipDirectionDeadBand) return SignOf(Difference);
     return std::fabs(Difference) < SurfaceSpeedDeadBand ? 0 : SignOf(Difference);
 }
 
@@ -92,10 +94,11 @@ double TMoverParameters::WheelRevolutions()
     // The wheels have caught the rail again once they turn at rolling speed,
     // or once their surface speed has reached or crossed the vehicle's speed
     // since the slip step: with a 20 ms step a wheel can pass through the
-    // rolling speed without ever landing near it.
-    if (SlipFlag && (std::fabs(n - WheelRevs) < 0.1 ||
-                     (SlipDirection != 0 && SurfaceSpeedSide(*this, WheelRevs) != SlipDirection)))
-        SlipFlag = false;
+    // rolling speed without ever landing near it. As first written only the
+    // first held.
+    const bool Crossed = Mends.SlipCatchesOnCrossing && SlipDirection != 0 &&
+                         SurfaceSpeedSide(*this, WheelRevs) != SlipDirection;
+    if (SlipFlag && (std::fabs(n - WheelRevs) < 0.1 || Crossed)) SlipFlag = false;
     return SlipFlag ? WheelRevs : n;
 }
 
@@ -170,9 +173,12 @@ void TMoverParameters::StepForces(double dt)
         // Force on one axle; a vehicle without axles has no wheel to drive.
         const double a = NAxles > 0 ? (Drive - SignOf(Velocity) * Brake) / NAxles : 0.0;
         // The rail brakes a spinning wheel (and drives a sliding one) with the
-        // same sliding force it takes from the wheel.
+        // same sliding force it takes from the wheel; as first written that
+        // force lacked its 9.81.
         const int s = SurfaceSpeedSide(*this, WheelRevs);
-        WheelRevs = WheelSpinStep(a - s * Adh * Mass * g / 2.0, dt, WheelRevs);
+        const double RailForce = Mends.SlipRailForceWithGravity ? Adh * Mass * g / 2.0
+                                                                : Adh * Mass / 2.0;
+        WheelRevs = WheelSpinStep(a - s * RailForce, dt, WheelRevs);
         // The side the slip is on: the side it was driven from, or, on the
         // tick it starts at rolling speed, the side the wheel went to.
         SlipDirection = static_cast<std::int8_t>(s != 0 ? s : SurfaceSpeedSide(*this, WheelRevs));
@@ -294,8 +300,9 @@ double TMoverParameters::StepMotion(const TTrackGeometry& Geometry,
     Odometer += StepDistance / 1000.0;
     StepDistance = 0.0;
 
-    // Loading and unloading go on with the time that passes.
-    LoadTimer += dt;
+    // Loading and unloading go on with the time that passes; as first
+    // written nothing advanced the timer, and no load ever changed.
+    if (Mends.LoadTimerAdvances) LoadTimer += dt;
     // Most slots are empty most of the time; that needs no call.
     if (!PendingCommand.Command.empty()) RunPendingCommand();
 

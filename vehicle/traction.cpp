@@ -93,8 +93,10 @@ double TMoverParameters::CalcMotorCurrent(double n, double U)
 
     MotorCurrent = I;
     // U is the voltage across one branch of ns motors and I the branch
-    // current, so the power drawn is that of nb branches.
-    MotorPower = std::fabs(I) * nb * std::fabs(U);
+    // current, so the power drawn is that of nb branches. As first written
+    // the series motors were counted once more (ns times the power drawn).
+    MotorPower = Mends.MotorPowerOfBranches ? std::fabs(I) * nb * std::fabs(U)
+                                            : std::fabs(I) * nb * ns * std::fabs(U);
 
     if (std::fabs(I) > 0) {
         if (RandomChance(std::fabs(n), 1.1 * nmax, 0.01)) OpenMainsOnFault(*this);

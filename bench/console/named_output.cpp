@@ -103,6 +103,8 @@ const std::vector<TScriptRunner::THelpLine>& TScriptRunner::HelpLines()
          "presses Load with FILE chosen; without FILE the dialog keeps its last file"},
         {"track SETTING VALUE",
          "before start: voltage V, gradient per mille, gauge m, friction, speedlimit km/h"},
+        {"model as-written",
+         "before start: the model exactly as first written, every mend of the bench off"},
         {"start", "presses Start"},
         {"press CAPTION [N]",
          "presses a button (N times): N+ N- S+ S- A+ A- Mains F B+ B- BA+ BA- Luz ASB Sand V=30 AI"},

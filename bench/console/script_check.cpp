@@ -149,6 +149,7 @@ const TLineForm LineForms[] = {
          return A.size() > 1 ? std::string("quantities takes at most one PATTERN") : std::string();
      }},
     {"track", TrackError},
+    {"model", ModelError},
     {"result",
      [](const TArgs& A) {
          TResultWords Words;

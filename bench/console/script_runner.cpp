@@ -62,6 +62,7 @@ const TScriptRunner::TVerb TScriptRunner::Verbs[] = {
     {"forces", &TScriptRunner::Forces},       {"echo", &TScriptRunner::Echo},
     {"help", &TScriptRunner::Help},           {"quantities", &TScriptRunner::Quantities},
     {"track", &TScriptRunner::Track},         {"result", &TScriptRunner::Result},
+    {"model", &TScriptRunner::Model},
 };
 
 bool TScriptRunner::KnowsVerb(const std::string& Verb)
@@ -84,6 +85,8 @@ TScriptRunner::TScriptRunner(TForm1& Bench, TAnalysis& Analysis, std::ostream& O
 {
     // Physical events are noted as they happen, at the line that ran the tick.
     Bench.SetEventSink([this](const TBenchEvent& Event) { Note(CurrentLine, Event.Text()); });
+    // So are the bench's notes on the controls and the driver.
+    Bench.SetNoteSink([this](const std::string& Text) { Note(CurrentLine, Text); });
 }
 
 void TScriptRunner::StartUp()
@@ -239,8 +242,17 @@ bool TScriptRunner::Press(const TDirective& D)
     for (const TButtonSpec& Button : TForm1::Buttons()) {
         if (D.Args[0] != Button.Caption) continue;
         // The buttons stay enabled until Close, which no press reaches.
-        if (Usable(D, Button.ControlName, Button.Caption))
-            for (std::uint64_t I = 0; I < Count; ++I) (Bench.*Button.Handler)();
+        if (!Usable(D, Button.ControlName, Button.Caption)) return true;
+        // The repeats stop at the first press that does nothing: the next
+        // would find the same state. Only a first press that does nothing
+        // is noted; the repeats of "press N- 40" end quietly at 0.
+        for (std::uint64_t I = 0; I < Count; ++I) {
+            const std::uint64_t Before = Bench.Refusals;
+            Bench.QuietRefusals = I > 0;
+            (Bench.*Button.Handler)();
+            Bench.QuietRefusals = false;
+            if (Bench.Refusals != Before) break;
+        }
         return true;
     }
     return Fail(D, "no button with the caption \"" + D.Args[0] + "\"");

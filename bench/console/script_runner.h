@@ -22,6 +22,8 @@ std::string NameError(const std::string& Name);
 std::string EchoError(const std::string& Text);
 // The words of `track SETTING VALUE`.
 std::string TrackError(const std::vector<std::string>& Args);
+// The words of `model as-written`.
+std::string ModelError(const std::vector<std::string>& Args);
 
 // One directive line, split: the verb, the text after the single blank that
 // follows it (verbatim, for edit1 and load), and the blank-separated words
@@ -135,6 +137,8 @@ private:
     bool Help(const TDirective& D);
     bool Quantities(const TDirective& D);
     bool Track(const TDirective& D);
+    // model_directive.cpp
+    bool Model(const TDirective& D);
     // The text of a name of show or echo (a display field, or a quantity of
     // the registry, "0.SpeedKmh", with its unit); Decimals < 0: six
     // significant digits. The name is known (NameError is empty).

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -362,6 +363,18 @@ QWidget* TBenchWindow::BuildControlsGroup()
                     : "actual position of the main relay (MCAP)");
             Grid->addWidget(Extra, Row, 5);
         }
+        if (R.Extra == TWidgetId::Label20) {
+            // Beside the main relay: shown while the start interlock holds it.
+            Interlock = new QLabel(Group);
+            Interlock->setObjectName("StartInterlock");
+            Interlock->setTextFormat(Qt::PlainText);
+            Interlock->setStyleSheet("QLabel { color: #b00000; font-weight: bold; }");
+            QSizePolicy KeepSpace = Interlock->sizePolicy();
+            KeepSpace.setRetainSizeWhenHidden(true);
+            Interlock->setSizePolicy(KeepSpace);
+            Interlock->hide();
+            Grid->addWidget(Interlock, Row, 6);
+        }
         ++Row;
     }
     // main switch and fuse
@@ -555,9 +568,14 @@ void TBenchWindow::BuildWidgets()
     StatusRate->setObjectName("StatusRate");
     StatusLogs->setObjectName("StatusLogs");
     StatusScript->setObjectName("StatusScript");
+    StatusModel = new QLabel(this);
+    StatusModel->setObjectName("StatusModel");
+    StatusModel->setToolTip("Every mend of the model is off (Run > Model as first written)");
+    StatusModel->hide();
     statusBar()->addWidget(StatusTime);
     statusBar()->addWidget(StatusRate);
     statusBar()->addWidget(StatusScript, 1);
+    statusBar()->addPermanentWidget(StatusModel);
     statusBar()->addPermanentWidget(StatusLogs);
     SpeedBox = new QComboBox(this);
     SpeedBox->setObjectName("SpeedBox");
@@ -594,6 +612,16 @@ void TBenchWindow::BuildMenus()
 
     QMenu* RunMenu = menuBar()->addMenu("&Run");
     TrackAction = RunMenu->addAction("&Track settings...", this, [this] { ShowTrackSettings(); });
+    AsWritten = RunMenu->addAction("&Model as first written");
+    AsWritten->setObjectName("ModelAsWritten");
+    AsWritten->setCheckable(true);
+    connect(AsWritten, &QAction::toggled, this, [this](bool On) {
+        // The check mark follows the bench: refused once Start fixed the run.
+        if (Run->Form.ModelAsWritten() != On) Run->Form.SetModelAsWritten(On);
+        AfterEvent();
+    });
+    AsWritten->setToolTip(
+        "Runs the model exactly as first written: every mend of the bench off (until Start)");
     RunMenu->addAction("&Start", Key(TWidgetId::BStart), this, Press(TWidgetId::BStart));
     QAction* RerunAction = RunMenu->addAction("&Rerun", QKeySequence("F5"), this,
                                               [this] { Rerun(); });
@@ -857,6 +885,18 @@ void TBenchWindow::AfterEvent()
     const bool TrackOpen = !Run->Form.Closed && !Run->Form.Running();
     TrackAction->setEnabled(TrackOpen);
     TrackDialog->setEnabled(TrackOpen);
+    // So is the model as first written; a script may have set it too.
+    const bool AsWrittenOn = Run->Form.ModelAsWritten();
+    AsWritten->setEnabled(TrackOpen);
+    if (AsWritten->isChecked() != AsWrittenOn) {
+        const QSignalBlocker Quiet(AsWritten);
+        AsWritten->setChecked(AsWrittenOn);
+    }
+    if (StatusModel->isVisibleTo(this) != AsWrittenOn) {
+        StatusModel->setText("model as first written");
+        StatusModel->setVisible(AsWrittenOn);
+    }
+    ShowStartInterlock();
     SyncTimer();
     if (Run->Form.Closed && isVisible()) {
         // "Close" closes the window, which ends the program.
@@ -927,6 +967,15 @@ void TBenchWindow::CopyDisplay()
                            : Form.Train.BrakesReleased()            ? QString("brakes released")
                                                                     : QString("brakes applied");
     if (TrainBrakes != nullptr && TrainBrakes->text() != Brakes) TrainBrakes->setText(Brakes);
+}
+
+void TBenchWindow::ShowStartInterlock()
+{
+    const std::string Text = Run->Form.StartInterlockText();
+    if (Text.empty() == Interlock->isHidden()) return;
+    Interlock->setText("start interlock: N- to 1");
+    Interlock->setToolTip(QString::fromStdString(Text));
+    Interlock->setVisible(!Text.empty());
 }
 
 void TBenchWindow::UpdateStatus()

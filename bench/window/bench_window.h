@@ -89,6 +89,9 @@ public:
     TEventList* EventList() const { return EventDock; }
     // "Track settings", offered until Start; the action opens the dialog.
     QAction* TrackSettingsAction() const { return TrackAction; }
+    // "Model as first written", offered until Start: every mend of the model
+    // off; shown in the status bar while on.
+    QAction* AsWrittenAction() const { return AsWritten; }
     TTrackDialog* TrackSettings() const { return TrackDialog; }
 
     // Plays the lines of a console script; Name is shown in the status bar.
@@ -181,6 +184,7 @@ private:
     void ShowMessage(const std::string& Text);
     void SyncTimer();
     void UpdateStatus();
+    void ShowStartInterlock();
     void PressClose();
     void Quit();
     void Load();
@@ -227,6 +231,9 @@ private:
     TRunsView* RunsDock = nullptr;
     TTrackDialog* TrackDialog = nullptr;
     QAction* TrackAction = nullptr;
+    QAction* AsWritten = nullptr;
+    QLabel* StatusModel = nullptr;
+    QLabel* Interlock = nullptr;  // beside the relay: the start interlock holds it
     // The last-vehicle group's line on the train's brakes.
     QLabel* TrainBrakes = nullptr;
     QLabel* StatusTime = nullptr;

@@ -506,6 +506,31 @@ class MessagesAndWorkdir(TempDirs):
                 apply(bench, line)
         self.assertEqual(heard, [("event", text) for text in noted])
 
+    def test_a_control_that_does_nothing_warns_why(self):
+        with tormola.Bench(self.tmp) as bench:
+            bench.load(LOCO)
+            bench.start()
+            with self.assertWarns(tormola.BenchWarning) as warned:
+                bench.press("Mains")
+        self.assertTrue(str(warned.warning).startswith(
+            "Mains does nothing: the main switch rests 1.1 s (SCDelay=)"), str(warned.warning))
+
+    def test_as_written_runs_the_model_as_the_consoles_directive(self):
+        lines = [f"load {LOCO}", f"load {COACH}", "start", "tick 60", "press Mains", "press A+",
+                 "tick 60", "press N+", "tick 300"]
+        dirs = {name: self.dir(name) for name in ("console", "python", "mended")}
+        _, err = run_console(["model as-written"] + lines, dirs["console"])
+        self.assertEqual(err, [])
+        console = (dirs["console"] / "log.dat").read_bytes()
+        for name, as_written in (("python", True), ("mended", False)):
+            with tormola.Bench(dirs[name], as_written=as_written) as bench:
+                self.assertIs(bench.as_written, as_written)
+                for line in lines:
+                    apply(bench, line)
+            # Only the coupler force the log shows tells them apart here.
+            same = (dirs[name] / "log.dat").read_bytes() == console
+            self.assertEqual(same, as_written, name)
+
     def test_a_failed_load_is_noted_as_the_console_notes_it(self):
         missing = self.tmp / "Missing.chk"
         _, err = run_console([f"load {missing}"], self.dir("console"))

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
@@ -29,6 +30,7 @@ private slots:
     void aScriptEndingWithTheRunGoingOnReturnsToRealTime();
     void plotsTakeAnyQuantityOfTheRegistry();
     void closingByTheTitleBarCompletesTheLog();
+    void theModelAsWrittenAndTheControlNotesAreShown();
     void fieldsReadAsCaptionsUntilTheBenchWritesThem();
 };
 
@@ -372,6 +374,52 @@ void WindowWidgets::closingByTheTitleBarCompletesTheLog()
         QVERIFY(Log.endsWith("\r\n"));
         QVERIFY(Log.startsWith(" 2.00000000000000E-0002 "));
     }
+}
+
+void WindowWidgets::theModelAsWrittenAndTheControlNotesAreShown()
+{
+    TScratch Scratch;
+    TBenchWindow Window;
+    Window.show();
+    TDialogFiles Files{{Vehicle("ElectricLoco")}};
+    Window.SetOpenDialog(Files.Dialog());
+    QTest::mouseClick(Button(Window, "Button1"), Qt::LeftButton);
+    auto* StatusModel = Window.findChild<QLabel*>("StatusModel");
+    QVERIFY(!StatusModel->isVisibleTo(&Window));
+    // Run > Model as first written: every mend off, said in the status bar.
+    QAction* AsWritten = Window.AsWrittenAction();
+    QVERIFY(AsWritten->isEnabled());
+    AsWritten->trigger();
+    QVERIFY(Window.Bench().ModelAsWritten());
+    QVERIFY(!Window.Bench().Train.Vehicles[0]->Mends.DriverRecovers);
+    QVERIFY(StatusModel->isVisibleTo(&Window));
+    QCOMPARE(StatusModel->text(), QString("model as first written"));
+    QTest::mouseClick(Button(Window, "BStart"), Qt::LeftButton);
+    QVERIFY(!AsWritten->isEnabled());  // Start has fixed the run
+
+    // Mains in its rest time does nothing, and the status bar says why.
+    QTest::mouseClick(Button(Window, "BMains"), Qt::LeftButton);
+    QVERIFY2(Window.statusBar()->currentMessage().contains(
+                 "Mains does nothing: the main switch rests 1.1 s (SCDelay=)"),
+             qPrintable(Window.statusBar()->currentMessage()));
+    RunTicks(Window, 60);
+    QTest::mouseClick(Button(Window, "BMains"), Qt::LeftButton);
+    QTest::mouseClick(Button(Window, "Button9"), Qt::LeftButton);  // A+
+    RunTicks(Window, 60);
+    // Two notches within the starting delay: the interlock holds the relay,
+    // shown beside it until the controller is back on 1.
+    auto* Interlock = Window.findChild<QLabel*>("StartInterlock");
+    QTest::mouseClick(Button(Window, "Button3"), Qt::LeftButton);
+    RunTicks(Window, 5);
+    QVERIFY(!Interlock->isVisibleTo(&Window));
+    QTest::mouseClick(Button(Window, "Button3"), Qt::LeftButton);
+    RunTicks(Window, 5);
+    QVERIFY(Interlock->isVisibleTo(&Window));
+    QCOMPARE(Window.findChild<QLabel*>("Label20")->text(), QString("0"));
+    QTest::mouseClick(Button(Window, "Button4"), Qt::LeftButton);  // N-
+    RunTicks(Window, 5);
+    QVERIFY(!Interlock->isVisibleTo(&Window));
+    QCOMPARE(Window.findChild<QLabel*>("Label20")->text(), QString("1"));
 }
 
 void WindowWidgets::fieldsReadAsCaptionsUntilTheBenchWritesThem()
