@@ -20,6 +20,8 @@ void TForm1::SetUpDriver()
     Train.TrainParams = std::make_unique<TTrainParameters>();
     Train.TrainParams->Init(TrainName, TrainMaxSpeedKmh);
     Train.Driver = std::make_unique<TController>();
+    Train.Driver->LogEnabled = DriverLog;
+    Train.Driver->LogFolder = LogFolder;
     // Set before Init, which may already have to report on its log. The
     // driver reports only the input/output errors of its log.
     Train.Driver->MessageSink = [this](const std::string& Text) {
@@ -34,6 +36,12 @@ void TForm1::SetUpDriver()
         const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Train.TickTime());
         Note("t=" + std::string(Buffer, Result.ptr) + " s: " + Text);
     };
+}
+
+void TForm1::SetDriverLog(bool On)
+{
+    DriverLog = On;
+    if (Train.Driver) Train.Driver->LogEnabled = On;
 }
 
 void TForm1::Button14Click()

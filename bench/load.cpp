@@ -72,6 +72,7 @@ void TForm1::LoadVehicle(const TOpenDialog& OpenDialog)
     if (n >= 1) Train.Vehicles[n] = std::make_unique<TMoverParameters>();
     TMoverParameters& Vehicle = *Train.Vehicles[n];
     Vehicle.Mends = Mends;
+    Vehicle.Random = Train.Random;
 
     // The dialog's file name: the previous choice when it was cancelled.
     if (OpenDialog) {
@@ -86,7 +87,8 @@ void TForm1::LoadVehicle(const TOpenDialog& OpenDialog)
     const bool Read = Vehicle.LoadCharacteristics(Chosen.Directory);
     // A table number the reader could not read has no code of its own on
     // the display; its explanation goes to a message box.
-    if (!Read && ParseError == peBadTableNumber) Message(Vehicle.LoadDiagnostic.Message);
+    if (!Read && Vehicle.LoadDiagnostic.EndCode == peBadTableNumber)
+        Message(Vehicle.LoadDiagnostic.Message);
     LoadOK = Read && AcceptReadVehicle(Vehicle);
 
     if (LoadOK && Locomotive) {
@@ -111,7 +113,8 @@ void TForm1::LoadVehicle(const TOpenDialog& OpenDialog)
         if (Train.VehicleCount == MaxVehicles) WritableWidget(TWidgetId::Button1).Enabled = false;
         SetText(TWidgetId::Label49, "ilosc pojazdow " + std::to_string(Train.VehicleCount));
     } else {
-        SetText(TWidgetId::Label1, std::to_string(ParseError) + " " + std::to_string(LineNo));
+        SetText(TWidgetId::Label1, std::to_string(Vehicle.LoadDiagnostic.EndCode) + " " +
+                                       std::to_string(Vehicle.LoadDiagnostic.LinesRead));
         WritableWidget(TWidgetId::Button1).Enabled = false;
     }
 }

@@ -36,7 +36,7 @@ void TForm1::FormCreate()
 {
     WritableWidget(TWidgetId::Timer1).Enabled = false;
     // Without a log the bench still runs; the error is shown once.
-    const int Created = LogFile.Create(BenchLogName);
+    const int Created = LogFile.Create(InFolder(LogFolder, BenchLogName));
     LogUsable = Created == FileOk;
     if (!LogUsable) ReportLogError("create");
 

@@ -155,6 +155,14 @@ public:
     TModelMends Mends;
     // An input/output error of log.dat or of the driver's log was reported.
     bool LogFailed = false;
+    // The folder log.dat and the driver's log are written to; empty for the
+    // current directory. Set before FormCreate, which creates log.dat.
+    std::string LogFolder;
+    // The driver's log "<Name>.dat" is written from Start on (off by default).
+    bool DriverLogOn() const { return DriverLog; }
+    void SetDriverLog(bool On);
+    // "failures off": no random failure of the model fires.
+    void SetRandomFailures(bool On) { Train.Random->FailuresOff = !On; }
 
     // -- run state --
     // The timer runs: Start has fixed the train, and neither Close nor a
@@ -310,6 +318,7 @@ private:
 
     TMessageSink Sink;
     TEventSink EventSink;
+    bool DriverLog = false;
     TNoteSink NoteSink;
     mutable std::array<TWidgetState, WidgetCount> Widgets;
     mutable std::array<TPendingText, WidgetCount> Pending{};

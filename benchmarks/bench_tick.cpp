@@ -44,11 +44,11 @@ std::filesystem::path ScratchDir;
 // A train of the locomotive and Vehicles - 1 coaches (coupling type 7),
 // started and handed to the automatic driver, as a script would: edit1 7,
 // load ..., start, press AI.
-std::unique_ptr<TForm1> StartedTrain(int Vehicles)
+std::unique_ptr<TForm1> StartedTrain(int Vehicles, bool DriverLog)
 {
-    ResetRandomSource(0);
     auto Bench = std::make_unique<TForm1>([](const std::string&) {});
     Bench->FormCreate();
+    Bench->SetDriverLog(DriverLog);
     Bench->SetEdit1Text("7");
     for (int I = 0; I < Vehicles; ++I) {
         Bench->OpenDialogFileName = VehicleDir + (I == 0 ? Locomotive : Coach) + ".chk";
@@ -62,8 +62,7 @@ std::unique_ptr<TForm1> StartedTrain(int Vehicles)
 void BM_Tick(benchmark::State& State, int Vehicles, bool Logs)
 {
     std::filesystem::current_path(ScratchDir / (Logs ? "logs" : "nologs"));
-    DriverLogEnabled = Logs;
-    auto Bench = StartedTrain(Vehicles);
+    auto Bench = StartedTrain(Vehicles, Logs);
     if (Bench->Train.VehicleCount != Vehicles) {
         State.SkipWithError(("the train did not load from " + VehicleDir).c_str());
         return;
@@ -74,13 +73,12 @@ void BM_Tick(benchmark::State& State, int Vehicles, bool Logs)
         if (++Tick == TicksPerRun) {
             State.PauseTiming();
             Bench->Button2Click();
-            Bench = StartedTrain(Vehicles);
+            Bench = StartedTrain(Vehicles, Logs);
             Tick = 0;
             State.ResumeTiming();
         }
     }
     Bench->Button2Click();
-    DriverLogEnabled = false;
     const auto Ticks = static_cast<double>(State.iterations());
     State.counters["ticks"] = benchmark::Counter(Ticks, benchmark::Counter::kIsRate);
     State.counters["x_realtime"] = benchmark::Counter(Ticks * 0.02, benchmark::Counter::kIsRate);
@@ -102,11 +100,10 @@ BENCHMARK_CAPTURE(BM_Tick, 31_vehicles_no_logs, 31, false);
 void BM_EightHours(benchmark::State& State)
 {
     std::filesystem::current_path(ScratchDir / "logs");
-    DriverLogEnabled = true;
     constexpr int TicksPerHour = 3600 * 50;
     std::array<double, 8> HourSeconds{};
     for (auto _ : State) {
-        auto Bench = StartedTrain(MaxVehicles);
+        auto Bench = StartedTrain(MaxVehicles, true);
         for (double& Seconds : HourSeconds) {
             const auto Start = std::chrono::steady_clock::now();
             for (int I = 0; I < TicksPerHour; ++I) Bench->Timer1Timer();
@@ -115,7 +112,6 @@ void BM_EightHours(benchmark::State& State)
         }
         Bench->Button2Click();
     }
-    DriverLogEnabled = false;
     State.counters["hour1_ns_per_tick"] = HourSeconds.front() / TicksPerHour * 1e9;
     State.counters["hour8_ns_per_tick"] = HourSeconds.back() / TicksPerHour * 1e9;
     State.counters["x_realtime"] = 8 * 3600 /

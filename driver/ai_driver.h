@@ -28,9 +28,6 @@ constexpr int MaxOrders = 16;  // order table entries 0..16
 // The far end when measuring the distance to the point of the next limit.
 inline constexpr TDimensions UnitDimensions{1.0, 1.0, 1.0};
 
-// Switches the driver log on; off by default.
-extern bool DriverLogEnabled;
-
 // Moves the vehicle's reverser one step towards Direction (-1 or 1): the
 // direction when the control acted, 0 when it refused; any other Direction
 // is returned unchanged.
@@ -70,6 +67,10 @@ public:
 
     // Where input/output errors of the log are reported.
     TMessageSink MessageSink;
+    // The driver's log is written (off by default; the bench sets it), in
+    // LogFolder (empty for the current directory).
+    bool LogEnabled = false;
+    std::string LogFolder;
     // Where the driver says what it does about trouble it cannot drive
     // through (a protection trip, giving up after repeated trips); may be
     // empty.

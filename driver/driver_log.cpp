@@ -5,8 +5,6 @@
 #include <charconv>
 #include <cstring>
 
-bool DriverLogEnabled = false;
-
 namespace {
 
 // The column titles of the driver log, one line.
@@ -92,8 +90,8 @@ void TController::Init(const TLocation& LocInitial, const TLocation& /*RotInitia
     LogInterval = LogIntervalStanding;
 
     LogBroken = false;
-    if (DriverLogEnabled) {
-        if (LogFile.Create(Name + ".dat") != FileOk) {
+    if (LogEnabled) {
+        if (LogFile.Create(InFolder(LogFolder, Name + ".dat")) != FileOk) {
             LogFailure("create");
         } else if (LogFile.WriteLine(LogHeader) != FileOk) {
             LogFailure("write");
@@ -104,7 +102,7 @@ void TController::Init(const TLocation& LocInitial, const TLocation& /*RotInitia
 void TController::CloseLog()
 {
     // Closed already when the bench stopped a diverged run.
-    if (!DriverLogEnabled || !LogFile.IsOpen()) return;
+    if (!LogEnabled || !LogFile.IsOpen()) return;
     if (LogBroken) {
         LogFile.Close();  // already reported; only let go of the file
         return;
@@ -121,7 +119,7 @@ void TController::LogFailure(const std::string& What)
 
 bool TController::LogStep(double dt)
 {
-    if (!DriverLogEnabled || LogBroken || Vehicle == nullptr) return true;
+    if (!LogEnabled || LogBroken || Vehicle == nullptr) return true;
     if (LogTimer > LogInterval) {
         // The writing tick does not count its own time step.
         ElapsedTime += LogTimer;

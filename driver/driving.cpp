@@ -197,7 +197,7 @@ void TController::Drive()
         if (V.BrakeSystem == PneumaticSystem && V.BrakeType == OerlikonValve) {
             if (V.BrakeCtrlPos < 0) V.BrakeLevelUp();
             if (V.BrakeCtrlPos == 0 && AccDesired > 0.0 &&
-                RandomChanceEvenWithFailuresOff(V.HiPP - V.PipePress, 0.01, 1.0))
+                V.Random->ChanceEvenWithFailuresOff(V.HiPP - V.PipePress, 0.01, 1.0))
                 V.BrakeLevelDown();
         }
 

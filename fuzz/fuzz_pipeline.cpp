@@ -134,9 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (!Scratch.Ready || Size < 2) return 0;
     TBytes In(Data, Size);
 
-    DriverLogEnabled = false;
-    RandomFailuresOff = false;
-    ResetRandomSource(0);
     TForm1 Bench([](const std::string&) {});
     Bench.FormCreate();
     const int Vehicles = 1 + In.Byte() % 6;

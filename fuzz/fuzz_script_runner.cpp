@@ -79,9 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     for (std::string& Line : Script)
         if (!Confined(Line)) return 0;
 
-    DriverLogEnabled = false;
-    RandomFailuresOff = false;
-    ResetRandomSource(0);
     std::ostringstream Out;
     std::ostringstream Err;
     TForm1 Bench([&](const std::string& Text) { Err << "message: " << Text << '\n'; });

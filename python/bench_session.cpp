@@ -130,17 +130,9 @@ TBenchSession::TBenchSession(const std::string& Workdir)
       }),
       Runner(Form, Analysis, Out, Err)
 {
-    // A new bench is a new run of the program: the process-wide state starts
-    // as at program start, so that the run draws what the console's run
-    // draws, whatever benches this process has run before.
-    ResetRandomSource();
     // The results of `result` lines are written when the run closes, which
     // may be outside the bench's directory.
     Analysis.ResultsPath = Dir.Path() + "/" + ResultsFileName;
-    ParseError = 0;
-    LineNo = 0;
-    RandomFailuresOff = false;
-    DriverLogEnabled = false;
     // The runner notes events as its lines; here they are events, each told
     // as the bench words it.
     Form.SetEventSink([this](const TBenchEvent& Event) {

@@ -314,13 +314,13 @@ public:
             }
             if (!Outcome.MaxReached) break;
             Left -= Run;
-            if (Left == 0 || !Session->Bench().Widget(TWidgetId::Timer1).Enabled) break;
+            if (Left == 0 || !Session->Bench().Running()) break;
             if (PyErr_CheckSignals() != 0) {
                 Interrupted = true;
                 break;
             }
         }
-        const bool Running = Session->Bench().Widget(TWidgetId::Timer1).Enabled;
+        const bool Running = Session->Bench().Running();
         Held.unlock();
         if (Interrupted) {
             py::error_already_set Signal;

@@ -131,18 +131,18 @@ TEST(CheckVehicleParameters, ReadyChargesTheBrakesWithOneRandomDraw)
     V->LocalBrakePos = 5;
 
     // From this seed the next draw is exactly one half.
-    ResetRandomSource(2796574515u);
-    ParseError = 7;
+    V->Random->Reset(2796574515u);
+    V->LoadDiagnostic.EndCode = 7;
 
     EXPECT_TRUE(V->CheckVehicleParameters(true));
-    EXPECT_EQ(RandomSeedNow(), 2147483648u);  // one draw made
+    EXPECT_EQ(V->Random->SeedNow(), 2147483648u);  // one draw made
     EXPECT_EQ(V->PipePress, 0.5);
     EXPECT_DOUBLE_EQ(V->AuxVolume, 4.5 * 0.02);
     // A main reservoir of 0.5 m3 charged to (9.8 + 0.5) tenths of the 0.6 MPa of MinCP.
     EXPECT_DOUBLE_EQ(V->MainReservoirAir, 3.09);
     EXPECT_EQ(V->LocalBrakePos, 0);
-    EXPECT_EQ(ParseError, 7);  // the check reports only through its result
-    ParseError = 0;
+    // The check reports only through its result: the read's outcome stays.
+    EXPECT_EQ(V->LoadDiagnostic.EndCode, 7);
 }
 
 TEST(CheckVehicleParameters, NotReadyEmptiesTheBrakesWithoutADraw)
@@ -152,9 +152,9 @@ TEST(CheckVehicleParameters, NotReadyEmptiesTheBrakesWithoutADraw)
     V->Vv = 0.5;
     V->MinCP = 0.6;
     V->BrakeCylVolume = 0.02;
-    ResetRandomSource(12345);
+    V->Random->Reset(12345);
     EXPECT_TRUE(V->CheckVehicleParameters(false));
-    EXPECT_EQ(RandomSeedNow(), 12345u);
+    EXPECT_EQ(V->Random->SeedNow(), 12345u);
     EXPECT_EQ(V->PipePress, 0.0);
     EXPECT_EQ(V->AuxVolume, 0.0);
     EXPECT_EQ(V->MainReservoirAir, 0.0);
@@ -169,12 +169,12 @@ TEST(CheckVehicleParameters, InconsistentVehicleStillGetsItsStartingState)
     V->HiPP = 0.5;
     V->AutoRelay = 1;
     EXPECT_EQ(ParameterCheckFindings(*V).size(), 3u);  // motors, load and brake
-    ResetRandomSource(777);
-    RandomDraw();
-    const std::uint32_t SeedAfterOneDraw = RandomSeedNow();
-    ResetRandomSource(777);
+    V->Random->Reset(777);
+    V->Random->Draw();
+    const std::uint32_t SeedAfterOneDraw = V->Random->SeedNow();
+    V->Random->Reset(777);
     EXPECT_FALSE(V->CheckVehicleParameters(true));
-    EXPECT_EQ(RandomSeedNow(), SeedAfterOneDraw);  // the draw is made all the same
+    EXPECT_EQ(V->Random->SeedNow(), SeedAfterOneDraw);  // the draw is made all the same
     EXPECT_EQ(V->PipePress, 0.5);
     EXPECT_TRUE(V->AutoRelayFlag);
 }

@@ -49,8 +49,8 @@ Loaded LoadFrom(const std::string& Directory, const std::string& TypeName)
     Loaded L;
     L.V = NewVehicle(TypeName);
     L.OK = L.V->LoadCharacteristics(Directory);
-    L.Error = ParseError;
-    L.Lines = LineNo;
+    L.Error = L.V->LoadDiagnostic.EndCode;
+    L.Lines = L.V->LoadDiagnostic.LinesRead;
     return L;
 }
 
@@ -82,8 +82,8 @@ Loaded LoadText(const std::string& Text)
     Loaded L;
     L.V = NewVehicle(Stem);
     L.OK = L.V->LoadCharacteristicsText(Text, ScratchDir() + Stem + ".chk");
-    L.Error = ParseError;
-    L.Lines = LineNo;
+    L.Error = L.V->LoadDiagnostic.EndCode;
+    L.Lines = L.V->LoadDiagnostic.LinesRead;
     return L;
 }
 
@@ -166,10 +166,11 @@ TEST(ChkReader, MissingFileChangesOnlyMassAndFileName)
     EXPECT_EQ(L.V->CategoryFlag, 1);  // default kept
 }
 
-// What a caller finds in ParseError and LineNo after a read is that read's
-// outcome alone, whatever a read before it or a checked conversion left
-// there: a good file leaves 0, a file that cannot be opened line 0.
-TEST(ChkReader, ParseErrorAndLineNoTellTheLastReadAlone)
+// What a caller finds in the diagnostic's EndCode and LinesRead after a read
+// is that read's outcome alone, whatever stood there before or another
+// vehicle's read left: a good file leaves 0, a file that cannot be opened
+// line 0.
+TEST(ChkReader, TheEndCodeAndLinesReadTellTheReadAlone)
 {
     const std::string Folder = ScratchDir() + "Folder.chk";
     fs::create_directories(Folder);
@@ -188,24 +189,25 @@ TEST(ChkReader, ParseErrorAndLineNoTellTheLastReadAlone)
         {FixtureDir + "NoSuchVehicle.chk", false, -8, 0},
         {Folder, false, -8, 0},  // a directory where the file should be
     };
-    // What the globals hold before the read: values set by hand, or what a
-    // read of each case left.
-    std::vector<std::function<void()>> Befores = {[] {
-        ParseError = 12345;
-        LineNo = 54321;
+    // What stands before the read: values set by hand in the vehicle's
+    // record, or a read of each case into another vehicle.
+    std::vector<std::function<void(TMoverParameters&)>> Befores = {[](TMoverParameters& V) {
+        V.LoadDiagnostic.EndCode = 12345;
+        V.LoadDiagnostic.LinesRead = 54321;
     }};
     for (const Case& Other : Cases)
-        Befores.emplace_back(
-            [&Other] { NewVehicle("Other")->LoadCharacteristicsFrom(Other.Path); });
+        Befores.emplace_back([&Other](TMoverParameters&) {
+            NewVehicle("Other")->LoadCharacteristicsFrom(Other.Path);
+        });
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Path);
         for (std::size_t B = 0; B < Befores.size(); ++B) {
             SCOPED_TRACE(B);
-            Befores[B]();
             const auto V = NewVehicle("V");
+            Befores[B](*V);
             EXPECT_EQ(V->LoadCharacteristicsFrom(C.Path), C.OK);
-            EXPECT_EQ(ParseError, C.Code);
-            EXPECT_EQ(LineNo, C.Line);
+            EXPECT_EQ(V->LoadDiagnostic.EndCode, C.Code);
+            EXPECT_EQ(V->LoadDiagnostic.LinesRead, C.Line);
         }
     }
 }
@@ -1202,8 +1204,8 @@ TEST(ExampleVehicles, TheTextAndTheFileReadAlike)
         const auto V = NewVehicle(Stem);
         const bool OK = V->LoadCharacteristicsText(Text, Dir + Stem + ".chk");
         EXPECT_EQ(OK, FromFile.OK);
-        EXPECT_EQ(ParseError, FromFile.Error);
-        EXPECT_EQ(LineNo, FromFile.Lines);
+        EXPECT_EQ(V->LoadDiagnostic.EndCode, FromFile.Error);
+        EXPECT_EQ(V->LoadDiagnostic.LinesRead, FromFile.Lines);
         EXPECT_EQ(V->LoadDiagnostic.Message, FromFile.V->LoadDiagnostic.Message);
         EXPECT_EQ(V->Mass, FromFile.V->Mass);
         EXPECT_EQ(V->MaxBP, FromFile.V->MaxBP);

@@ -72,7 +72,7 @@ std::string Presses(const std::string& Caption, int Count)
     return Lines;
 }
 
-// The N-th draw (1-based) of the process-wide random source.
+// The N-th draw (1-based) of a bench's random source.
 double Draw(int N)
 {
     std::uint32_t Seed = 0;

@@ -1,7 +1,6 @@
 // Couplers: gap, attaching, the force law of a joint, collisions and breaking.
 #include <gtest/gtest.h>
 
-#include "global_switches.h"
 #include "mover.h"
 #include "vehicle_fixtures.h"
 
@@ -44,7 +43,6 @@ protected:
         MakeVehicle(Rear, -20, 20);
     }
 
-    TGlobalSwitches Switches;
     TMoverParameters Front;
     TMoverParameters Rear;
 };
@@ -358,14 +356,14 @@ TEST_F(CouplerTest, CollisionExchangesSpeedsAndAccelerationsOfBothVehicles)
     Rear.Velocity = 2;  // the rear vehicle runs into the front one
     Front.CouplerForce(2, 0.02);
     ASSERT_TRUE(Front.Couplers[2].CollisionPending);
-    const std::uint32_t Seed = RandomSeedNow();
+    const std::uint32_t Seed = Front.Random->SeedNow();
     Front.CouplerCollision(2, 0.02);
     EXPECT_DOUBLE_EQ(Front.Velocity, 2);
     EXPECT_DOUBLE_EQ(Rear.Velocity, 0);
     EXPECT_DOUBLE_EQ(Front.Acceleration, 100);
     EXPECT_DOUBLE_EQ(Rear.Acceleration, -100);
     // Buffers cannot break: no random draw was made.
-    EXPECT_EQ(RandomSeedNow(), Seed);
+    EXPECT_EQ(Front.Random->SeedNow(), Seed);
     EXPECT_FALSE(Front.Couplers[2].CollisionPending);
 }
 
@@ -394,7 +392,7 @@ TEST_F(CouplerTest, AStretchedCouplingMayBreak)
         SetUp();
         Join(Front, Rear, c.flags);
         PlaceBehind(Front, Rear, c.gap);
-        RandomFailuresOff = c.failuresOff;
+        Front.Random->FailuresOff = c.failuresOff;
         Front.DamageFlag = c.damageBefore;
         Front.Velocity = 0;
         Rear.Velocity = -1;  // pulling away: 1000 kg x 1 m/s over 0.03 s, far above FmaxC + 1
@@ -402,12 +400,12 @@ TEST_F(CouplerTest, AStretchedCouplingMayBreak)
         EXPECT_TRUE(Front.Couplers[2].CollisionPending);
         if (!Front.Couplers[2].CollisionPending) continue;
         // The first draw from seed 0 is 2^-32: the chance fires whenever it is asked.
-        ResetRandomSource(0);
+        Front.Random->Reset(0);
         Front.CouplerCollision(2, 0.02);
 
         EXPECT_DOUBLE_EQ(Front.Velocity, -1);
         EXPECT_DOUBLE_EQ(Rear.Velocity, 0);
-        EXPECT_EQ(RandomSeedNow() != 0, c.draws);
+        EXPECT_EQ(Front.Random->SeedNow() != 0, c.draws);
         EXPECT_EQ(Front.Couplers[2].CouplerFlag, c.broken ? 0 : c.flags);
         EXPECT_EQ(Rear.Couplers[1].CouplerFlag, c.broken ? 0 : c.flags);
         EXPECT_EQ(HasFlags(Front.DamageFlag, dtrain_coupling), c.broken || c.damageBefore != 0);
@@ -426,11 +424,11 @@ TEST_F(CouplerTest, AWeakPullDoesNotBreakTheCoupling)
     Front.Couplers[2].FmaxC = 1e9;  // far stronger than the jerk
     Rear.Velocity = -1;
     Front.CouplerForce(2, 0.02);
-    ResetRandomSource(0);
+    Front.Random->Reset(0);
     Front.CouplerCollision(2, 0.02);
     EXPECT_EQ(Front.Couplers[2].CouplerFlag, 3);
     EXPECT_EQ(Front.DamageFlag, 0);
-    EXPECT_EQ(RandomSeedNow(), 0u);
+    EXPECT_EQ(Front.Random->SeedNow(), 0u);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "ai_driver.h"
 #include "bench_test_util.h"
 #include "file_size_limit.h"
-#include "global_switches.h"
 #include "mover.h"
 #include "mtable.h"
 #include "vehicle_fixtures.h"
@@ -63,7 +62,6 @@ protected:
     // First of the members: the working directory is changed before the
     // rest is set up and put back after the rest is gone.
     bench_test::TScratchDir Scratch;
-    TGlobalSwitches Switches;
     TMoverParameters Vehicle = DriverLocomotive();
     TTrainParameters Train = ExpressTrain();
 };
@@ -156,9 +154,9 @@ TEST_F(DriverLog, OffCreatesNothingAndCloseDoesNothing)
 TEST_F(DriverLog, FileIsNamedAfterTheVehicleAndBeginsWithTheHeader)
 {
     ASSERT_EQ(std::strlen(ExpectedHeader), 253u);
-    DriverLogEnabled = true;
     {
         TController Driver;
+        Driver.LogEnabled = true;
         Driver.Init(TLocation{}, TLocation{}, false, &Vehicle, &Train, 1);
         Driver.CloseLog();
     }
@@ -166,6 +164,7 @@ TEST_F(DriverLog, FileIsNamedAfterTheVehicleAndBeginsWithTheHeader)
 
     // A second run overwrites the file of the first.
     TController Driver;
+    Driver.LogEnabled = true;
     Driver.Init(TLocation{}, TLocation{}, false, &Vehicle, &Train, 1);
     Ticks(Driver, 60);
     Driver.CloseLog();
@@ -192,9 +191,9 @@ TEST_F(DriverLog, LinesComeALittleMoreThanOnePeriodApart)
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(testing::Message() << c.What << ", " << c.Ticks << " ticks");
-        DriverLogEnabled = true;
         Vehicle.Velocity = c.Velocity;
         TController Driver;
+        Driver.LogEnabled = true;
         Driver.Init(TLocation{}, TLocation{}, true, &Vehicle, &Train, 1);
         Ticks(Driver, c.Ticks);
         Driver.CloseLog();
@@ -226,8 +225,8 @@ TEST_F(DriverLog, LineHoldsTheVehicleStateAndThePendingCommand)
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Command);
-        DriverLogEnabled = true;
         TController Driver;
+        Driver.LogEnabled = true;
         Driver.Init(TLocation{}, TLocation{}, false, &Vehicle, &Train, 1);
         Vehicle.Velocity = 0.0;
         Vehicle.Acceleration = -0.25;
@@ -261,10 +260,10 @@ TEST_F(DriverLog, LineHoldsTheVehicleStateAndThePendingCommand)
 
 TEST_F(DriverLog, FileThatCannotBeCreatedIsReportedOnceAndTheRunGoesOn)
 {
-    DriverLogEnabled = true;
     Vehicle.Name = "no-such-directory/lokomotywa";
     SinkRecord Record;
     TController Driver;
+    Driver.LogEnabled = true;
     Driver.MessageSink = Record.Sink();
     Driver.Init(TLocation{}, TLocation{}, true, &Vehicle, &Train, 1);
     Driver.PutOrder(Prepare_engine);
@@ -276,6 +275,7 @@ TEST_F(DriverLog, FileThatCannotBeCreatedIsReportedOnceAndTheRunGoesOn)
 
     // Without a sink the failure is dropped quietly.
     TController Quiet;
+    Quiet.LogEnabled = true;
     Quiet.Init(TLocation{}, TLocation{}, true, &Vehicle, &Train, 1);
     Ticks(Quiet, 300);
     Quiet.CloseLog();
@@ -284,11 +284,11 @@ TEST_F(DriverLog, FileThatCannotBeCreatedIsReportedOnceAndTheRunGoesOn)
 
 TEST_F(DriverLog, FailedWriteIsReportedOnceAndTheLogStops)
 {
-    DriverLogEnabled = true;
     // The disk fills up after a few lines.
     const test_util::TFileSizeLimit FullDisk(4000);
     SinkRecord Record;
     TController Driver;
+    Driver.LogEnabled = true;
     Driver.MessageSink = Record.Sink();
     Driver.Init(TLocation{}, TLocation{}, false, &Vehicle, &Train, 1);
     Vehicle.Velocity = 1.0;

@@ -694,14 +694,13 @@ TEST(DrivingBrakePipe, FillingPositionIsTakenByChanceOnlyWhenThePipeRunsShort)
             B.Driver.AccDesired = -0.1;
             B.Announce(0.0, 10.0);
         }
-        ResetRandomSource(c.Seed);
+        V.Random->Reset(c.Seed);
         std::uint32_t Expected = c.Seed;
         for (int i = 0; i < c.Draws; ++i) Expected = Expected * 134775813u + 1u;
         B.React();
         EXPECT_EQ(V.BrakeCtrlPos, c.BrakeCtrlPosAfter);
-        EXPECT_EQ(RandomSeedNow(), Expected);
+        EXPECT_EQ(V.Random->SeedNow(), Expected);
     }
-    ResetRandomSource();
 }
 
 TEST(Trouble, CalmAfterTheFifthAndRestyledAtOnceAfterTheNinth)

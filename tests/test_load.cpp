@@ -209,10 +209,10 @@ TEST(Load, OnlyAVehicleThatWasReadIsChecked)
         TBench Bench;
         Bench.StartUp();
         Bench.LoadFixtures({"BenchLoco.chk"});
-        std::uint32_t Expected = RandomSeedNow();
+        std::uint32_t Expected = Bench.Form.Train.Random->SeedNow();
         for (int I = 0; I < C.Draws; ++I) Expected = Expected * 134775813u + 1u;
         Bench.LoadFixtures({C.File});
-        EXPECT_EQ(RandomSeedNow(), Expected);
+        EXPECT_EQ(Bench.Form.Train.Random->SeedNow(), Expected);
         EXPECT_EQ(Bench.Form.Train.VehicleCount, C.VehicleCount);
         EXPECT_EQ(Bench.Field("Label1"), C.Label1);
         EXPECT_EQ(Bench.Field("Button1.Enabled"), C.LoadEnabled);
@@ -266,7 +266,7 @@ TEST(Load, AnUnreadableTableNumberIsExplainedInAMessage)
     TBench Bench;
     Bench.StartUp();
     Bench.LoadFixtures({"BadTable.chk"});
-    EXPECT_EQ(ParseError, peBadTableNumber);
+    EXPECT_EQ(Bench.Vehicle(0).LoadDiagnostic.EndCode, peBadTableNumber);
     ASSERT_EQ(Bench.Messages.size(), 1u);
     EXPECT_FALSE(Bench.Messages[0].empty());
     EXPECT_EQ(Bench.Messages[0], Bench.Vehicle(0).LoadDiagnostic.Message);

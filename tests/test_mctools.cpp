@@ -8,8 +8,6 @@
 #include <limits>
 #include <string>
 
-#include "global_switches.h"
-
 namespace {
 
 struct IntCase {
@@ -63,14 +61,12 @@ TEST(IntegerConversion, ValuesAndErrorPositions)
         EXPECT_EQ(ParseInt32(c.Text, Parsed), c.ErrorPosition);
         EXPECT_EQ(Parsed, c.Value);
 
-        ParseError = -99;
-        EXPECT_EQ(StrToIntChecked(c.Text), c.Value);
+        std::int32_t Error = -99;
+        EXPECT_EQ(StrToIntChecked(c.Text, Error), c.Value);
         // A successful conversion leaves the previous code in place.
-        EXPECT_EQ(ParseError, c.ErrorPosition == 0 ? -99 : c.ErrorPosition);
+        EXPECT_EQ(Error, c.ErrorPosition == 0 ? -99 : c.ErrorPosition);
 
-        ParseError = -99;
         EXPECT_EQ(StrToIntQuiet(c.Text), c.Value);
-        EXPECT_EQ(ParseError, -99);
     }
 }
 
@@ -85,9 +81,7 @@ TEST(IntegerConversion, ByteTakesLowBitsOfInteger)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Text);
-        ParseError = -99;
         EXPECT_EQ(StrToByteQuiet(c.Text), c.Value);
-        EXPECT_EQ(ParseError, -99);
     }
 }
 
@@ -138,13 +132,11 @@ TEST(RealConversion, ValuesAndErrorPositions)
         EXPECT_EQ(ParseReal(c.Text, Parsed), c.ErrorPosition);
         EXPECT_DOUBLE_EQ(Parsed, c.Value);
 
-        ParseError = -99;
-        EXPECT_DOUBLE_EQ(StrToRealChecked(c.Text), c.Value);
-        EXPECT_EQ(ParseError, c.ErrorPosition == 0 ? -99 : c.ErrorPosition);
+        std::int32_t Error = -99;
+        EXPECT_DOUBLE_EQ(StrToRealChecked(c.Text, Error), c.Value);
+        EXPECT_EQ(Error, c.ErrorPosition == 0 ? -99 : c.ErrorPosition);
 
-        ParseError = -99;
         EXPECT_DOUBLE_EQ(StrToRealQuiet(c.Text), c.Value);
-        EXPECT_EQ(ParseError, -99);
     }
 }
 
@@ -389,10 +381,7 @@ TEST(LineHelpers, StripSpaces)
 
 class RandomSourceTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetRandomSource(); }
-    void TearDown() override { ResetRandomSource(); }
-
-    TGlobalSwitches Switches;
+    TRandomSource Random;
 };
 
 TEST_F(RandomSourceTest, FirstDrawsFromSeedZero)
@@ -400,17 +389,17 @@ TEST_F(RandomSourceTest, FirstDrawsFromSeedZero)
     const std::uint32_t Seeds[] = {1u, 134775814u, 3698175007u, 870078620u, 1172187917u};
     for (const std::uint32_t Seed : Seeds) {
         SCOPED_TRACE(Seed);
-        EXPECT_EQ(RandomDraw(), Seed / 4294967296.0);
-        EXPECT_EQ(RandomSeedNow(), Seed);
+        EXPECT_EQ(Random.Draw(), Seed / 4294967296.0);
+        EXPECT_EQ(Random.SeedNow(), Seed);
     }
-    ResetRandomSource(134775814u);
-    EXPECT_EQ(RandomDraw(), 3698175007u / 4294967296.0);
+    Random.Reset(134775814u);
+    EXPECT_EQ(Random.Draw(), 3698175007u / 4294967296.0);
 }
 
 TEST_F(RandomSourceTest, DrawsStayBelowOne)
 {
-    ResetRandomSource(0xFFFFFFFFu);
-    const double Draw = RandomDraw();  // seed becomes 2^32 - 134775812
+    Random.Reset(0xFFFFFFFFu);
+    const double Draw = Random.Draw();  // seed becomes 2^32 - 134775812
     EXPECT_LT(Draw, 1.0);
     EXPECT_GE(Draw, 0.0);
 }
@@ -431,13 +420,13 @@ TEST_F(RandomSourceTest, ChanceDrawsOnlyAboveThreshold)
     for (const auto& c : Cases) {
         SCOPED_TRACE(::testing::Message() << c.Value << " > " << c.Threshold << " off "
                                           << c.FailuresOff << " always " << c.Always);
-        ResetRandomSource();
-        RandomFailuresOff = c.FailuresOff;
+        Random.Reset();
+        Random.FailuresOff = c.FailuresOff;
         // The first draw from seed 0 is tiny, so a draw always fires here.
-        const bool Fired = c.Always ? RandomChanceEvenWithFailuresOff(c.Value, c.Threshold, 1.0)
-                                    : RandomChance(c.Value, c.Threshold, 1.0);
+        const bool Fired = c.Always ? Random.ChanceEvenWithFailuresOff(c.Value, c.Threshold, 1.0)
+                                    : Random.Chance(c.Value, c.Threshold, 1.0);
         EXPECT_EQ(Fired, c.Draws);
-        EXPECT_EQ(RandomSeedNow(), c.Draws ? 1u : 0u);
+        EXPECT_EQ(Random.SeedNow(), c.Draws ? 1u : 0u);
     }
 }
 
@@ -458,11 +447,11 @@ TEST_F(RandomSourceTest, ChanceScalesWithThresholdOverValue)
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(::testing::Message() << c.Value << ", " << c.Probability);
-        ResetRandomSource(1u);
-        const bool Fired = c.Always ? RandomChanceEvenWithFailuresOff(c.Value, 1.0, c.Probability)
-                                    : RandomChance(c.Value, 1.0, c.Probability);
+        Random.Reset(1u);
+        const bool Fired = c.Always ? Random.ChanceEvenWithFailuresOff(c.Value, 1.0, c.Probability)
+                                    : Random.Chance(c.Value, 1.0, c.Probability);
         EXPECT_EQ(Fired, c.Fired);
-        EXPECT_EQ(RandomSeedNow(), 134775814u);
+        EXPECT_EQ(Random.SeedNow(), 134775814u);
     }
 }
 

@@ -394,15 +394,14 @@ TEST(Derailment, TestsFireInOrderWithTheirDraws)
         V.Mains = true;
         const TTrackGeometry Geometry{c.radius, 10000.0, 0.0, c.cant};
         const TTrackCondition Condition{c.gauge, 0.15, c.categories, 25, c.damage, 120.0};
-        ResetRandomSource(0);
+        V.Random->Reset(0);
         TLocation Rot;
         V.StepMotion(Geometry, Condition, dt, BenchSupply(), V.Loc, Rot);
-        EXPECT_EQ(DrawsSince(0), c.draws);
+        EXPECT_EQ(DrawsSince(*V.Random, 0), c.draws);
         EXPECT_EQ(HasFlags(V.DamageFlag, dtrain_out), c.derailed);
         EXPECT_EQ(V.AlarmFlag, c.derailed ? 1 : 0);
         EXPECT_EQ(V.Mains, !c.derailed);
     }
-    ResetRandomSource(0);
 }
 
 // The thresholds and the cant term are kept from step to step; a change of
@@ -413,18 +412,17 @@ TEST(Derailment, ThresholdsFollowTheVehicleAndTheTrack)
     V.CategoryFlag = 1;
     const TTrackGeometry Canted{0.0, 10000.0, 0.0, 0.287};  // 0.2 g sideways
     TLocation Rot;
-    ResetRandomSource(0);
+    V.Random->Reset(0);
     V.StepMotion(BenchGeometry(), BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
     V.StepMotion(Canted, BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
     EXPECT_NEAR(V.LateralAcc, 9.81 * 0.2, 1e-12);
     EXPECT_FALSE(HasFlags(V.DamageFlag, dtrain_out));  // below 1.435 / 4 m
-    EXPECT_EQ(DrawsSince(0), 0);
+    EXPECT_EQ(DrawsSince(*V.Random, 0), 0);
 
     V.Dim.Height = 8.0;  // tips over above 1.435 / 8 m
     V.StepMotion(Canted, BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
-    EXPECT_EQ(DrawsSince(0), 1);
+    EXPECT_EQ(DrawsSince(*V.Random, 0), 1);
     EXPECT_TRUE(HasFlags(V.DamageFlag, dtrain_out));
-    ResetRandomSource(0);
 }
 
 TEST(MotionStep, SlopeForceFollowsTheMassAndTheTrack)
@@ -467,10 +465,10 @@ TEST(Derailment, WrongTrackDerailsOnceThenTheVehicleBrakesItself)
     Other.HeightDiff = 5.0;
     V.StepForces(dt);
     const double V0 = V.Velocity;
-    ResetRandomSource(0);
+    V.Random->Reset(0);
     TLocation Rot;
     V.StepMotion(Other, BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
-    EXPECT_EQ(DrawsSince(0), 1);
+    EXPECT_EQ(DrawsSince(*V.Random, 0), 1);
     EXPECT_EQ(V.AlarmFlag, 0);
     EXPECT_TRUE(V.Mains);
     EXPECT_EQ(V.TrackGeometry.HeightDiff, 1.0);
@@ -480,7 +478,6 @@ TEST(Derailment, WrongTrackDerailsOnceThenTheVehicleBrakesItself)
 
     for (int k = 0; k < 5000 && V.Velocity != 0.0; ++k) Tick({&V}, Other, BenchCondition());
     EXPECT_EQ(V.Velocity, 0.0);
-    ResetRandomSource(0);
 }
 
 TEST(Derailment, DerailedVehicleDrawsItsDecelerationBeforeTheTrackTests)
@@ -490,18 +487,17 @@ TEST(Derailment, DerailedVehicleDrawsItsDecelerationBeforeTheTrackTests)
     // The first draw is the deceleration, the second the overturning test.
     TMoverParameters V = NewWagon(36.0);
     V.DamageFlag = dtrain_out;
-    ResetRandomSource(0);
-    const double FirstDraw = RandomDraw();
-    ResetRandomSource(0);
+    V.Random->Reset(0);
+    const double FirstDraw = V.Random->Draw();
+    V.Random->Reset(0);
     const TTrackGeometry Curve{20.0, 10000.0, 0.0, 0.0};
     TLocation Rot;
     V.StepMotion(Curve, BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
-    EXPECT_EQ(DrawsSince(0), 2);
+    EXPECT_EQ(DrawsSince(*V.Random, 0), 2);
     EXPECT_DOUBLE_EQ(V.LateralAcc, 10.0 * 10.0 / 20.0);
     EXPECT_DOUBLE_EQ(V.Acceleration, -9.81 * FirstDraw);
     EXPECT_EQ(V.TrackGeometry.Radius, 0.0);
     EXPECT_EQ(V.AlarmFlag, 0);  // no second alarm for the same derailment
-    ResetRandomSource(0);
 }
 
 TEST(StepForces, SlopeResistanceAndDirectionMakeTheNetForce)

@@ -1,6 +1,6 @@
 // The console's script runner inside the test process: it writes only to
-// the streams it is given, and the switches a script flips are the
-// process's own.
+// the streams it is given, and the switches a script flips are its bench's
+// own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 
 #include "analysis.h"
 #include "file_size_limit.h"
-#include "global_switches.h"
 #include "mctools.h"
 #include "scratch_dir.h"
 #include "script_runner.h"
@@ -57,7 +56,6 @@ std::vector<std::string> LinesOf(const std::string& Text)
 TEST(ScriptRunner, WritesOnlyToTheStreamsItIsGiven)
 {
     const TScratchDir Scratch;
-    const TGlobalSwitches Switches;
     const TCapturedStream StdOut(std::cout);
     const TCapturedStream StdErr(std::cerr);
     std::ostringstream Out;
@@ -97,11 +95,10 @@ TEST(ScriptRunner, WritesOnlyToTheStreamsItIsGiven)
     EXPECT_EQ(Errors.back(), "tormola-console: line 7: unknown directive \"bogus\"") << Err.str();
 }
 
-// A runner on a bench of its own, in a scratch folder, with the process's
-// switches put back when it goes; what it writes is kept.
+// A runner on a bench of its own, in a scratch folder; what it writes is
+// kept.
 struct TRunnerRig {
     TScratchDir Scratch;
-    TGlobalSwitches Switches;
     std::ostringstream Out;
     std::ostringstream Err;
     TForm1 Bench;
@@ -165,7 +162,6 @@ TEST(ScriptRunner, EventsOutsideTheScriptsLinesAreNotedWithoutALine)
         TForm1& Bench = Rig.Bench;
         TScriptRunner& Runner = Rig.Runner;
         const std::ostringstream& Err = Rig.Err;
-        ResetRandomSource();
         Runner.SetPacedTicks(C.Paced);
         Runner.StartUp();
         if (C.Lines.empty()) {
@@ -192,20 +188,21 @@ TEST(ScriptRunner, EventsOutsideTheScriptsLinesAreNotedWithoutALine)
     }
 }
 
-TEST(ScriptRunner, SwitchesAreTheProcesssOwnAndTheGuardPutsThemBack)
+// The switches are the bench's own: the vehicles of the bench that was
+// switched see them, another bench of the process starts with both off.
+TEST(ScriptRunner, SwitchesBelongToTheirBench)
 {
-    {
-        TRunnerRig Rig;
-        TScriptRunner& Runner = Rig.Runner;
-        Runner.StartUp();
-        EXPECT_TRUE(Runner.RunLine("failures off", 1));
-        EXPECT_TRUE(Runner.RunLine("driverlog on", 2));
-        EXPECT_TRUE(RandomFailuresOff);
-        EXPECT_TRUE(DriverLogEnabled);
-        Runner.Finish();
-    }
-    EXPECT_FALSE(RandomFailuresOff);
-    EXPECT_FALSE(DriverLogEnabled);
+    TRunnerRig Rig;
+    TScriptRunner& Runner = Rig.Runner;
+    Runner.StartUp();
+    EXPECT_TRUE(Runner.RunLine("failures off", 1));
+    EXPECT_TRUE(Runner.RunLine("driverlog on", 2));
+    EXPECT_TRUE(Rig.Bench.Train.Vehicles[0]->Random->FailuresOff);
+    EXPECT_TRUE(Rig.Bench.DriverLogOn());
+    const TForm1 Other([](const std::string&) {});
+    EXPECT_FALSE(Other.Train.Random->FailuresOff);
+    EXPECT_FALSE(Other.DriverLogOn());
+    Runner.Finish();
 }
 
 }  // namespace

@@ -305,14 +305,13 @@ TEST(SeriesMotorProtection, DrawsHappenInOrderAndStopAtTheFirstDamage)
         V.Imax = c.Imax;
         V.ImaxLo = 100;
         V.DamageFlag = c.damageBefore;
-        ResetRandomSource(0);
+        V.Random->Reset(0);
         EXPECT_GT(V.CalcMotorCurrent(c.n, 3000.0), 0.0);
-        EXPECT_EQ(DrawsSince(0), c.draws);
+        EXPECT_EQ(DrawsSince(*V.Random, 0), c.draws);
         EXPECT_EQ(V.Mains, c.mains);
         EXPECT_EQ(HasFlags(V.DamageFlag, dtrain_engine), c.damaged);
         EXPECT_EQ(V.AlarmFlag, c.alarm);
     }
-    ResetRandomSource(0);
 }
 
 TEST(DumbEngine, ForceFollowsTheControllersAndTheCab)

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "bench_test_util.h"
-#include "global_switches.h"
 #include "unit1.h"
 
 using namespace bench_test;
@@ -227,11 +226,8 @@ TEST(Start, TheDriversLogErrorsReachTheBenchsMessages)
     // The driver's log is named after the locomotive; a directory of that
     // name cannot be created as a file.
     std::filesystem::create_directory("lokomotywa.dat");
-    {
-        const TGlobalSwitches Switches;
-        DriverLogEnabled = true;
-        Bench.Form.BStartClick();
-    }
+    Bench.Form.SetDriverLog(true);
+    Bench.Form.BStartClick();
     ASSERT_EQ(Bench.Messages.size(), 1u);
     EXPECT_NE(Bench.Messages[0].find("lokomotywa.dat"), std::string::npos) << Bench.Messages[0];
     Bench.Form.Button2Click();

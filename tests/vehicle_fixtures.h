@@ -137,15 +137,14 @@ inline void LinkInLine(TMoverParameters& Front, TMoverParameters& Rear, std::uin
     Rear.Couplers[1].CouplerFlag = Flags;
 }
 
-// Number of draws the random source made since it was put back to Seed
-// (-1 for more than 100).
-inline int DrawsSince(std::uint32_t Seed)
+// Number of draws Source made since it stood at Seed (-1 for more than 100).
+inline int DrawsSince(const TRandomSource& Source, std::uint32_t Seed)
 {
-    const std::uint32_t Now = RandomSeedNow();
-    ResetRandomSource(Seed);
+    TRandomSource Probe;
+    Probe.Reset(Seed);
     for (int k = 0; k < 100; ++k) {
-        if (RandomSeedNow() == Now) return k;
-        RandomDraw();
+        if (Probe.SeedNow() == Source.SeedNow()) return k;
+        Probe.Draw();
     }
     return -1;
 }

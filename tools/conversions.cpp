@@ -169,23 +169,23 @@ double StrToRealQuiet(const std::string& Text)
     return Value;
 }
 
-std::int32_t StrToIntChecked(const std::string& Text)
+std::int32_t StrToIntChecked(const std::string& Text, std::int32_t& Error)
 {
     std::int32_t Value = 0;
-    const int Error = ParseInt32(Text, Value);
-    if (Error != 0) {
-        ParseError = Error;
+    const int Position = ParseInt32(Text, Value);
+    if (Position != 0) {
+        Error = Position;
         return 0;
     }
     return Value;
 }
 
-double StrToRealChecked(const std::string& Text)
+double StrToRealChecked(const std::string& Text, std::int32_t& Error)
 {
     double Value = 0.0;
-    const int Error = ParseReal(Text, Value);
-    if (Error != 0) {
-        ParseError = Error;
+    const int Position = ParseReal(Text, Value);
+    if (Position != 0) {
+        Error = Position;
         return 0.0;
     }
     return Value;

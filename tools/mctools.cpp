@@ -1,13 +1,9 @@
-// Globals of the module, integer texts, real and flag helpers, and the
+// Integer texts, real and flag helpers, and the
 // key=value helpers with which characteristics lines are taken apart.
 #include "mctools.h"
 
 #include <charconv>
 #include <cstring>
-
-std::int32_t ParseError = 0;
-std::int32_t LineNo = 0;
-bool RandomFailuresOff = false;
 
 namespace {
 

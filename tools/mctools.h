@@ -1,6 +1,6 @@
 // Text and number tools shared by the whole bench: conversions with error
 // positions, key=value helpers for characteristics files, flag helpers, the
-// process-wide random source, and a small text-file layer with the line rules
+// random source of a bench, and a small text-file layer with the line rules
 // of characteristics files and the fixed exponent form of the logs.
 #pragma once
 
@@ -11,19 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// ---------------------------------------------------------------------------
-// Globals of the module.
-
-// Error code of the last failing checked conversion (1-based position of the
-// first bad character) or of the characteristics reader (its own codes, or
-// 0 after a read that did not fail on one), which sets it when a read ends.
-extern std::int32_t ParseError;
-// Lines read by the characteristics reader from the last file it read.
-extern std::int32_t LineNo;
-// When set, RandomChance never fires. Nothing in the bench sets it; the
-// console's "failures off" does.
-extern bool RandomFailuresOff;
 
 // ---------------------------------------------------------------------------
 // Number to text.
@@ -79,19 +66,19 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Text to number. The checked forms set ParseError to the position of the
-// first bad character and return 0; they never reset ParseError.
+// Text to number. The checked forms set Error to the position of the first
+// bad character and return 0; they never reset Error.
 
 std::uint8_t StrToByteQuiet(const std::string& Text);
 std::int32_t StrToIntQuiet(const std::string& Text);
 double StrToRealQuiet(const std::string& Text);
-std::int32_t StrToIntChecked(const std::string& Text);
-double StrToRealChecked(const std::string& Text);
+std::int32_t StrToIntChecked(const std::string& Text, std::int32_t& Error);
+double StrToRealChecked(const std::string& Text, std::int32_t& Error);
 
 // Plain parsers behind the conversions: return 0 on success, otherwise the
-// 1-based position of the first character that breaks the syntax. They touch
-// no global: the characteristics reader keeps the position as its own
-// failure, and the checked forms above are these plus ParseError.
+// 1-based position of the first character that breaks the syntax: the
+// characteristics reader keeps the position as its own failure, and the
+// checked forms above are these plus their Error.
 int ParseInt32(const std::string& Text, std::int32_t& Value);
 int ParseReal(const std::string& Text, double& Value);
 
@@ -123,28 +110,53 @@ bool ChangeFlag(std::uint8_t& Flags, std::int32_t Change);
 
 // ---------------------------------------------------------------------------
 // Random source: seed := seed * 134775813 + 1 (mod 2^32), draw := seed / 2^32.
-// One sequence for the whole process, starting from seed 0.
+// One sequence for every vehicle of a bench, starting from seed 0; each bench
+// has its own.
 
-double RandomDraw();
-// Puts the generator back to a given seed (tests and batch runs only).
-void ResetRandomSource(std::uint32_t Seed = 0);
-std::uint32_t RandomSeedNow();
+class TRandomSource {
+public:
+    double Draw()
+    {
+        Seed = Seed * 134775813u + 1u;
+        return static_cast<double>(Seed) / 4294967296.0;
+    }
+    // Puts the generator back to a given seed (tests and batch runs only).
+    void Reset(std::uint32_t NewSeed = 0) { Seed = NewSeed; }
+    std::uint32_t SeedNow() const { return Seed; }
 
-// True when Value > Threshold and a draw falls below
-// Threshold * Probability / Value; draws only when Value > Threshold. The
-// physics asks every tick and the value is nearly always below the
-// threshold, so the test inlines and only the draw is a call.
-inline bool RandomChanceEvenWithFailuresOff(double Value, double Threshold, double Probability)
+    // True when Value > Threshold and a draw falls below
+    // Threshold * Probability / Value; draws only when Value > Threshold.
+    // The physics asks every tick and the value is nearly always below the
+    // threshold, so the test comes first.
+    bool ChanceEvenWithFailuresOff(double Value, double Threshold, double Probability)
+    {
+        if (!(Value > Threshold)) return false;
+        return Draw() < Threshold * Probability / Value;
+    }
+    // The same, and never while FailuresOff is set; the threshold is asked
+    // first, as it nearly always says no by itself.
+    bool Chance(double Value, double Threshold, double Probability)
+    {
+        return Value > Threshold && !FailuresOff &&
+               ChanceEvenWithFailuresOff(Value, Threshold, Probability);
+    }
+
+    // When set, Chance never fires. Nothing in the bench sets it; the
+    // console's "failures off" does.
+    bool FailuresOff = false;
+
+private:
+    std::uint32_t Seed = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Paths.
+
+// Name in Folder ("out/log.dat"); Name itself for an empty Folder.
+inline std::string InFolder(const std::string& Folder, const std::string& Name)
 {
-    if (!(Value > Threshold)) return false;
-    return RandomDraw() < Threshold * Probability / Value;
-}
-// The same, and never while RandomFailuresOff is set; the threshold is
-// asked first, as it nearly always says no by itself.
-inline bool RandomChance(double Value, double Threshold, double Probability)
-{
-    return Value > Threshold && !RandomFailuresOff &&
-           RandomChanceEvenWithFailuresOff(Value, Threshold, Probability);
+    if (Folder.empty()) return Name;
+    return Folder.back() == '/' ? Folder + Name : Folder + "/" + Name;
 }
 
 // ---------------------------------------------------------------------------

@@ -29,6 +29,7 @@ void TTrain::Reset(const TTrackGeometry& Geometry, const TTrackCondition& Condit
     SimTime = 0.0;
     TickCount = 0;
     Vehicles[0] = std::make_unique<TMoverParameters>();
+    Vehicles[0]->Random = Random;
     BenchGeometry = Geometry;
     BenchCondition = Condition;
     BenchSupply = Supply;

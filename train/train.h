@@ -69,6 +69,9 @@ public:
     // Set when the model diverged; the run is over.
     std::optional<TDivergence> Divergence;
 
+    // The one random source of every vehicle of the train (seed 0 at start).
+    std::shared_ptr<TRandomSource> Random = std::make_shared<TRandomSource>();
+
     // The brake pipe along the train, which the pipe pass steps when the
     // vehicles carry the fast pipe.
     TBrakePipe BrakePipe;

@@ -46,7 +46,7 @@ bool TMoverParameters::CheckVehicleParameters(bool Ready)
         // Auxiliary reservoir at 0.9 HiPP, main reservoir a little above
         // the compressor's switch-on pressure.
         AuxVolume = BrakeCylVolume * HiPP * 9;
-        MainReservoirAir = (RandomDraw() + 9.8) * Vv * MinCP;
+        MainReservoirAir = (Random->Draw() + 9.8) * Vv * MinCP;
         PipePress = HiPP;
         LocalBrakePos = 0;
     } else {

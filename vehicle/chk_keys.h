@@ -105,7 +105,8 @@ constexpr bool AllFit(const KeySpec<Rec> (&Keys)[N])
 // How one read of a characteristics file stands: the line it has reached,
 // the code of its failure (0 while it has none) and the description of that
 // failure for the modeller. The read keeps it to itself while it goes on;
-// the code and the line become ParseError and LineNo only when it ends.
+// the code and the line become the diagnostic's EndCode and LinesRead only
+// when it ends.
 //
 // The code is not always the description's: a later misnumbered row of the
 // motor table sets the code again without describing itself anew.

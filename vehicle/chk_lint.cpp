@@ -13,11 +13,12 @@ std::string DescribeLoadFailure(const TMoverParameters& V)
 {
     if (!V.LoadDiagnostic.Message.empty()) return V.LoadDiagnostic.Message;
     // Only a read that never described its failure gets here.
-    if (ParseError > 0)
-        return "a required value on line " + std::to_string(LineNo) +
-               " is missing or not a number (character " + std::to_string(ParseError) + ").";
-    return "the file could not be read (code " + std::to_string(ParseError) + ", line " +
-           std::to_string(LineNo) + ").";
+    const TLoadDiagnostic& D = V.LoadDiagnostic;
+    if (D.EndCode > 0)
+        return "a required value on line " + std::to_string(D.LinesRead) +
+               " is missing or not a number (character " + std::to_string(D.EndCode) + ").";
+    return "the file could not be read (code " + std::to_string(D.EndCode) + ", line " +
+           std::to_string(D.LinesRead) + ").";
 }
 
 std::string LoadFailureSentence(const TMoverParameters& V, bool Read)
@@ -68,17 +69,17 @@ TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge)
     const auto Vehicle = std::make_unique<TMoverParameters>();
     Vehicle->InitVehicle(TLocation{}, TLocation{}, 0.0, Stem, "lint", 0, "", 1);
     const bool Read = Vehicle->LoadCharacteristicsFrom(Path);
-    Report.Code = ParseError;
-    Report.Line = LineNo;
+    Report.Code = Vehicle->LoadDiagnostic.EndCode;
+    Report.Line = Vehicle->LoadDiagnostic.LinesRead;
     // The parameter check and the envelope run only on a vehicle that has
     // been read, and decide as on the bench.
     Report.Usable = Read && AcceptReadVehicle(*Vehicle);
     if (!Report.Usable) {
-        Report.Code = ParseError;
+        Report.Code = Vehicle->LoadDiagnostic.EndCode;
         Report.Error = LoadFailureSentence(*Vehicle, Read);
     }
     // A file that cannot be opened has nothing to warn about.
-    if (ParseError != -8) {
+    if (Vehicle->LoadDiagnostic.EndCode != -8) {
         const TChkText Text(FileBytes(Vehicle->ChkFileName));
         Report.Warnings = LintWarnings(
             {Text, *Vehicle, Read, TrackGauge, Path, Directory + Stem + ".chk"});

@@ -10,7 +10,8 @@
 #include "mover.h"
 
 // One sentence on why the last LoadCharacteristics of V failed, from its
-// LoadDiagnostic, or from ParseError and LineNo when there is none.
+// LoadDiagnostic, or from the code and line the read ended with when there is
+// none.
 std::string DescribeLoadFailure(const TMoverParameters& V);
 
 // The inconsistencies that make CheckVehicleParameters refuse V, one
@@ -24,8 +25,8 @@ std::string LoadFailureSentence(const TMoverParameters& V, bool Read);
 // The outcome of linting one file.
 struct TChkReport {
     bool Usable = false;    // it reads and passes the parameter check
-    std::int32_t Code = 0;  // ParseError when it is not usable
-    std::int32_t Line = 0;  // LineNo where reading stopped
+    std::int32_t Code = 0;  // the read's end code when it is not usable
+    std::int32_t Line = 0;  // the line where reading stopped
     std::string Error;      // the sentence when it is not usable
     std::vector<TChkFinding> Warnings;
 };

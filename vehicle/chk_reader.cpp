@@ -140,7 +140,7 @@ bool TMoverParameters::ReadCharacteristics(TTextReader& File)
         File.Close();
     }
     // The one place where a read tells its caller how it ended.
-    ParseError = Outcome.Code;
-    LineNo = Outcome.Line;
+    LoadDiagnostic.EndCode = Outcome.Code;
+    LoadDiagnostic.LinesRead = Outcome.Line;
     return OK;
 }

@@ -156,7 +156,7 @@ void TMoverParameters::CouplerCollision(std::uint8_t CouplerN, double dt)
     Acceleration += (Velocity - V1old) / dt;
     N->Acceleration += (N->Velocity - V2old) / dt;
 
-    if (C.CDist > 0 && !Uncoupled && RandomChance(std::fabs(e), C.FmaxC + 1, 1)) {
+    if (C.CDist > 0 && !Uncoupled && Random->Chance(std::fabs(e), C.FmaxC + 1, 1)) {
         if (ChangeFlag(DamageFlag, dtrain_coupling)) AlarmFlag = 1;
         if (HasFlags(C.CouplerFlag, ctrain_pneumatic)) EmergencyBrakeFlag = true;
         // Both ends come apart; each still knows the other as its neighbour.

@@ -236,7 +236,7 @@ double TMoverParameters::StepMotion(const TTrackGeometry& Geometry,
         const double Mass0 = Rigid ? GroupMass(0) : Mass;
         const double Force0 = Rigid ? GroupForce(0) : NetForce;
         Acceleration = (A0 + (Mass0 != 0.0 ? Force0 / Mass0 : 0.0)) / 2.0;
-        if (HasFlags(DamageFlag, dtrain_out)) Acceleration = -SignOf(V0) * g * RandomDraw();
+        if (HasFlags(DamageFlag, dtrain_out)) Acceleration = -SignOf(V0) * g * Random->Draw();
 
         // Cant term; without a track width the cant tilts nothing.
         const double CantAcc = TrackWidth != 0.0 ? g * Geometry.Cant / TrackWidth : 0.0;
@@ -254,14 +254,14 @@ double TMoverParameters::StepMotion(const TTrackGeometry& Geometry,
         // Overturning; a vehicle without a height cannot tip over.
         const double TipValue = (LateralAcc / g) * ((Condition.Damage & 4) + 2) / 2.0;
         const bool Overturned = Dim.Height != 0.0 &&
-                                RandomChance(TipValue, TrackWidth / Dim.Height, 1.0);
+                                Random->Chance(TipValue, TrackWidth / Dim.Height, 1.0);
         if (Overturned || HasFlags(Condition.Damage, dtrain_out)) {
             Derail();
             TrackGeometry.Radius = 0.0;
         }
         // Gauge against the wheel sets of a train.
         if (CategoryFlag == 1 &&
-            RandomChance(std::fabs(Condition.Gauge - TrackWidth), TrackWidth / 10.0, 1.0)) {
+            Random->Chance(std::fabs(Condition.Gauge - TrackWidth), TrackWidth / 10.0, 1.0)) {
             Derail();
             TrackGeometry.Radius = 0.0;
         }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -268,18 +269,23 @@ constexpr std::int32_t peValueOutOfRange =
 constexpr std::int32_t peNegativeValue =
     -25;  // a negative stiffness, damping, rating or table value
 
-// Where a characteristics file went wrong, kept beside ParseError so that a
-// linter can tell the modeller what to fix. The bench shows only ParseError
-// and LineNo.
+// Where a characteristics file went wrong, so that a linter can tell the
+// modeller what to fix. The bench shows only the code the read ended with
+// and the lines it read.
 struct TLoadDiagnostic {
     std::string Key;        // key, marker or table that failed ("M=", "RList:")
     std::int32_t Line = 0;  // line of the file where reading stopped
     std::string Message;    // one sentence for the modeller
-    std::int32_t Code = 0;  // the ParseError of this failure
+    std::int32_t Code = 0;  // the code of this failure
     // Where the failed key stands in its line; npos for an absent key or a
     // failure that is no key's. Of several bad keys of a line the first
     // one in the line is reported.
     std::size_t Column = std::string::npos;
+    // How the read ended: its code (0 after a read that did not fail on one;
+    // a later misnumbered row of the motor table may set it again without
+    // describing itself anew) and the lines it read.
+    std::int32_t EndCode = 0;
+    std::int32_t LinesRead = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -316,6 +322,10 @@ class TMoverParameters {
 public:
     // Which mends of the model act on this vehicle (the bench sets them).
     TModelMends Mends;
+    // The random source the vehicle draws from: the bench gives every
+    // vehicle of its train the train's one source; a vehicle alone has its
+    // own.
+    std::shared_ptr<TRandomSource> Random = std::make_shared<TRandomSource>();
 
     // -- parameters (characteristics file) --
     std::string ChkFileName;        // full name of the characteristics file read
@@ -497,7 +507,7 @@ public:
     bool LoadCharacteristicsText(const std::string& Text, const std::string& FileName);
     // The read itself, over the text File opened; a File that did not open
     // is the file that cannot be read (chk_reader.cpp). When the read ends,
-    // and only then, ParseError and LineNo take its outcome.
+    // and only then, LoadDiagnostic's EndCode and LinesRead take its outcome.
     bool ReadCharacteristics(TTextReader& File);
 
     // -- parameter check (check.cpp) --

@@ -99,12 +99,13 @@ double TMoverParameters::CalcMotorCurrent(double n, double U)
                                             : std::fabs(I) * nb * ns * std::fabs(U);
 
     if (std::fabs(I) > 0) {
-        if (RandomChance(std::fabs(n), 1.1 * nmax, 0.01)) OpenMainsOnFault(*this);
-        if (HasFlags(DamageFlag, dtrain_engine) && RandomChance(std::fabs(I), ImaxLo / 10.0, 0.01))
+        if (Random->Chance(std::fabs(n), 1.1 * nmax, 0.01)) OpenMainsOnFault(*this);
+        if (HasFlags(DamageFlag, dtrain_engine) &&
+            Random->Chance(std::fabs(I), ImaxLo / 10.0, 0.01))
             OpenMainsOnFault(*this);
-        if (RandomChance(std::fabs(I), 2.0 * Imax, 0.01) ||
-            RandomChance(std::fabs(n), 1.11 * nmax, 0.01) ||
-            RandomChance(std::fabs(U / ns), 2.0 * Volt, 1.0)) {
+        if (Random->Chance(std::fabs(I), 2.0 * Imax, 0.01) ||
+            Random->Chance(std::fabs(n), 1.11 * nmax, 0.01) ||
+            Random->Chance(std::fabs(U / ns), 2.0 * Volt, 1.0)) {
             if (ChangeFlag(DamageFlag, dtrain_engine)) AlarmFlag = 1;
         }
     }

@@ -309,14 +309,14 @@ std::string TScriptRunner::NamedText(const std::string& Name, int Decimals) cons
 std::string TScriptRunner::LoadFailure(int Slot) const
 {
     const TMoverParameters& V = *Bench.Train.Vehicles[static_cast<std::size_t>(Slot)];
-    const bool Read = ParseError == 0 && V.LoadDiagnostic.Message.empty();
+    const bool Read = V.LoadDiagnostic.EndCode == 0 && V.LoadDiagnostic.Message.empty();
     if (!Read || !LoadRefusals(V).empty()) return LoadFailureSentence(V, Read);
     // Read and checked: the coupling to the vehicle ahead failed.
     const TMoverParameters& Ahead = *Bench.Train.Vehicles[static_cast<std::size_t>(Slot - 1)];
     if (V.Couplers[1].CType == ctNone)
         return "it cannot be coupled mechanically to vehicle " + std::to_string(Slot - 1) +
                ": it has no coupler, its file gives no \"CType=\" (it ends at line " +
-               std::to_string(LineNo) + " without a \"BuffCoupl.\" line)";
+               std::to_string(V.LoadDiagnostic.LinesRead) + " without a \"BuffCoupl.\" line)";
     return "it cannot be coupled mechanically to vehicle " + std::to_string(Slot - 1) +
            ": the coupler types are " + CouplerTypeName(Ahead.Couplers[2].CType) + " and " +
            CouplerTypeName(V.Couplers[1].CType) +

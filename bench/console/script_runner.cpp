@@ -314,7 +314,7 @@ void TScriptRunner::EndUntil()
     Until.reset();
     Booked = 0;
     // The run stopped on the way (diverged, a signal): no max was reached.
-    if (!Bench.Widget(TWidgetId::Timer1).Enabled || (StopFlag != nullptr && *StopFlag != 0)) return;
+    if (!Bench.Running() || (StopFlag != nullptr && *StopFlag != 0)) return;
     if (UntilHolds(Condition)) return;
     const std::string Text = "tick until " + Condition.ConditionText() + ": max " +
                              std::to_string(Condition.MaxTicks) + " ticks reached; " +
@@ -370,17 +370,17 @@ bool TScriptRunner::Show(const TDirective& D)
 
 bool TScriptRunner::DriverLog(const TDirective& D)
 {
-    bool On = DriverLogEnabled;
+    bool On = Bench.DriverLogOn();
     if (!OnOff(D, On)) return false;
     // The driver's log is created by Start; switched on later there is no
     // file to write to.
-    if (On && !DriverLogEnabled && Bench.Running()) {
+    if (On && !Bench.DriverLogOn() && Bench.Running()) {
         Note(
             D,
             "driverlog on must come before start: the driver's log is created at Start; it stays off");
         return true;
     }
-    DriverLogEnabled = On;
+    Bench.SetDriverLog(On);
     return true;
 }
 
@@ -388,7 +388,7 @@ bool TScriptRunner::Failures(const TDirective& D)
 {
     bool On = false;
     if (!OnOff(D, On)) return false;
-    RandomFailuresOff = !On;
+    Bench.SetRandomFailures(On);
     return true;
 }
 

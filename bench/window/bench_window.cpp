@@ -996,7 +996,7 @@ void TBenchWindow::UpdateStatus()
                         : QString("x %1 real time").arg(Rate, 0, 'f', Rate < 10 ? 2 : 1);
     StatusRate->setText(RateText);
     QString Logs = "logs: " + WorkingDirectory.filePath("log.dat");
-    if (DriverLogEnabled && Run->Form.Train.Vehicles[0])
+    if (Run->Form.DriverLogOn() && Run->Form.Train.Vehicles[0])
         Logs += ", " + QString::fromStdString(Run->Form.Train.Vehicles[0]->Name) + ".dat";
     StatusLogs->setText(Logs);
     if (!ScriptName.isEmpty()) {
@@ -1162,10 +1162,14 @@ void TBenchWindow::Rerun()
     if (!Run->Form.Closed) Run->Runner.Finish();
     ForwardNotes();
     const TModelMends Mends = Run->Form.Mends;
+    const bool DriverLog = Run->Form.DriverLogOn();
+    const bool FailuresOff = Run->Form.Train.Random->FailuresOff;
     PlotDock->KeepAsPrevious(RunName());
     ++RunNumber;
     NewRun();
     Run->Form.Mends = Mends;
+    Run->Form.SetDriverLog(DriverLog);
+    Run->Form.SetRandomFailures(!FailuresOff);
     // Every file is read again as it is now when the lines load it.
     Run->Runner.StartUp();
     ForwardNotes();

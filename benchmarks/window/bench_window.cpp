@@ -29,7 +29,6 @@ const QString VehicleDir = TORMOLA_SOURCE_DIR "/examples/vehicles/";
 // window's own buttons.
 std::unique_ptr<TBenchWindow> LongTrain()
 {
-    ResetRandomSource(0);
     auto Window = std::make_unique<TBenchWindow>();
     Window->SetScriptOutput(nullptr);
     Window->resize(1560, 900);

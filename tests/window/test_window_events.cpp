@@ -99,7 +99,6 @@ void WindowEvents::anEventAfterTheScriptIsNotedWithoutALine()
     TBenchWindow Window;
     Window.SetScriptOutput(nullptr);
     Window.SetSpeed(TRunSpeed::AsFastAsPossible);
-    ResetRandomSource();
     // The script loads and starts, and ends with "start": the ticks after it
     // are the user's run, and the derailment in them belongs to no line.
     const std::string Load = "load " + CapeLoco.toStdString();
