@@ -105,7 +105,16 @@ struct TBenchLock {
 };
 
 class PyBench;
-PyBench* OpenBench = nullptr;  // the one open bench of this process
+// The benches open in this process, which the interpreter's end closes; in a
+// forked child, also those inherited from the parent until they are let go
+// of. Each bench keeps its own state: any number may be open at a time.
+std::vector<PyBench*> OpenBenches;
+
+void Forget(PyBench* Bench)
+{
+    OpenBenches.erase(std::remove(OpenBenches.begin(), OpenBenches.end(), Bench),
+                      OpenBenches.end());
+}
 
 std::unique_lock<std::recursive_mutex> Acquire(TBenchLock& Lock)
 {
@@ -206,16 +215,10 @@ public:
     PyBench(const py::object& Workdir, py::object OnMessage, bool AsWritten)
         : OnMessage(std::move(OnMessage))
     {
-        if (OpenBench != nullptr && OpenBench->Lock->Owner == ::getpid())
-            RaiseError("a Bench is already open in this process (workdir " +
-                       OpenBench->Session->Workdir().Path() +
-                       "): the bench keeps process-wide state (the random source, the "
-                       "characteristics reader's codes), so only one can be open at a time. "
-                       "Close it first, or run further benches in other processes "
-                       "(multiprocessing)");
         // A bench inherited from the parent of a forked process is the
         // parent's: its files are not this process's to write or close.
-        if (OpenBench != nullptr) OpenBench->Disown();
+        for (PyBench* Other : std::vector<PyBench*>(OpenBenches))
+            if (Other->Lock->Owner != ::getpid()) Other->Disown();
         const std::string Path = py::str(py::module_::import("os").attr("fsdecode")(Workdir));
         // The folder is made, with its parents, when nothing is there (an
         // OSError when it cannot be); a file there is no directory.
@@ -226,7 +229,7 @@ public:
         } catch (const std::system_error& Error) {
             RaiseOsError(Error);
         }
-        OpenBench = this;
+        OpenBenches.push_back(this);
         // Before any vehicle is loaded: the whole train runs the model as
         // first written.
         if (AsWritten) Session->Bench().SetModelAsWritten(true);
@@ -234,7 +237,7 @@ public:
             Deliver();
         } catch (...) {
             // Not made after all: its session closes as it goes.
-            OpenBench = nullptr;
+            Forget(this);
             throw;
         }
     }
@@ -388,7 +391,7 @@ public:
         auto Held = Acquire(*Lock);
         RequireOwner();
         Session->Close();
-        if (OpenBench == this) OpenBench = nullptr;
+        Forget(this);
         Held.unlock();
         Deliver();
     }
@@ -628,7 +631,7 @@ private:
             Disown();
             return;
         }
-        if (OpenBench == this) OpenBench = nullptr;
+        Forget(this);
         if (Session->Closed()) return;
         Session->Close();
         Deliver();
@@ -691,7 +694,7 @@ private:
     // parent's buffered log lines into the parent's files a second time.
     void Disown()
     {
-        if (OpenBench == this) OpenBench = nullptr;
+        Forget(this);
         static_cast<void>(Session.release());
     }
 
@@ -700,9 +703,9 @@ private:
     py::object OnMessage;
 };
 
-void CloseOpenBench()
+void CloseOpenBenches()
 {
-    if (OpenBench != nullptr) OpenBench->CloseAtExit();
+    for (PyBench* Bench : std::vector<PyBench*>(OpenBenches)) Bench->CloseAtExit();
 }
 
 }  // namespace
@@ -897,5 +900,5 @@ PYBIND11_MODULE(tormola, m)
 
     // A bench still open when the interpreter ends is closed while Python
     // still runs, so that its logs are complete and what it says is shown.
-    py::module_::import("atexit").attr("register")(py::cpp_function(&CloseOpenBench));
+    py::module_::import("atexit").attr("register")(py::cpp_function(&CloseOpenBenches));
 }

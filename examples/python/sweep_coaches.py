@@ -6,10 +6,9 @@ Each train (the electric locomotive and N coaches, coupled with brake pipe
 and control line) is handed to the automatic driver on the test track and
 runs until it stands beyond 3000 m, where the track announces the stop for
 3600 m (at most MAX_SECONDS of simulated time); its wheel slips and fuse
-trips are counted from the bench's event list. The bench keeps
-process-wide state, so a process runs one bench at a time: the trains run in
-parallel in a pool of processes, each in a directory of its own for its
-logs. One figure shows the stop position and the largest peak tension and
+trips are counted from the bench's event list. The trains run in parallel
+in a pool of processes, which use every core, each in a directory of its
+own for its logs. One figure shows the stop position and the largest peak tension and
 compression of any coupling against the number of coaches.
 
     examples/python/sweep_coaches.py [--out sweep_coaches.png] [--jobs N]

@@ -127,7 +127,7 @@ class SameRunAsTheConsole(TempDirs):
                 self.assertEqual((module_dir / log).read_bytes(), expected)
 
     def test_each_bench_of_a_process_makes_the_consoles_run(self):
-        # A new bench starts the process-wide random source anew, as a new
+        # Each new bench has a random source of its own from seed 0, as a new
         # run of the console does.
         lines = TRAIN + ["start", "press AI", "tick 12000"]
         console_dir = self.dir("console")
@@ -379,17 +379,44 @@ class ConsoleErrors(TempDirs):
         self.assertEqual(len(bench.forces()), 0)
 
 
-class OneBenchAtATime(TempDirs):
-    def test_a_second_open_bench_is_refused_until_the_first_closes(self):
-        first = tormola.Bench(self.dir("first"))
-        with self.assertRaises(tormola.Error) as raised:
-            tormola.Bench(self.dir("second"))
-        message = str(raised.exception)
-        for words in ("already open", "one can be open at a time", "processes"):
-            self.assertIn(words, message)
-        self.assertFalse((self.tmp / "second" / "log.dat").exists())
-        first.close()
-        tormola.Bench(self.tmp / "second").close()
+class BenchesOfAProcess(TempDirs):
+    def test_two_benches_in_two_threads_make_two_console_runs(self):
+        # Each bench has its own random source, switches and files; the ticks
+        # of the two run at once, each thread letting go of the interpreter.
+        runs = [
+            ["driverlog on"] + TRAIN + ["start", "press AI", "tick 20000"],
+            ["driverlog on", "failures off", "edit1 3", f"load {LOCO}", f"load {COACH}",
+             "start", "press AI", "tick 15000"],
+        ]
+        expected = []
+        for number, lines in enumerate(runs):
+            console_dir = self.dir(f"console{number}")
+            run_console(lines, console_dir)
+            expected.append({log: (console_dir / log).read_bytes()
+                             for log in ("log.dat", "lokomotywa.dat")})
+        benches = [tormola.Bench(self.dir(f"module{number}")) for number in range(len(runs))]
+        failures = []
+
+        def run(bench, lines):
+            try:
+                for line in lines:
+                    apply(bench, line)
+                bench.close()
+            except BaseException as error:  # reported by the test's thread
+                failures.append(error)
+
+        threads = [threading.Thread(target=run, args=pair) for pair in zip(benches, runs)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        self.assertEqual(failures, [])
+        self.assertNotEqual(expected[0]["log.dat"], expected[1]["log.dat"])
+        for number, logs in enumerate(expected):
+            for log, content in logs.items():
+                with self.subTest(run=number, log=log):
+                    self.assertGreater(len(content), 1000)
+                    self.assertEqual((self.tmp / f"module{number}" / log).read_bytes(), content)
 
     def test_a_dropped_bench_is_closed_and_its_log_complete(self):
         bench = tormola.Bench(self.tmp)
