@@ -36,7 +36,8 @@ public:
     // SignalSpeed over the longest pipe when D = SignalSpeed x LongestPipe
     // / (4 z^2), 29 600 m^2/s. The driver's valve lowers the pipe gradually,
     // not in one step, so the bench takes twice that (docs/bench.md).
-    static constexpr double SignalDiffusivity = 2.0 * SignalSpeed * LongestPipe / (4.0 * 1.30 * 1.30);
+    static constexpr double SignalDiffusivity = 2.0 * SignalSpeed * LongestPipe /
+                                                (4.0 * 1.30 * 1.30);
     // m: joints of vehicles shorter than this count as this far apart, so a
     // vehicle of no length gives no infinite conductance.
     static constexpr double ShortestSpacing = 1.0;
