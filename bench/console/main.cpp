@@ -139,7 +139,8 @@ int ExitStatus(const TRunOutcome& Outcome, const TForm1& Bench, const TAnalysis&
 // output fails or a signal asks to stop. Lines is given for a script file,
 // which is checked whole before start-up.
 template <class TNextLine>
-int Run(TNextLine Next, bool Prompt, const std::vector<std::string>* Checked)
+int Run(const std::string& ScriptName, TNextLine Next, bool Prompt,
+        const std::vector<std::string>* Checked)
 {
     TForm1 Bench([](const std::string& Text) {
         std::cerr << "message: " << Text << '\n';
@@ -148,6 +149,8 @@ int Run(TNextLine Next, bool Prompt, const std::vector<std::string>* Checked)
     TAnalysis Analysis;
     TScriptRunner Runner(Bench, Analysis, std::cout, std::cerr);
     Runner.SetStopFlag(&StopSignal);
+    // The script is an input of the run: no trace or report goes over it.
+    Analysis.NoteInput(ScriptName);
 
     // A malformed line of a script file is found before start-up, so that
     // the run touches no file.
@@ -156,6 +159,9 @@ int Run(TNextLine Next, bool Prompt, const std::vector<std::string>* Checked)
             if (!Runner.CheckLine((*Checked)[I], static_cast<int>(I + 1))) return ExitScriptError;
     }
     Runner.StartUp();
+    // Another bench runs in this folder: its log.dat is left alone, and so
+    // is everything else; the message has named it.
+    if (Bench.LogInUseBy != 0) return ExitOutputFailed;
 
     TRunOutcome Outcome;
     std::string Line;
@@ -220,8 +226,9 @@ int RunConsole(int argc, char** argv)
     }
     if (argc == 1) {
         TStreamLines In(std::cin);
-        return Run([&](std::string& Line) { return In.Next(Line); }, isatty(STDIN_FILENO) != 0,
-                   nullptr);
+        return Run(
+            std::string(), [&](std::string& Line) { return In.Next(Line); },
+            isatty(STDIN_FILENO) != 0, nullptr);
     }
 
     // The whole script is read and checked before start-up, so a script that
@@ -235,6 +242,7 @@ int RunConsole(int argc, char** argv)
     const std::vector<std::string> Lines = ScriptLines(Text);
     std::size_t Next = 0;
     return Run(
+        First,
         [&](std::string& Line) {
             if (Next == Lines.size()) return false;
             Line = Lines[Next++];

@@ -137,6 +137,7 @@ TBenchWindow::TBenchWindow(QWidget* Parent)
 {
     Run->Runner.ProgramName = "tormola";
     Run->Runner.SetPacedTicks(true);
+    Run->Analysis.NoteInput(ScriptPath);
     for (std::size_t I = 0; I < WidgetCount; ++I)
         FormCaptions[I] = Run->Form.Widget(static_cast<TWidgetId>(I)).Caption;
     setWindowTitle(FormCaption);
@@ -964,8 +965,8 @@ void TBenchWindow::CopyDisplay()
     }
     const TForm1& Form = Run->Form;
     const QString Brakes = Form.Closed || Form.Train.VehicleCount < 1 ? QString()
-                           : Form.Train.BrakesReleased()            ? QString("brakes released")
-                                                                    : QString("brakes applied");
+                           : Form.Train.BrakesReleased()              ? QString("brakes released")
+                                                                      : QString("brakes applied");
     if (TrainBrakes != nullptr && TrainBrakes->text() != Brakes) TrainBrakes->setText(Brakes);
 }
 
@@ -1175,6 +1176,12 @@ void TBenchWindow::Rerun()
     ForwardNotes();
     PlayScript(std::move(Lines), QString("%1 (%2)").arg(Base, RunName()));
     AfterEvent();
+}
+
+void TBenchWindow::SetScriptPath(const std::string& Path)
+{
+    ScriptPath = Path;
+    if (Run) Run->Analysis.NoteInput(Path);
 }
 
 void TBenchWindow::NewRun()

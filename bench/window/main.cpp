@@ -165,6 +165,9 @@ int main(int argc, char** argv)
     TBenchWindow::NameApplication();
 
     TBenchWindow Window;
+    // Another bench runs in this folder (the message has named it): its
+    // log.dat is left alone, and this one does not run.
+    if (Window.Bench().LogInUseBy != 0) return 4;
     int StopSignal = 0;
     std::unique_ptr<QSocketNotifier> Signals;
     if (SignalsHandled) {
@@ -211,6 +214,7 @@ int main(int argc, char** argv)
         });
     }
     // Without a script the pictures show the empty bench.
+    Window.SetScriptPath(Options.Script);
     if (!Options.Script.empty() || SaveAtEnd)
         Window.PlayScript(
             std::move(Lines),
