@@ -54,7 +54,8 @@ public:
 private:
     // Scratch of the solve, kept from tick to tick: no allocation once the
     // train has run one tick.
-    std::vector<double> Joint;    // dt x k of the joint behind vehicle i; 0 when not joined
-    std::vector<double> Forward;  // the eliminated upper diagonal
-    std::vector<double> Solved;   // the eliminated right-hand side, then the new pressures
+    std::vector<double> Joint;     // dt x k of the joint behind vehicle i; 0 when not joined
+    std::vector<double> Forward;   // the eliminated upper diagonal
+    std::vector<double> Solved;    // the eliminated right-hand side
+    std::vector<double> Pressure;  // the pipes' pressures before the exchange, and a 0 beyond
 };
