@@ -173,6 +173,7 @@ const TQuantityDef VehicleQuantities[] = {
     Field<&M::TotalCurrent>("TotalCurrent", "A"),
     Field<&M::MotorVoltage>("MotorVoltage", "V"),
     Field<&M::LineVoltage>("LineVoltage", "V"),
+    Field<&M::LineCurrent>("LineCurrent", "A"),
     Field<&M::MotorPower>("MotorPower", "W"),
     Field<&M::MotorMoment>("MotorMoment", "N*m"),
     Field<&M::WheelMoment>("WheelMoment", "N*m"),
@@ -324,7 +325,7 @@ bool RunningValuesFinite(const TTrain& Train)
                          Train.PassForces[Slot][1];
         const double D = V.LateralAcc + V.AxleForce + V.DriveForce + V.MotorCurrent + V.MotorPower +
                          V.RelayTimer + V.Compressor + V.dpPipe + Train.Locations[Slot].X +
-                         V.Couplers[1].CDist;
+                         V.Couplers[1].CDist + V.LineCurrent;
         Sum += (A + B) + (C + D);
         // A sum that is no longer finite stays so: the rest need not be
         // added. Asked per vehicle, it also keeps the loop one vehicle at a

@@ -43,6 +43,7 @@ const TMeaning VehicleMeanings[] = {
     {"TotalCurrent", "current of all motor branches"},
     {"MotorVoltage", "voltage at the motors"},
     {"LineVoltage", "supply voltage the vehicle sees, lowered by its own current"},
+    {"LineCurrent", "current the motors draw from the line (nothing in dynamic braking)"},
     {"MotorPower", "electric power the motors take"},
     {"MotorMoment", "moment of one motor"},
     {"WheelMoment", "moment at the wheels of one motor, through the gears"},

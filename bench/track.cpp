@@ -10,6 +10,9 @@ constexpr std::uint8_t TrackQuality = 25;
 
 const TTrackSettingSpec SettingRows[] = {
     {"voltage", "V", 0.0, 100000.0, &TTrackSettings::Voltage, "voltage of the traction supply"},
+    {"resistance", "ohm", 0.0, 10.0, &TTrackSettings::Resistance,
+     "resistance of the supply up to the train: its voltage falls by this times the current "
+     "drawn"},
     {"gradient", "per mille", -100.0, 100.0, &TTrackSettings::GradientPermille,
      "rise of the track in the running direction; negative runs downhill"},
     {"gauge", "m", 0.1, 10.0, &TTrackSettings::Gauge, "distance between the rails"},
@@ -34,7 +37,7 @@ TTrackCondition TTrackSettings::Condition() const
 
 TSupply TTrackSettings::Supply() const
 {
-    return TSupply{Voltage};
+    return TSupply{Voltage, Resistance};
 }
 
 std::span<const TTrackSettingSpec> TrackSettingSpecs()

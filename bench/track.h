@@ -9,7 +9,8 @@
 #include "mover.h"
 
 struct TTrackSettings {
-    double Voltage = 3000.0;        // V, of the traction supply
+    double Voltage = 3000.0;        // V, of the traction supply at no load
+    double Resistance = 0.15;       // ohm, of the supply: substation and line up to the train
     double GradientPermille = 0.0;  // rise per 1000 m in the running direction
     double Gauge = 1.435;           // m
     double Friction = 0.15;         // wheel-rail friction coefficient (dry rail)

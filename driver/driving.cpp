@@ -27,6 +27,12 @@ TApproach ApproachFor(std::uint8_t Order, std::uint8_t CategoryFlag)
 // The limit a shunting movement never exceeds, also when no limit is given.
 constexpr double ShuntMaxVel = 30.0;  // km/h
 
+// The relay has engaged the row of the handle's position (or one beyond it).
+bool RelayCaughtUp(const TMoverParameters& V)
+{
+    return V.RList[V.MainCtrlActualPos].Position >= V.MainCtrlPos;
+}
+
 }  // namespace
 
 std::int32_t SetReverser(std::int32_t Direction, TMoverParameters& Vehicle)
@@ -201,6 +207,11 @@ void TController::Drive()
                 V.BrakeLevelDown();
         }
 
+        // A driver who watches the ammeter moves the handle on only when the
+        // relay has reached it and the current has fallen below the relay's
+        // threshold; as first written the handle ran ahead up to the overload
+        // limit and a relay stepped by hand followed it whatever the current.
+        const bool WatchesAmmeter = V.Mends.DriverWatchesAmmeter;
         const double Vd = VelDesired;
         const double Ad = AccDesired;
         const double AbsAccS = SignOf(V.Velocity) * V.Acceleration;
@@ -218,12 +229,13 @@ void TController::Drive()
                     return V.MotorCurrent > V.Imin || V.BrakePress > 0.01 * V.MaxBP;
                 };
                 if (!(V.BrakeCtrlPos >= 1 && V.BrakeLevelDown()) && !V.LocalBrakeDown(1) &&
-                    !Busy() && !V.MainCtrlUp(1))
+                    !Busy() && !(WatchesAmmeter && !RelayCaughtUp(V)) && !V.MainCtrlUp(1))
                     V.ScndCtrlUp(1);
             }
         } else if (!Recovering && Vel < 0.85 * Vd && V.EngineType == ElectricSeriesMotor &&
                    V.RList[V.MainCtrlPos].Resistance > 0.0 && !V.StartDelayFlag &&
-                   V.MotorCurrent < V.Imax && V.BrakePress < 0.01 * V.MaxBP) {
+                   V.MotorCurrent < (WatchesAmmeter ? V.Imin : V.Imax) &&
+                   !(WatchesAmmeter && !RelayCaughtUp(V)) && V.BrakePress < 0.01 * V.MaxBP) {
             V.MainCtrlUp(1);  // do not linger on starting positions
         }
 

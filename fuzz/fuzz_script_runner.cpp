@@ -4,7 +4,9 @@
 // The example vehicles lie in the working directory ("load Coach.chk").
 //
 // So that a run stays short and inside its scratch directory, a tick count
-// is cut to 500 and a trace or report may only name a file there.
+// and the max of a tick until are cut to 500 (at most 999 where a max is
+// given) and a trace or report may only name a file there.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -62,6 +64,24 @@ bool Confined(std::string& Line)
                 return true;
             }
         }
+    }
+    // A tick until runs MostTicks at most.
+    if (W[0] == "tick" && W.size() >= 2 && W[1] == "until") {
+        const auto Max = std::find(W.begin(), W.end(), "max");
+        if (Max == W.end()) {
+            const auto Or = std::find(W.begin(), W.end(), "or");
+            std::string Cut;
+            for (auto It = W.begin(); It != W.end(); ++It)
+                Cut += (It == Or ? " max " + std::to_string(MostTicks) + " " : " ") + *It;
+            if (Or == W.end()) Cut += " max " + std::to_string(MostTicks);
+            Line = Cut.substr(1);
+        } else if (Max + 1 != W.end() && (Max + 1)->size() > 3) {
+            std::string Cut;
+            for (auto It = W.begin(); It != W.end(); ++It)
+                Cut += " " + (It == Max + 1 ? std::to_string(MostTicks) : *It);
+            Line = Cut.substr(1);
+        }
+        return true;
     }
     if ((W[0] == "trace" || W[0] == "forces") && W.size() >= 2 &&
         (W[1].find('/') != std::string::npos || W[1].starts_with('.')))

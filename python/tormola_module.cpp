@@ -839,7 +839,8 @@ PYBIND11_MODULE(tormola, m)
              "Luz ASB Sand V=30 AI) n times; False when it is disabled.")
         .def("track", &PyBench::Track, py::arg("name"), py::arg("value"),
              "Before start(): one setting of the test track, as the console's track line:\n"
-             "voltage V (3000), gradient per mille rising in the running direction (0),\n"
+             "voltage V (3000), resistance ohm of the supply up to the train (0.15),\n"
+             "gradient per mille rising in the running direction (0),\n"
              "gauge m (1.435), friction (0.15), speedlimit km/h (120). False once Start\n"
              "has fixed the run; tormola.Error for an unknown setting or a value out of\n"
              "range.")

@@ -1169,14 +1169,15 @@ TEST_F(ConsoleBlackBox, StaticFrictionHoldsAndStops)
 
 TEST_F(ConsoleBlackBox, OvercurrentTripsTheFuseUntilResetAtZero)
 {
-    // Row 3 of the series motor locomotive has no resistance: 2790 A against
-    // a limit of 700 A trips the fuse, and the line voltage it leaves
-    // (below half of 3000 V) opens the main switch. F needs the main switch
-    // closed and the relay back at row 0.
+    // Row 3 of the series motor locomotive has no resistance: some 1580 A
+    // against a limit of 700 A trips the fuse, and on a supply of 1 ohm the
+    // line voltage it leaves in the same tick (below half of 3000 V) opens
+    // the main switch. F needs the main switch closed and the relay back at
+    // row 0.
     TRun Result;
     TTrace T;
     ASSERT_TRUE(RunTraced(
-        "failures off\nload @/SeriesMotorLoco.chk\ntrace t.csv 0.FuseFlag 0.Mains 0.AlarmFlag "
+        "failures off\ntrack resistance 1\nload @/SeriesMotorLoco.chk\ntrace t.csv 0.FuseFlag 0.Mains 0.AlarmFlag "
         "0.MainCtrlActualPos\nstart\ntick\npress Mains\npress A+\ntick\npress N+\ntick 3\n"
         "press N+\npress N+\ntick 6\npress F\ntick\npress N-\npress N-\npress N-\ntick 4\n"
         "show Label20\npress Mains\npress F\ntick\n",
@@ -1188,8 +1189,8 @@ TEST_F(ConsoleBlackBox, OvercurrentTripsTheFuseUntilResetAtZero)
     EXPECT_EQ(Tripped, 8);
     EXPECT_EQ(T.At(7, "0.AlarmFlag"), 0);
     EXPECT_EQ(T.At(8, "0.AlarmFlag"), 1);
-    EXPECT_EQ(T.At(8, "0.Mains"), 1);
-    EXPECT_EQ(T.At(9, "0.Mains"), 0);
+    EXPECT_EQ(T.At(7, "0.Mains"), 1);
+    EXPECT_EQ(T.At(8, "0.Mains"), 0);
     EXPECT_EQ(T.At(12, "0.FuseFlag"), 1);  // F refused with the main switch open
     EXPECT_EQ(T.At(16, "0.MainCtrlActualPos"), 0);
     EXPECT_EQ(T.At(16, "0.FuseFlag"), 1);
@@ -1203,23 +1204,24 @@ TEST_F(ConsoleBlackBox, AmmetersOfASeriesMotorLocomotive)
     // Main switch and reverser at the second tick start the relay's delay; N+
     // engages row 1 (10 ohm, two branches of two motors) and the delay ends a
     // tick later. At standstill the current solves R I^2 + (s R - U) I - U s = 0
-    // with R = 2 * 0.1 + 10 + 0.5, s = 100 and U = 3000: I = 6000 / 21.4.
+    // with U = 3000 and R = 2 * 0.1 + 10 + 0.5 plus the supply's 0.15 ohm for
+    // each of the two branches, s = 100: I = 6000 / 22.
     // Each case's script loads the train.
     const TFieldsCase Cases[] = {
         {"the locomotive itself",
          "load @/SeriesMotorLoco.chk\n",
-         {{"Label2", "I0=   280.4 A"},
-          {"Label3", "    53.6 kN"},
-          {"Label16", "280"},
-          {"Label17", "280"},
+         {{"Label2", "I0=   272.7 A"},
+          {"Label3", "    51.8 kN"},
+          {"Label16", "272"},
+          {"Label17", "272"},
           {"Label20", "1"},
           {"Label21", "0"},
           {"Label13", "1"}}},
         {"an unpowered cab car shows the motor vehicle behind it",
          "edit1 7\nload @/CabCar.chk\nload @/SeriesMotorLoco.chk\n",
-         {{"Label2", "I1=   280.4 A"},
-          {"Label16", "280"},
-          {"Label17", "280"},
+         {{"Label2", "I1=   272.7 A"},
+          {"Label16", "272"},
+          {"Label17", "272"},
           {"Label20", "1"},
           {"Label39", " 0.0E+0000 kW"},
           {"Label48", "1"}}},

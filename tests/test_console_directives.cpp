@@ -201,7 +201,7 @@ TEST_F(ConsoleDirectives, PhysicalEventsAreNotedWithTimeVehicleAndCause)
         {"the fuse trips",
          "load " + Events +
              "FuseLoco.chk\nstart\ntick\npress Mains\npress A+\npress N+\ntick 100\n",
-         "line 7: t=0.06 s: vehicle 0 (FuseLoco): fuse tripped: motor current 280 A above the overcurrent "
+         "line 7: t=0.06 s: vehicle 0 (FuseLoco): fuse tripped: motor current 273 A above the overcurrent "
          "limit of 100 A"},
     };
     for (const Case& C : Cases) {
@@ -239,9 +239,9 @@ TEST_F(ConsoleDirectives, TrackSettingsBeforeStart)
         {"track gauge 1.067", 0, ""},
         {"track width 1", 2,
          Note(1,
-              "unknown track setting \"width\": voltage, gradient, gauge, friction or speedlimit")},
+              "unknown track setting \"width\": voltage, resistance, gradient, gauge, friction or speedlimit")},
         {"track voltage", 2,
-         Note(1, "track takes SETTING VALUE: voltage, gradient, gauge, friction or speedlimit")},
+         Note(1, "track takes SETTING VALUE: voltage, resistance, gradient, gauge, friction or speedlimit")},
         {"track voltage 3kV", 2, Note(1, "malformed number \"3kV\"")},
         {"track friction 2", 2, Note(1, "track friction 2 is outside 0 to 1")},
     };

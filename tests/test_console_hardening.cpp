@@ -94,9 +94,9 @@ TEST_F(ConsoleHardening, ADivergingModelStopsTheRunWithOneMessage)
         const char* Cause;                                       // a part of the likely cause
     };
     const TCase Cases[] = {
-        {"a 2 t wagon between a locomotive and a coach",
+        {"a 1 t wagon between a locomotive and a coach",
          {{"ElectricLoco", Example("ElectricLoco")},
-          {"Light", Changed("FreightWagon", "M=25000", "M=2000")},
+          {"Light", Changed("FreightWagon", "M=25000", "M=1000")},
           {"Coach", Example("Coach")}},
          "the coupling of vehicle 0 (ElectricLoco) and vehicle 1 (Light)"},
         {"beta=3 on the coaches",

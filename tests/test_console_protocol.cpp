@@ -132,6 +132,8 @@ TEST_F(ConsoleProtocol, MalformedProtocolLinesAreRefusedBeforeStartUp)
         {"tick until 0.SpeedKmh >= 3 or else", "tick until ends with \"or note\" or nothing"},
         {"press N+ x", "malformed press count \"x\""},
         {"press N+ 2 3", "press takes one caption and a count of presses"},
+        {"press N+ 0", "press count 0 outside 1 to 1000"},
+        {"press N+ 1001", "press count 1001 outside 1 to 1000"},
         {"result v 0.Velocty", "unknown quantity \"0.Velocty\"; did you mean 0.Velocity?"},
         {"result 1st 0.X",
          "malformed result name \"1st\": a letter, then letters, digits, _ - "

@@ -76,15 +76,19 @@ TEST_F(ControlNotes, TheStartInterlockSaysWhenItHoldsAndWhatEndsIt)
                            "controller is back on 1; the starting delay runs"));
 }
 
-// The automatic driver on a supply low enough to trip the voltage
-// protection: it never stands silently with the handle up and the switch
+// The automatic driver on a supply low and weak enough to trip the voltage
+// protection (as first written the supply's resistance has no say): it never stands silently with the handle up and the switch
 // open. As first written it does.
 TEST_F(ControlNotes, TheDriverRecoversFromAProtectionTripAndSaysSo)
 {
     for (const bool AsWritten : {false, true}) {
         SCOPED_TRACE(AsWritten ? "as first written" : "mended");
+        // As first written, with the locomotive as it was tuned then.
+        const std::string Locomotive =
+            AsWritten ? SourceDir + "/tests/fixtures/as_written/ElectricLoco.chk" : Loco;
         const TRun Run = this->Run(std::string(AsWritten ? "model as-written\n" : "") +
-                                   "track voltage 1700\nload " + Loco + "\nload " + Coach +
+                                   "track voltage 1700\ntrack resistance 0.5\nload " +
+                                   Locomotive + "\nload " + Coach +
                                    "\nload " + Coach +
                                    "\nstart\npress AI\ntick 6000\nshow Label13\nshow 0.Mains\n");
         EXPECT_EQ(Run.Status, 0);

@@ -46,6 +46,7 @@ struct DrivingBench {
         V.RList[1].Resistance = 2.0;
         V.RList[2].Resistance = 1.0;
         V.RList[3].Resistance = 0.5;
+        for (std::uint8_t Row = 0; Row <= 6; ++Row) V.RList[Row].Position = Row;
         Driver.Init(V.Loc, V.Rot, true, &V, &Train, 1);
         EXPECT_TRUE(Driver.AutoDriveOn);
     }
@@ -577,6 +578,7 @@ TEST(DrivingControls, FirstControlThatActsTowardsTheWantedSpeed)
         V.BrakeCtrlPos = c.BrakeCtrlPos;
         V.LocalBrakePos = c.LocalBrakePos;
         V.MainCtrlPos = c.MainCtrlPos;
+        V.MainCtrlActualPos = c.MainCtrlPos;  // the relay has followed the handle
         V.ScndCtrlPos = c.ScndCtrlPos;
         V.MotorCurrent = c.MotorCurrent;
         V.BrakePress = c.BrakePress;
@@ -588,6 +590,50 @@ TEST(DrivingControls, FirstControlThatActsTowardsTheWantedSpeed)
         EXPECT_EQ(V.LocalBrakePos, c.LocalBrakePosAfter);
         EXPECT_EQ(V.MainCtrlPos, c.MainCtrlPosAfter);
         EXPECT_EQ(V.ScndCtrlPos, c.ScndCtrlPosAfter);
+    }
+}
+
+TEST(DrivingControls, TheHandleMovesOnOnlyWhenTheRelayHasFollowedAndTheCurrentFallen)
+{
+    // Watching the ammeter, the driver moves the main controller up only once
+    // the relay has reached the handle and the current is below Imin (50 A);
+    // as first written the handle ran ahead while the current was below Imax
+    // (500 A), accelerating well or not.
+    struct Case {
+        const char* What;
+        double SpeedKmh;
+        double Acceleration;
+        std::uint8_t RelayRow;
+        double MotorCurrent;
+        std::uint8_t Watching;  // main controller after one reaction
+        std::uint8_t AsWritten;
+    };
+    const Case Cases[] = {
+        {"wanting more, relay behind", 0, 0, 1, 0, 2, 3},
+        {"wanting more, relay there", 0, 0, 2, 0, 3, 3},
+        {"accelerating, current above Imin", 30, 1.0, 2, 200, 2, 3},
+        {"accelerating, relay behind", 30, 1.0, 1, 0, 2, 3},
+        {"accelerating, current low, relay there", 30, 1.0, 2, 20, 3, 3},
+    };
+    for (const bool Watching : {true, false}) {
+        for (const Case& c : Cases) {
+            SCOPED_TRACE(std::string(c.What) + (Watching ? "" : ", as first written"));
+            DrivingBench B;
+            TMoverParameters& V = B.Vehicle;
+            V.Mends.DriverWatchesAmmeter = Watching;
+            V.EngineType = ElectricSeriesMotor;
+            V.Reverser = 1;
+            V.Mains = true;
+            B.SetSpeedKmh(c.SpeedKmh);
+            V.Acceleration = c.Acceleration;
+            V.MainCtrlPos = 2;
+            V.MainCtrlActualPos = c.RelayRow;
+            V.MotorCurrent = c.MotorCurrent;
+            B.Driver.PutOrder(Obey_train);
+            B.Driver.SetVelocity(60.0, -1.0);
+            B.React();
+            EXPECT_EQ(V.MainCtrlPos, Watching ? c.Watching : c.AsWritten);
+        }
     }
 }
 

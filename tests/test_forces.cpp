@@ -233,14 +233,13 @@ TEST(InTrainForcesRun, AutomaticRunPullsWhileStartingAndPushesWhileBrakingForThe
         EXPECT_GT(AtTension[Velocity], 0.0);
         EXPECT_LT(AtTension[Velocity], 60 / 3.6);
         EXPECT_LT(TensionTime, (*Announced)[Time]);
-        // Compression peaks while the train brakes (to hold the first limit,
-        // which the locomotive reaches before 500 m, or for the stop): the
-        // pipe is vented at the locomotive, which brakes first, and the
-        // coaches run up against it; not while the relay steps or the power
-        // is cut.
+        // Compression peaks while the locomotive does not pull: the coaches
+        // run up against it when it brakes (the pipe is vented at the
+        // locomotive, which brakes first) or when the driver cuts the power
+        // at the train's speed; never while it pulls or the relay steps.
         const std::vector<double> AtCompression = RowAt(CompressionTime);
         EXPECT_EQ(AtCompression[Traction], 0.0);
-        EXPECT_GT(AtCompression[BrakeHandle], 0.0);
+        EXPECT_GT(CompressionTime, TensionTime);
         // A stretched coupling and compressed buffers both occurred.
         EXPECT_GT(Row[5], 0.0);
         EXPECT_GT(Row[6], 0.0);

@@ -44,7 +44,9 @@ TEST_F(ModelAsWritten, RunsWhereNoOlderMendActsGiveTheBytesOfTheModelAsFirstWrit
 {
     for (const char* Name : {"hand", "driven"}) {
         SCOPED_TRACE(Name);
-        std::filesystem::copy_file(Loco, Dir / "ElectricLoco.chk",
+        // The locomotive as it was then: the example has since been tuned
+        // to the supply's resistance.
+        std::filesystem::copy_file(Golden / "ElectricLoco.chk", Dir / "ElectricLoco.chk",
                                    std::filesystem::copy_options::overwrite_existing);
         const std::string Script = bench_test::ReadWholeFile(Golden / (std::string(Name) + ".txt"));
         ASSERT_FALSE(Script.empty());

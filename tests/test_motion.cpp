@@ -759,11 +759,31 @@ TEST(StepMotion, TakesTheRotationAndZeroesTheCallersRecord)
 
 TEST(StepMotion, LineVoltageDropsWithTheMotorCurrent)
 {
-    TMoverParameters V = NewWagon();
-    V.MotorCurrent = -600.0;
-    TLocation Rot;
-    V.StepMotion(BenchGeometry(), BenchCondition(), dt, BenchSupply(), V.Loc, Rot);
-    EXPECT_DOUBLE_EQ(V.LineVoltage, 0.8 * 3000.0);
+    // Through the supply's resistance by all the current drawn, or as first
+    // written by the current of one branch, as if 3000 A took the whole
+    // voltage.
+    struct Case {
+        const char* Name;
+        bool WholeCurrent;
+        double Resistance;
+        double Expected;
+    };
+    const Case Cases[] = {
+        {"whole current", true, 0.15, 3000.0 - 0.15 * 1200.0},
+        {"whole current, a line that cannot go below 0", true, 10.0, 0.0},
+        {"one branch's current", false, 0.15, 0.8 * 3000.0},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TMoverParameters V = NewWagon();
+        V.Mends.WholeCurrentDrop = C.WholeCurrent;
+        V.MotorCurrent = -600.0;
+        V.LineCurrent = 1200.0;  // two branches
+        TLocation Rot;
+        V.StepMotion(BenchGeometry(), BenchCondition(), dt, TSupply{3000.0, C.Resistance}, V.Loc,
+                     Rot);
+        EXPECT_DOUBLE_EQ(V.LineVoltage, C.Expected);
+    }
 }
 
 TEST(StepMotion, StandingWagonLoadsUpAndFinishesTheCommand)

@@ -2,7 +2,9 @@
 // the overload relay, the Dumb engine and the ammeters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <cstdint>
 
 #include "mctools.h"
@@ -105,6 +107,94 @@ TEST(SeriesMotorCurrent, DynamicBrakeCurrentOpposesTheMotion)
     // 0.3 ohm of the circuit.
     EXPECT_DOUBLE_EQ(V.CalcMotorCurrent(10.0, 3000.0), -200.0 / 10.7);
     EXPECT_DOUBLE_EQ(V.CalcMotorCurrent(-10.0, 3000.0), 200.0 / 10.7);
+}
+
+TEST(SeriesMotorCurrent, CurrentAndLineVoltageAreThoseOfTheSameTick)
+{
+    // The motors see the line under the current they draw themselves: U0 at
+    // no load less the supply's share. The current found must satisfy the
+    // circuit's equation at that very voltage, on either drop, at standstill
+    // and running, forward and reverse.
+    struct Case {
+        const char* name;
+        bool wholeCurrent;
+        int row;
+        double n;
+        double U0;
+    };
+    const Case cases[] = {
+        {"whole current, series, standing", true, 1, 0.0, 3000.0},
+        {"whole current, parallel, running", true, 3, 20.0, 3000.0},
+        {"whole current, reverse", true, 2, -10.0, -3000.0},
+        {"one branch's drop, parallel, running", false, 3, 20.0, 3000.0},
+        {"one branch's drop, 1.5 kV", false, 2, 5.0, 1500.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMoverParameters V = SeriesMotorVehicle();
+        V.Mends.WholeCurrentDrop = c.wholeCurrent;
+        V.Supply = TSupply{std::fabs(c.U0), 0.15};
+        V.MainCtrlActualPos = static_cast<std::uint8_t>(c.row);
+        const TResistorStep& Row = V.RList[c.row];
+        const TMotorParams& M = V.MotorParamTable[0];
+        const double R = Row.SeriesMotors * V.WindingRes + Row.Resistance + V.CircuitRes;
+        const double E = Row.SeriesMotors * M.EmfFactor * c.n;
+
+        const double I = V.CalcMotorCurrent(c.n, c.U0);
+        const double Drawn = Row.Branches * std::fabs(I);
+        const double Line = c.wholeCurrent ? std::fabs(c.U0) - 0.15 * Drawn
+                                           : (1.0 - std::fabs(I) / 3000.0) * std::fabs(c.U0);
+        const double U = SignOf(c.U0) * Line;
+        EXPECT_GT(I * c.U0, 0.0);
+        EXPECT_NEAR(V.MotorVoltage, U, 1e-9 * std::fabs(c.U0));
+        EXPECT_NEAR(U, I * R + E * I / (I + SignOf(U) * M.EmfSatCurrent), 1e-9 * std::fabs(c.U0));
+        EXPECT_DOUBLE_EQ(V.LineCurrent, Drawn);
+        EXPECT_NEAR(V.LineVoltageAt(I, Drawn), Line, 1e-9 * Line);
+    }
+}
+
+TEST(SeriesMotorCurrent, AsFirstWrittenTheCurrentSeesTheGivenVoltage)
+{
+    // Without the same-tick solve the voltage passed in is taken as the
+    // motors' own, and the motor voltage is left as it stood.
+    TMoverParameters V = SeriesMotorVehicle();
+    V.Mends.SameTickCurrent = false;
+    V.Supply = TSupply{3000.0, 0.15};
+    V.MotorVoltage = 1234.0;
+    const double R = 4 * V.WindingRes + 10.0 + V.CircuitRes;
+    EXPECT_NEAR(V.CalcMotorCurrent(0.0, 3000.0), 3000.0 / R, 1e-9);
+    EXPECT_EQ(V.MotorVoltage, 1234.0);
+}
+
+TEST(SeriesMotorCurrent, NoAlternationFromTickToTickOnAStiffCircuit)
+{
+    // A circuit whose resistance is below the line's drop per branch ampere:
+    // as first written each tick's current used the voltage the previous
+    // tick left, and the current swung from tick to tick with a growing
+    // amplitude; in the same tick it settles at once.
+    for (const bool SameTick : {true, false}) {
+        SCOPED_TRACE(SameTick ? "same tick" : "as first written");
+        TMoverParameters V = SeriesMotorVehicle();
+        V.Mends.SameTickCurrent = SameTick;
+        V.Mends.WholeCurrentDrop = false;  // 1 V per branch ampere at 3 kV
+        V.MainCtrlActualPos = 3;
+        V.RList[3].Resistance = 0.2;  // 0.7 ohm a branch
+        V.Supply = TSupply{3000.0, 0.0};
+        V.LineVoltage = 3000.0;
+        double Swing = 0.0;
+        double Previous = 0.0;
+        for (int Tick = 0; Tick < 20; ++Tick) {
+            const double U = SameTick ? V.Supply.Voltage : V.LineVoltage;
+            const double I = V.CalcMotorCurrent(40.0, U);
+            V.LineVoltage = V.LineVoltageAt(I, V.LineCurrent);
+            if (Tick > 10) Swing = std::max(Swing, std::fabs(I - Previous));
+            Previous = I;
+        }
+        if (SameTick)
+            EXPECT_LT(Swing, 1e-9);
+        else
+            EXPECT_GT(Swing, 1000.0);
+    }
 }
 
 TEST(SeriesMotorPower, PowerIsBranchVoltageTimesBranchCurrentTimesBranches)
@@ -389,6 +479,7 @@ TEST(AutoRelay, HandSteppingMovesOneRowPerDelayWhateverTheCurrent)
         V.AutoRelayFlag = c.autoRelay;
         V.MainCtrlPos = 3;
         V.MotorCurrent = c.current;
+        V.MotorVoltage = 3000.0;  // a live circuit: the current is the circuit's own
         int LastStepTick = 0;
         for (int tick = 1; tick <= 200; ++tick) {
             V.RelayTimer += dt;
@@ -404,6 +495,54 @@ TEST(AutoRelay, HandSteppingMovesOneRowPerDelayWhateverTheCurrent)
         }
         EXPECT_EQ(V.MainCtrlActualPos, c.finalRow);
     }
+}
+
+TEST(AutoRelay, WaitsWhileTheCurrentIsMissingForAnotherCauseOrTheWheelsSlip)
+{
+    // A low current lets the automatic relay step up only when the resistance
+    // is what keeps it low; as first written any low current did.
+    struct Case {
+        const char* name;
+        void (*cause)(TMoverParameters&);
+        bool holds;  // with the relay waiting for current
+    };
+    const Case cases[] = {
+        {"a live circuit", [](TMoverParameters&) {}, false},
+        {"wheel slip", [](TMoverParameters& V) { V.SlipFlag = true; }, true},
+        {"the fuse tripped", [](TMoverParameters& V) { V.FuseFlag = true; }, true},
+        {"a brake's traction interlock", [](TMoverParameters& V) { V.BrakesApplied = true; }, true},
+        {"a dynamic brake carries its own current",
+         [](TMoverParameters& V) {
+             V.BrakesApplied = true;
+             V.DynamicBrakeType = 1;
+         },
+         false},
+        {"no voltage at the motors", [](TMoverParameters& V) { V.MotorVoltage = 0.0; }, true},
+    };
+    for (const bool Waits : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (Waits ? ", waiting" : ", as first written"));
+            TMoverParameters V = SeriesMotorVehicle();
+            V.Mends.RelayWaitsForCurrent = Waits;
+            V.AutoRelayFlag = true;
+            V.MainCtrlPos = 3;
+            V.MotorCurrent = 10.0;
+            V.MotorVoltage = 3000.0;
+            V.RelayTimer = 1.0;
+            c.cause(V);
+            V.AutoRelayStep();
+            EXPECT_EQ(V.MainCtrlActualPos, Waits && c.holds ? 1 : 2);
+        }
+    }
+    // Going down is never held back.
+    TMoverParameters V = SeriesMotorVehicle();
+    V.AutoRelayFlag = true;
+    V.MainCtrlActualPos = 2;
+    V.MainCtrlPos = 1;
+    V.SlipFlag = true;
+    V.RelayTimer = 1.0;
+    EXPECT_TRUE(V.AutoRelayStep());
+    EXPECT_EQ(V.MainCtrlActualPos, 1);
 }
 
 TEST(AutoRelay, RelayGoesDownWithTheControllerRegardlessOfTheCurrent)

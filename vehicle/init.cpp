@@ -128,6 +128,8 @@ TMoverParameters& TMoverParameters::InitVehicle(
     RelayTimer = 0.0;
     Odometer = 0.0;
     LineVoltage = 0.0;
+    Supply = TSupply{};
+    LineCurrent = 0.0;
 
     // Track records until the first motion step brings the track's own.
     TrackGeometry = TTrackGeometry{0.0, 100.0, 0.0, 0.0};

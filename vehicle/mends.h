@@ -47,6 +47,10 @@ struct TModelMends {
     bool CouplerForceOfTheForcePass = true;
 
     // -- the automatic driver --
+    // The driver moves the main controller up only once the relay has
+    // reached the handle's position and the current is below the relay's
+    // threshold.
+    bool DriverWatchesAmmeter = true;
     // After a protection trip the driver brings the handle back, closes the
     // main switch again and drives on.
     bool DriverRecovers = true;
@@ -79,6 +83,7 @@ inline constexpr TModelMendSpec ModelMendSpecs[] = {
     {"LoadTimerAdvances", &TModelMends::LoadTimerAdvances},
     {"PostedCommandRestartsLoadTimer", &TModelMends::PostedCommandRestartsLoadTimer},
     {"CouplerForceOfTheForcePass", &TModelMends::CouplerForceOfTheForcePass},
+    {"DriverWatchesAmmeter", &TModelMends::DriverWatchesAmmeter},
     {"DriverRecovers", &TModelMends::DriverRecovers},
     {"ChargedAtStart", &TModelMends::ChargedAtStart},
     {"FastBrakePipe", &TModelMends::FastBrakePipe},

@@ -155,8 +155,13 @@ void TMoverParameters::StepForces(double dt)
     SpeedKmh = std::fabs(Velocity) * 3.6;
     WheelRevs = WheelRevolutions();
 
+    // With the current and the voltage of the same tick the motors start from
+    // the line's voltage at no load, and the circuit's solve lowers it by the
+    // current it draws; as first written they see the line as the last tick
+    // left it.
+    const double LineBeforeCurrent = Mends.SameTickCurrent ? Supply.Voltage : LineVoltage;
     if (Mains && std::abs(ActiveCab) < 2)
-        MotorVoltage = Reverser * LineVoltage * ActiveCab;
+        MotorVoltage = Reverser * LineBeforeCurrent * ActiveCab;
     else
         MotorVoltage = 0.0;
 
@@ -211,14 +216,15 @@ void TMoverParameters::StepForces(double dt)
 
 double TMoverParameters::StepMotion(const TTrackGeometry& Geometry,
                                     const TTrackCondition& Condition, double dt,
-                                    const TSupply& Supply, const TLocation& NewLoc,
+                                    const TSupply& GivenSupply, const TLocation& NewLoc,
                                     TLocation& NewRot)
 {
     // A derailed vehicle keeps the track it left.
     if (!HasFlags(DamageFlag, dtrain_out)) {
         TrackGeometry = Geometry;
         TrackCondition = Condition;
-        LineVoltage = (1.0 - std::fabs(MotorCurrent) / 3000.0) * Supply.Voltage;
+        Supply = GivenSupply;
+        LineVoltage = LineVoltageAt(MotorCurrent, LineCurrent);
     }
 
     Loc = NewLoc;

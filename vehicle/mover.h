@@ -255,7 +255,8 @@ struct TTrackCondition {
 };
 
 struct TSupply {
-    double Voltage = 0.0;  // V
+    double Voltage = 0.0;     // V, at no load
+    double Resistance = 0.0;  // ohm, of the supply up to the vehicle (substation and line)
 };
 
 // Error codes of our own for files the tables cannot hold or read (the
@@ -465,6 +466,8 @@ public:
     TTrackGeometry TrackGeometry;     // the track as the last StepMotion passed it in
     TTrackCondition TrackCondition;   // the track as the last StepMotion passed it in
     double LineVoltage = 0.0;         // V, supply voltage seen by the vehicle
+    TSupply Supply;                   // the supply as the last StepMotion passed it in
+    double LineCurrent = 0.0;         // A, current the motors draw from the line
     double MotorRevs = 0.0;           // rev/s, motor speed
     double MotorCurrent = 0.0;        // A, current of one branch, signed
     double TotalCurrent = 0.0;        // A, current of all branches
@@ -568,6 +571,15 @@ public:
     void TripFuse();
     std::int32_t AmmeterReading(std::uint8_t AmmeterN) const;
     double CalcMotorCurrent(double n, double U);
+    // The line's voltage under a branch current and the current drawn in
+    // all, from the supply the last StepMotion passed in.
+    double LineVoltageAt(double BranchCurrent, double DrawnCurrent) const;
+    // Volts the line takes off a branch of motors at voltage U per ampere
+    // of its current, with Branches such branches drawing alike.
+    double SupplyShare(double Branches, double U) const;
+    // The automatic relay may not step up: the current is missing, or low,
+    // for a cause other than the starting resistance.
+    bool RelayHeldByCircuit() const;
     double CalcMotorMoment(double I) const;
     bool AutoRelayStep();
     double CalcTractionForce(double dt);
@@ -579,8 +591,8 @@ public:
     // StepForces: the force pass; no vehicle moves in it.
     //   Reads   Velocity and Loc of this vehicle and of its neighbours (Loc is
     //           the position the last StepMotion was given), the controls,
-    //           LineVoltage, TrackGeometry and TrackCondition as the last
-    //           StepMotion left them, the brake cylinder and the couplers.
+    //           LineVoltage, Supply, TrackGeometry and TrackCondition as the
+    //           last StepMotion left them, the brake cylinder and the couplers.
     //   Writes  MainsTimer, RelayTimer, SpeedKmh, WheelRevs, SlipFlag,
     //           SlipDirection, MotorVoltage and the traction state
     //           (CalcTractionForce), BrakeForce, BlockForce, FrictionForce,
@@ -596,7 +608,7 @@ public:
     //           and those of rigidly joined neighbours, CollisionPending),
     //           the track, supply and position the caller passes in, the
     //           pending command, the relay, the air and the sand.
-    //   Writes  TrackGeometry, TrackCondition and LineVoltage (kept while
+    //   Writes  TrackGeometry, TrackCondition, Supply and LineVoltage (kept while
     //           derailed), Loc := NewLoc and Rot := NewRot (NewRot is then
     //           cleared), Acceleration, LateralAcc, Velocity, Odometer, the
     //           derailment bits of DamageFlag with AlarmFlag and Mains, the
@@ -610,7 +622,7 @@ public:
     //           Loc trails it by one step.
     void StepForces(double dt);
     double StepMotion(const TTrackGeometry& Geometry, const TTrackCondition& Condition, double dt,
-                      const TSupply& Supply, const TLocation& NewLoc, TLocation& NewRot);
+                      const TSupply& GivenSupply, const TLocation& NewLoc, TLocation& NewRot);
     double MotionResistance();
     double Adhesion(double Friction) const;
     double WheelRevolutions();

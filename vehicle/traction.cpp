@@ -1,6 +1,7 @@
 // Electric traction: tractive force of Dumb and series-motor engines, the
 // motor circuit with its protections, the relay that follows the controllers,
 // the overload relay, the ammeters and the motor ventilators.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -28,7 +29,51 @@ std::int32_t WholeAmperes(double Current)
     return static_cast<std::int32_t>(Magnitude);
 }
 
+// Branch current of series motors with a saturating field: the root of
+// U = I*R + E*I/(I + s) that has the sign of U, with s = sign(U)*Saturation
+// and E the emf of the branch at its speed.
+double SeriesMotorCurrent(double U, double R, double E, double Saturation)
+{
+    const double s = SignOf(U) * Saturation;
+    const double b = s * R + E - U;
+    const double Delta = b * b + 4.0 * U * s * R;
+    if (U > 0) return (U - s * R - E + std::sqrt(Delta)) / (2.0 * R);
+    return (U - s * R - E - std::sqrt(Delta)) / (2.0 * R);
+}
+
 }  // namespace
+
+double TMoverParameters::LineVoltageAt(double BranchCurrent, double DrawnCurrent) const
+{
+    // The supply's voltage falls by its resistance times all the current
+    // drawn; it cannot be pulled below 0.
+    if (Mends.WholeCurrentDrop)
+        return std::max(0.0, Supply.Voltage - Supply.Resistance * DrawnCurrent);
+    // As first written: the drop of one branch's current, as if the supply
+    // had a resistance of its voltage over 3000 A.
+    return (1.0 - std::fabs(BranchCurrent) / 3000.0) * Supply.Voltage;
+}
+
+double TMoverParameters::SupplyShare(double Branches, double U) const
+{
+    // What one branch ampere takes off the voltage at the motors. No voltage
+    // at the motors (the cab not occupied) means no line behind them.
+    if (U == 0.0) return 0.0;
+    if (Mends.WholeCurrentDrop) return Supply.Resistance * Branches;
+    return std::fabs(U) / 3000.0;
+}
+
+bool TMoverParameters::RelayHeldByCircuit() const
+{
+    // The automatic relay steps on a current that has fallen; a current that
+    // is missing for another cause (the fuse, a brake's traction interlock,
+    // no voltage at the motors), or one that a slip has taken away, says
+    // nothing about the resistance. A dynamic brake carries a current of its
+    // own and steps by it.
+    if (!Mends.RelayWaitsForCurrent || !AutoRelayFlag) return false;
+    const bool Interlocked = BrakesApplied && DynamicBrakeType == NoDynamicBrake;
+    return SlipFlag || FuseFlag || Interlocked || MotorVoltage == 0.0;
+}
 
 void TMoverParameters::TripFuse()
 {
@@ -67,6 +112,7 @@ double TMoverParameters::CalcMotorCurrent(double n, double U)
     const double R = ns * WindingRes + Row.Resistance + CircuitRes;
 
     double I = 0.0;
+    double Drawn = 0.0;  // from the line; a dynamic brake draws nothing
     if (Row.Branches == 0 || FuseFlag || StartDelayFlag) {
         I = 0.0;
     } else if (R == 0.0) {
@@ -81,17 +127,31 @@ double TMoverParameters::CalcMotorCurrent(double n, double U)
         I = 0.0;
     } else {
         // Series motor with a saturating field: U = I*R + E*I/(I + s).
-        const double s = SignOf(U) * M.EmfSatCurrent;
         const double E = ns * M.EmfFactor * n;
-        const double b = s * R + E - U;
-        const double Delta = b * b + 4.0 * U * s * R;
-        if (U > 0)
-            I = (U - s * R - E + std::sqrt(Delta)) / (2.0 * R);
-        else
-            I = (U - s * R - E - std::sqrt(Delta)) / (2.0 * R);
+        if (!Mends.SameTickCurrent) {
+            I = SeriesMotorCurrent(U, R, E, M.EmfSatCurrent);
+        } else {
+            // U is the voltage at the motors with the line at no load, and the
+            // line gives k volts less per branch ampere: the motors see
+            // U - k*I. The current that the circuit carries at the voltage it
+            // leaves itself is the root of the same equation with k added to
+            // the circuit's resistance: exact to rounding, found in one
+            // evaluation, with no iteration that could stop short.
+            const double k = SupplyShare(nb, U);
+            I = SeriesMotorCurrent(U, R + k, E, M.EmfSatCurrent);
+            // A motor driven against the reverser adds its emf to the line and
+            // can draw more than the line holds up: the line then collapses to
+            // 0, which the voltage protection answers by opening the main
+            // switch.
+            const double Loaded = std::max(0.0, std::fabs(U) - k * std::fabs(I));
+            U = SignOf(U) * Loaded;
+            MotorVoltage = U;
+        }
+        Drawn = nb * std::fabs(I);
     }
 
     MotorCurrent = I;
+    LineCurrent = Drawn;
     // U is the voltage across one branch of ns motors and I the branch
     // current, so the power drawn is that of nb branches. As first written
     // the series motors were counted once more (ns times the power drawn).
@@ -135,6 +195,8 @@ bool TMoverParameters::AutoRelayStep()
 
     if (RelayTimer > SCDelay && !StartDelayFlag) {
         if (MainCtrlPos == 0) StartDelayFlag = true;
+        // Steps down are never held back; steps up wait for a current.
+        const bool MayStepUp = !RelayHeldByCircuit();
 
         const int p = MainCtrlActualPos;
         const TResistorStep& Row = std::as_const(RList)[p];
@@ -145,7 +207,7 @@ bool TMoverParameters::AutoRelayStep()
                                 std::as_const(MotorParamTable)[ScndCtrlActualPos].RelayByCurrent ==
                                     0;
             if (ByHand) {
-                if (ScndCtrlActualPos < ScndCtrlPos) {
+                if (ScndCtrlActualPos < ScndCtrlPos && MayStepUp) {
                     ++ScndCtrlActualPos;
                     Stepped = true;
                 } else if (ScndCtrlActualPos > ScndCtrlPos) {
@@ -155,7 +217,8 @@ bool TMoverParameters::AutoRelayStep()
             } else if (ScndCtrlActualPos > ScndCtrlPos) {
                 --ScndCtrlActualPos;
                 Stepped = true;
-            } else if (ScndCtrlPos > ScndCtrlActualPos && std::fabs(MotorCurrent) < Imin) {
+            } else if (ScndCtrlPos > ScndCtrlActualPos && std::fabs(MotorCurrent) < Imin &&
+                       MayStepUp) {
                 ++ScndCtrlActualPos;
                 Stepped = true;
             }
@@ -177,7 +240,7 @@ bool TMoverParameters::AutoRelayStep()
                                      std::as_const(RList)[p + 1].Position == MainCtrlPos);
                 Up = !Down && Wanted && std::fabs(MotorCurrent) < Imin;
             }
-            if (Up && CanUp) {
+            if (Up && CanUp && MayStepUp) {
                 ++MainCtrlActualPos;
                 Stepped = true;
             } else if (Down && CanDown) {

@@ -102,7 +102,8 @@ const std::vector<TScriptRunner::THelpLine>& TScriptRunner::HelpLines()
         {"load [FILE]",
          "presses Load with FILE chosen; without FILE the dialog keeps its last file"},
         {"track SETTING VALUE",
-         "before start: voltage V, gradient per mille, gauge m, friction, speedlimit km/h"},
+         "before start: voltage V, resistance ohm, gradient per mille, gauge m, friction, "
+         "speedlimit km/h"},
         {"model as-written",
          "before start: the model exactly as first written, every mend of the bench off"},
         {"start", "presses Start"},
@@ -198,14 +199,28 @@ std::string EchoError(const std::string& Text)
     return {};
 }
 
+namespace {
+
+// The names of the track settings, as "a, b or c".
+std::string TrackSettingNames()
+{
+    const auto Settings = TrackSettingSpecs();
+    std::string Names;
+    for (std::size_t I = 0; I < Settings.size(); ++I) {
+        if (I > 0) Names += I + 1 == Settings.size() ? " or " : ", ";
+        Names += Settings[I].Name;
+    }
+    return Names;
+}
+
+}  // namespace
+
 std::string TrackError(const std::vector<std::string>& Args)
 {
-    if (Args.size() != 2)
-        return "track takes SETTING VALUE: voltage, gradient, gauge, friction or speedlimit";
+    if (Args.size() != 2) return "track takes SETTING VALUE: " + TrackSettingNames();
     const TTrackSettingSpec* Setting = FindTrackSetting(Args[0]);
     if (Setting == nullptr)
-        return "unknown track setting \"" + Args[0] +
-               "\": voltage, gradient, gauge, friction or speedlimit";
+        return "unknown track setting \"" + Args[0] + "\": " + TrackSettingNames();
     const std::string& Text = Args[1];
     char* End = nullptr;
     const double Value = std::strtod(Text.c_str(), &End);

@@ -198,6 +198,11 @@ bool ParsePressCount(const std::vector<std::string>& Args, std::uint64_t& Count,
         Error = "press takes one caption and a count of presses";
         return false;
     }
+    // Presses run between two ticks and no signal stops them.
+    if (Count < 1 || Count > MostPresses) {
+        Error = "press count " + Args[1] + " outside 1 to " + std::to_string(MostPresses);
+        return false;
+    }
     return true;
 }
 

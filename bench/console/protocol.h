@@ -56,8 +56,12 @@ std::optional<double> ConditionValue(const TForm1& Bench, const std::string& Nam
 std::optional<double> ConditionValue(const TForm1& Bench, const TTickUntil& Condition,
                                      std::string& Error);
 
+// The most presses one `press` line makes: more than any handle has
+// positions, few enough that a line never holds the bench for long.
+inline constexpr std::uint64_t MostPresses = 1000;
+
 // `press CAPTION [N]`: the count of presses (1 without N); false with the
-// script error of a malformed count.
+// script error of a malformed count or one outside 1 to MostPresses.
 bool ParsePressCount(const std::vector<std::string>& Args, std::uint64_t& Count,
                      std::string& Error);
 

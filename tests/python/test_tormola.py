@@ -69,6 +69,8 @@ def apply(bench, line):
         return getattr(bench, verb)(rest == "on")
     if verb == "post":
         return bench.post(int(words[0]), words[1], *map(float, words[2:]))
+    if verb == "track":
+        return bench.track(words[0], float(words[1]))
     if verb == "show":
         names = words or list(bench.fields())
         return "".join(f"{name}\t{bench.show(name)}\n" for name in names)
@@ -125,6 +127,16 @@ class SameRunAsTheConsole(TempDirs):
                 expected = (console_dir / log).read_bytes()
                 self.assertGreater(len(expected), 1000)
                 self.assertEqual((module_dir / log).read_bytes(), expected)
+
+    def test_the_track_and_supply_are_the_consoles(self):
+        # A 1.5 kV line of 0.5 ohm, set before Start.
+        lines = ["track voltage 1500", "track resistance 0.5"] + TRAIN + [
+            "start", "press AI", "tick 3000", "show Label4 Label2"]
+        console_dir, module_dir = self.dir("console"), self.dir("module")
+        console_out, _ = run_console(lines, console_dir)
+        self.assertEqual(run_module(lines, module_dir), console_out)
+        self.assertEqual((module_dir / "log.dat").read_bytes(),
+                         (console_dir / "log.dat").read_bytes())
 
     def test_each_bench_of_a_process_makes_the_consoles_run(self):
         # Each new bench has a random source of its own from seed 0, as a new
