@@ -35,10 +35,22 @@ void TForm1::ReportLogError(const char* What)
 void TForm1::FormCreate()
 {
     WritableWidget(TWidgetId::Timer1).Enabled = false;
-    // Without a log the bench still runs; the error is shown once.
-    const int Created = LogFile.Create(InFolder(LogFolder, BenchLogName));
+    // Without a log the bench still runs; the error is shown once. The log
+    // is locked while it is open, so that a second bench in the same folder
+    // neither empties nor mixes into it.
+    const int Created = LogFile.CreateLocked(InFolder(LogFolder, BenchLogName));
     LogUsable = Created == FileOk;
-    if (!LogUsable) ReportLogError("create");
+    if (Created == FileLocked) {
+        LogInUseBy = LogFile.LockHolder() > 0 ? LogFile.LockHolder() : -1;
+        LogUsable = false;
+        LogFailed = true;
+        LogErrorReported = true;
+        Message(std::string(BenchLogName) + " of this folder is in use by another bench (process " +
+                (LogInUseBy > 0 ? std::to_string(LogInUseBy) : std::string("unknown")) +
+                "); run this one in another folder");
+    } else if (!LogUsable) {
+        ReportLogError("create");
+    }
 
     Events.clear();
     Train.Reset(Track.Geometry(), Track.Condition(), Track.Supply());

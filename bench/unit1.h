@@ -155,6 +155,10 @@ public:
     TModelMends Mends;
     // An input/output error of log.dat or of the driver's log was reported.
     bool LogFailed = false;
+    // log.dat of the working folder was locked by another bench at start-up
+    // (its process id, -1 when unknown; 0 when it was not): this bench must
+    // not run there.
+    long LogInUseBy = 0;
     // The folder log.dat and the driver's log are written to; empty for the
     // current directory. Set before FormCreate, which creates log.dat.
     std::string LogFolder;

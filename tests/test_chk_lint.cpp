@@ -64,6 +64,8 @@ TEST(ChkLint, EachKindOfWarningNamesItsLine)
          "Axle=", "Bo'Bo'"},
         {"a unit after a number", Replaced(Clean, "Vmax=100", "Vmax=100 HeatingP=40kW"),
          "bad-number", 2, "HeatingP=", "without a unit"},
+        {"a hexadecimal whole number", Replaced(Clean, "BCN=2", "BCN=2 NBpA=0x1F"), "bad-number", 6,
+         "NBpA=", "decimal number"},
         {"a negative length", Replaced(Clean, "L=14", "L=-14"), "non-physical", 3, "L=", "above 0"},
         {"a wheel diameter of 0", Replaced(Clean, "D=0.9", "D=0"), "non-physical", 4,
          "D=", "above 0"},

@@ -333,6 +333,72 @@ TEST_F(ConsoleHardening, TraceAndForcesRefuseTheBenchsLogs)
     }
 }
 
+// No output over an input: a trace or report onto the running script or a
+// loaded file (by its name or another name of it) is a script error, and
+// the file keeps what it held.
+TEST_F(ConsoleHardening, TraceAndForcesRefuseTheRunsInputs)
+{
+    WriteFile(Dir / "Loco.chk", Example("ShuntingLoco"));
+    fs::create_hard_link(Dir / "Loco.chk", Dir / "Same.chk");
+    const std::string Loco = "load Loco.chk\nstart\ntick 3\n";
+    for (const std::string Line : {"trace script.txt 0.Velocity", "forces script.txt",
+                                   "trace ./Loco.chk 0.Velocity", "forces Same.chk"}) {
+        SCOPED_TRACE(Line);
+        const std::string Script = Loco + Line + "\n";
+        const TRun Result = Run(Script);
+        EXPECT_EQ(Result.Status, 2);
+        EXPECT_NE(Result.Err.find("is read by this run"), std::string::npos) << Result.Err;
+        EXPECT_EQ(File("script.txt"), Script);
+        EXPECT_EQ(File("Loco.chk"), Example("ShuntingLoco"));
+    }
+}
+
+int ExitStatusOf(pid_t Child);
+
+// Two logs that are one file (hard links), or a folder whose log.dat another
+// bench holds: the log is refused with a message, and nothing of the other
+// is emptied or mixed.
+TEST_F(ConsoleHardening, LogsThatAreAnotherFileAreRefused)
+{
+    const std::string Script =
+        "driverlog on\nload " + Examples + "ShuntingLoco.chk\nstart\npress AI\ntick 10\n";
+    WriteFile(Dir / "log.dat", "precious\n");
+    fs::create_hard_link(Dir / "log.dat", Dir / "lokomotywa.dat");
+    const TRun Linked = Run(Script);
+    EXPECT_EQ(Linked.Status, 4);
+    EXPECT_NE(Linked.Err.find("cannot create log.dat"), std::string::npos) << Linked.Err;
+    EXPECT_NE(Linked.Err.find("cannot create lokomotywa.dat"), std::string::npos) << Linked.Err;
+    EXPECT_EQ(File("log.dat"), "precious\n");
+    fs::remove(Dir / "lokomotywa.dat");
+    fs::remove(Dir / "log.dat");
+
+    // A first bench runs on; the second one in its folder does not start.
+    WriteFile(Dir / "long.txt",
+              "load " + Examples + "ShuntingLoco.chk\nstart\ntick 100000000\n");
+    const pid_t First = ::fork();
+    if (First == 0) {
+        const int Null = ::open("/dev/null", O_RDWR);
+        ::dup2(Null, STDOUT_FILENO);
+        ::dup2(Null, STDERR_FILENO);
+        ::execl(TORMOLA_CONSOLE, TORMOLA_CONSOLE, "long.txt", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(First, 0);
+    for (int Wait = 0; Wait < 2000 && File("log.dat").size() < 50 * 123; ++Wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const TRun Second = Run(Script);
+    ::kill(First, SIGTERM);
+    EXPECT_EQ(ExitStatusOf(First), 128 + SIGTERM);
+    EXPECT_EQ(Second.Status, 4);
+    EXPECT_NE(Second.Err.find("message: log.dat of this folder is in use by another bench "
+                              "(process " +
+                              std::to_string(First) + ")"),
+              std::string::npos)
+        << Second.Err;
+    EXPECT_FALSE(fs::exists(Dir / "lokomotywa.dat"));
+    ExpectWholeFiniteLog(File("log.dat"), File("log.dat").size() / 123);
+}
+
 // A trace of a vehicle that the train does not have when Start fixes it is
 // a script error at Start.
 TEST_F(ConsoleHardening, ATraceOfAVehicleBeyondTheTrainFailsAtStart)

@@ -195,6 +195,11 @@ enum TFileResult : int {
     FileNotRegular = 110,
     FileTooLarge = 111,     // above the size a file of its kind can have
     FileSymlinkLoop = 112,  // symbolic links that lead back to themselves
+    // A file to be written that has other names (hard links): writing it
+    // would change another file too, such as the other log.
+    FileHardLinked = 113,
+    // A file to be written under a lock that another process holds.
+    FileLocked = 114,
 };
 
 // A characteristics file is a few kilobytes; anything above this is no such
@@ -286,6 +291,13 @@ public:
 
     // Creates the file, or empties it when it exists.
     int Create(const std::string& FileName);
+    // Creates the file as Create does, but first takes an advisory write
+    // lock on it, held while it is open: a file that another process holds
+    // so is neither emptied nor written (FileLocked; LockHolder tells which
+    // process holds it).
+    int CreateLocked(const std::string& FileName);
+    // The process that held the lock a CreateLocked was refused for.
+    long LockHolder() const { return Holder; }
     // Opens the file for writing after what it holds (created when missing).
     int Append(const std::string& FileName);
     int WriteText(std::string_view Text);
@@ -302,8 +314,11 @@ public:
     bool IsOpen() const { return Descriptor >= 0; }
 
 private:
+    int CreateFile(const std::string& FileName, bool Locked);
+
     int Descriptor = -1;
     int Error = FileOk;
+    long Holder = 0;
     std::string Pending;             // written, not yet in the file
     int PendingLines = 0;            // line ends in Pending
     unsigned long long Size = 0;     // bytes in the file

@@ -243,6 +243,17 @@ TTextWriter::~TTextWriter()
 
 int TTextWriter::Create(const std::string& FileName)
 {
+    return CreateFile(FileName, false);
+}
+
+int TTextWriter::CreateLocked(const std::string& FileName)
+{
+    return CreateFile(FileName, true);
+}
+
+int TTextWriter::CreateFile(const std::string& FileName, bool Locked)
+{
+    Holder = 0;
     if (Descriptor >= 0) Close();
     Error = FileOk;
     Pending.clear();
@@ -261,6 +272,27 @@ int TTextWriter::Create(const std::string& FileName)
         ::close(Descriptor);
         Descriptor = -1;
         return Error = FileNotRegular;
+    }
+    if (Status.st_nlink > 1) {
+        ::close(Descriptor);
+        Descriptor = -1;
+        return Error = FileHardLinked;
+    }
+    // The lock comes before the file is emptied: the holder's lines stay.
+    if (Locked) {
+        struct flock Lock {};
+        Lock.l_type = F_WRLCK;
+        Lock.l_whence = SEEK_SET;
+        if (::fcntl(Descriptor, F_SETLK, &Lock) != 0) {
+            struct flock Held {};
+            Held.l_type = F_WRLCK;
+            Held.l_whence = SEEK_SET;
+            if (::fcntl(Descriptor, F_GETLK, &Held) == 0 && Held.l_type != F_UNLCK)
+                Holder = Held.l_pid;
+            ::close(Descriptor);
+            Descriptor = -1;
+            return Error = FileLocked;
+        }
     }
     const int Flags = ::fcntl(Descriptor, F_GETFL);
     if (Flags < 0 || ::fcntl(Descriptor, F_SETFL, Flags & ~O_NONBLOCK) != 0 ||
@@ -287,6 +319,11 @@ int TTextWriter::Append(const std::string& FileName)
         ::close(Descriptor);
         Descriptor = -1;
         return Error = FileNotRegular;
+    }
+    if (Status.st_nlink > 1) {
+        ::close(Descriptor);
+        Descriptor = -1;
+        return Error = FileHardLinked;
     }
     const int Flags = ::fcntl(Descriptor, F_GETFL);
     if (Flags < 0 || ::fcntl(Descriptor, F_SETFL, Flags & ~O_NONBLOCK) != 0) {

@@ -173,6 +173,22 @@ void UnknownNames(const TLintInput& Input, TFindings& Findings)
         CheckAxleArrangement(Input, Place, Findings);
 }
 
+namespace {
+
+// A whole number in one of the hexadecimal forms the reader also takes
+// ("$1F", "x1F", "0x1F"), after blanks and a sign.
+bool HexadecimalForm(const std::string& Value)
+{
+    std::size_t I = Value.find_first_not_of(' ');
+    if (I == std::string::npos) return false;
+    if (Value[I] == '-' || Value[I] == '+') ++I;
+    if (I >= Value.size()) return false;
+    if (Value[I] == '$' || Value[I] == 'x' || Value[I] == 'X') return true;
+    return Value[I] == '0' && I + 1 < Value.size() && (Value[I + 1] == 'x' || Value[I + 1] == 'X');
+}
+
+}  // namespace
+
 void MalformedNumbers(const TLintInput& Input, TFindings& Findings)
 {
     for (const TChkLine& Line : Input.File.Lines()) {
@@ -188,6 +204,17 @@ void MalformedNumbers(const TLintInput& Input, TFindings& Findings)
             std::int32_t Whole = 0;
             const bool Integer = K->Kind == chk::Conv::OptionalInt ||
                                  K->Kind == chk::Conv::OptionalByte;
+            const bool AnyInteger = Integer || K->Kind == chk::Conv::RequiredInt;
+            // A whole number the reader takes as hexadecimal: most likely
+            // not what was meant by "0x1F" or "x2" in a file of decimals.
+            if (AnyInteger && HexadecimalForm(Value) && ParseInt32(Value, Whole) == 0) {
+                Findings.push_back(
+                    {"", At, K->Key,
+                     Quoted(Word.Text) + " is a hexadecimal number; the reader takes it as " +
+                         std::to_string(Whole),
+                     "write the decimal number (" + std::string(K->Meaning) + ")"});
+                continue;
+            }
             if (K->Kind == chk::Conv::OptionalReal && ParseReal(Value, Real) != 0)
                 Findings.push_back(
                     {"", At, K->Key,

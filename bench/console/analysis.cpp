@@ -10,6 +10,7 @@
 
 struct TAnalysis::TState {
     std::vector<std::unique_ptr<TTrace>> Traces;
+    std::vector<std::string> Inputs;
     TRunResults Results;
     bool Failed = false;
 };
@@ -78,6 +79,27 @@ bool IsBenchLogName(const std::string& FileName)
 }
 
 TAnalysis::TAnalysis() : State(std::make_unique<TState>()) {}
+
+void TAnalysis::NoteInput(const std::string& FileName)
+{
+    if (!FileName.empty()) State->Inputs.push_back(FileName);
+}
+
+std::string TAnalysis::RefusedOutput(const std::string& FileName) const
+{
+    namespace fs = std::filesystem;
+    if (IsBenchLogName(FileName)) return RefusedLogName(FileName);
+    const fs::path Normal = fs::path(FileName).lexically_normal();
+    for (const std::string& Input : State->Inputs) {
+        std::error_code Ec;
+        if (Normal == fs::path(Input).lexically_normal() ||
+            (fs::equivalent(FileName, Input, Ec) && !Ec))
+            return "\"" + FileName + "\" is read by this run (" + Input +
+                   "); choose another file name";
+    }
+    return {};
+}
+
 TAnalysis::~TAnalysis() = default;
 
 bool TAnalysis::Trace(const TTrain& Train, bool TrainFixed, const std::vector<std::string>& Args,
@@ -89,8 +111,8 @@ bool TAnalysis::Trace(const TTrain& Train, bool TrainFixed, const std::vector<st
         return false;
     }
     const std::string& FileName = Args[0];
-    if (IsBenchLogName(FileName)) {
-        Error = RefusedLogName(FileName);
+    if (std::string Refused = RefusedOutput(FileName); !Refused.empty()) {
+        Error = std::move(Refused);
         return false;
     }
     TTraceWords Words;
@@ -136,8 +158,8 @@ bool TAnalysis::Forces(const TTrain& Train, const std::vector<std::string>& Args
         Out = Train.InTrainForces.Table();
         return true;
     }
-    if (IsBenchLogName(Args[0])) {
-        Error = RefusedLogName(Args[0]);
+    if (std::string Refused = RefusedOutput(Args[0]); !Refused.empty()) {
+        Error = std::move(Refused);
         return false;
     }
     TTextWriter File;

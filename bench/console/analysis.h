@@ -61,6 +61,13 @@ public:
 
     // `result NAME ...`: one named figure of the run, written at Close.
     void SetResult(const std::string& Name, double Value);
+    // A file the run reads (the running script, a characteristics file named
+    // or loaded): trace and forces never write over it.
+    void NoteInput(const std::string& FileName);
+    // Why trace or forces may not write FileName (a log of the bench, an
+    // input of the run, also through another name of the same file); empty
+    // when it may.
+    std::string RefusedOutput(const std::string& FileName) const;
     // A figure given earlier in the run; empty when none has that name.
     std::optional<double> Result(const std::string& Name) const;
     // Where Close writes the results: "results.csv" of the working folder,

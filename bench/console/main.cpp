@@ -132,7 +132,8 @@ int ExitStatus(const TRunOutcome& Outcome, const TForm1& Bench, const TAnalysis&
 // output fails or a signal asks to stop. Lines is given for a script file,
 // which is checked whole before start-up.
 template <class TNextLine>
-int Run(TNextLine Next, bool Prompt, const std::vector<std::string>* Checked)
+int Run(const std::string& ScriptName, TNextLine Next, bool Prompt,
+        const std::vector<std::string>* Checked)
 {
     TForm1 Bench([](const std::string& Text) {
         std::cerr << "message: " << Text << '\n';
@@ -141,6 +142,8 @@ int Run(TNextLine Next, bool Prompt, const std::vector<std::string>* Checked)
     TAnalysis Analysis;
     TScriptRunner Runner(Bench, Analysis, std::cout, std::cerr);
     Runner.SetStopFlag(&StopSignal);
+    // The script is an input of the run: no trace or report goes over it.
+    Analysis.NoteInput(ScriptName);
 
     // A malformed line of a script file is found before start-up, so that
     // the run touches no file.
@@ -149,6 +152,9 @@ int Run(TNextLine Next, bool Prompt, const std::vector<std::string>* Checked)
             if (!Runner.CheckLine((*Checked)[I], static_cast<int>(I + 1))) return ExitScriptError;
     }
     Runner.StartUp();
+    // Another bench runs in this folder: its log.dat is left alone, and so
+    // is everything else; the message has named it.
+    if (Bench.LogInUseBy != 0) return ExitOutputFailed;
 
     TRunOutcome Outcome;
     std::string Line;
@@ -213,7 +219,7 @@ int RunConsole(int argc, char** argv)
     }
     if (argc == 1) {
         TStreamLines In(std::cin);
-        return Run([&](std::string& Line) { return In.Next(Line); }, isatty(STDIN_FILENO) != 0,
+        return Run(std::string(), [&](std::string& Line) { return In.Next(Line); }, isatty(STDIN_FILENO) != 0,
                    nullptr);
     }
 
@@ -227,7 +233,7 @@ int RunConsole(int argc, char** argv)
     }
     const std::vector<std::string> Lines = ScriptLines(Text);
     std::size_t Next = 0;
-    return Run(
+    return Run(First,
         [&](std::string& Line) {
             if (Next == Lines.size()) return false;
             Line = Lines[Next++];

@@ -207,7 +207,11 @@ bool TScriptRunner::Load(const TDirective& D)
         Bench.Button1Click();
     } else {
         Bench.Button1Click(D.Rest);
+        Analysis.NoteInput(D.Rest);
     }
+    // The file the Load opened: its directory, type name and ".chk".
+    if (Slot < MaxVehicles && Bench.Train.Vehicles[static_cast<std::size_t>(Slot)])
+        Analysis.NoteInput(Bench.Train.Vehicles[static_cast<std::size_t>(Slot)]->ChkFileName);
     // A failed Load leaves the train as it was and disables Load; a Load
     // that Edit1 refused leaves Load enabled.
     if (Bench.Train.VehicleCount == Slot && !Bench.Closed && !Bench.CanLoad() && Slot < MaxVehicles)

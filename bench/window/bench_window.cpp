@@ -138,6 +138,7 @@ TBenchWindow::TBenchWindow(QWidget* Parent)
 {
     Run->Runner.ProgramName = "tormola";
     Run->Runner.SetPacedTicks(true);
+    Run->Analysis.NoteInput(ScriptPath);
     for (std::size_t I = 0; I < WidgetCount; ++I)
         FormCaptions[I] = Run->Form.Widget(static_cast<TWidgetId>(I)).Caption;
     setWindowTitle(FormCaption);
@@ -1033,6 +1034,8 @@ QString TBenchWindow::PlayScriptFile(const QString& Path)
     std::vector<std::string> Lines = ::ScriptLines(std::move(Text));
     if (const std::string Error = CheckWholeScript(Lines, "tormola"); !Error.empty())
         return QString::fromStdString(Error).trimmed();
+    // An input of the run, as the command line's script is.
+    SetScriptPath(Name);
     PlayScript(std::move(Lines), QFileInfo(Path).fileName());
     return {};
 }
@@ -1182,6 +1185,12 @@ void TBenchWindow::Rerun()
     ForwardNotes();
     PlayScript(std::move(Lines), QString("%1 (%2)").arg(Base, RunName()));
     AfterEvent();
+}
+
+void TBenchWindow::SetScriptPath(const std::string& Path)
+{
+    ScriptPath = Path;
+    if (Run) Run->Analysis.NoteInput(Path);
 }
 
 void TBenchWindow::NewRun()

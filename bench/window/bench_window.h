@@ -100,6 +100,9 @@ public:
     // and checked whole as the command line's script is, then played; the
     // reason when it cannot be (nothing is played then).
     QString PlayScriptFile(const QString& Path);
+    // The script file the window plays (its path): an input of every run,
+    // which no trace or report of the run writes over.
+    void SetScriptPath(const std::string& Path);
     bool ScriptPlaying() const { return Playing; }
     // A script line failed (the script stopped there).
     bool ScriptFailed() const { return Failed; }
@@ -208,6 +211,7 @@ private:
     std::ostream ScriptOut;
     std::ostringstream ScriptErr;
     std::unique_ptr<TBenchRun> Run;
+    std::string ScriptPath;  // the script file played; empty for none
     // What each widget shows before the bench first writes it (the form's
     // captions), so that a field not yet written reads as a caption.
     std::array<std::string, WidgetCount> FormCaptions{};

@@ -159,6 +159,9 @@ int main(int argc, char** argv)
     TBenchWindow::NameApplication();
 
     TBenchWindow Window;
+    // Another bench runs in this folder (the message has named it): its
+    // log.dat is left alone, and this one does not run.
+    if (Window.Bench().LogInUseBy != 0) return 4;
     int StopSignal = 0;
     std::unique_ptr<QSocketNotifier> Signals;
     if (SignalsHandled) {
@@ -205,6 +208,7 @@ int main(int argc, char** argv)
         });
     }
     // Without a script the pictures show the empty bench.
+    Window.SetScriptPath(Options.Script);
     if (!Options.Script.empty() || SaveAtEnd)
         Window.PlayScript(
             std::move(Lines),
