@@ -33,11 +33,11 @@ void TForm1::StopDivergedRun()
     if (LogFile.IsOpen() && LogFile.Close() != FileOk) ReportLogError("close");
     LogUsable = false;
     if (Train.Driver) Train.Driver->CloseLog();
-    const std::string What =
-        std::isnan(Found.Value)   ? "NaN"
-        : std::isinf(Found.Value) ? (Found.Value > 0 ? "+Inf" : "-Inf")
-                                  : Figure(Found.Value) + ", beyond the model's envelope of " +
-                                      Figure(Found.Bound) + " (docs/bench.md)";
+    const std::string What = std::isnan(Found.Value) ? "NaN"
+                             : std::isinf(Found.Value)
+                                 ? (Found.Value > 0 ? "+Inf" : "-Inf")
+                                 : Figure(Found.Value) + ", beyond the model's envelope of " +
+                                       Figure(Found.Bound) + " (docs/bench.md)";
     Message("the model diverged at " + Seconds(Found.Time) + ": " + Found.Quantity + " of " +
             VehicleLabel(Train, Found.Vehicle) + " is " + What + ". Likely cause: " + Found.Cause +
             " The run is stopped; the logs end with the tick of " +

@@ -131,8 +131,7 @@ void FoldFollowingSwitches(std::vector<TBenchEvent>& Events)
 
 bool StartInterlockHolds(const TMoverParameters& V)
 {
-    return V.EngineType == ElectricSeriesMotor && V.Mains && V.StartDelayFlag &&
-           V.MainCtrlPos > 1;
+    return V.EngineType == ElectricSeriesMotor && V.Mains && V.StartDelayFlag && V.MainCtrlPos > 1;
 }
 
 std::string StartInterlockCause(const TMoverParameters& V)
@@ -227,8 +226,8 @@ std::vector<TBenchEvent> TEventWatch::After(const TTrain& Train)
             Events.push_back(Event(Train, i, TBenchEventKind::StartInterlockReleased,
                                    V.StartDelayFlag && V.MainCtrlPos == 1
                                        ? "the controller is back on 1; the starting delay runs"
-                                       : !V.Mains ? "the main switch opened"
-                                                  : "the relay follows the controller again"));
+                                   : !V.Mains ? "the main switch opened"
+                                              : "the relay follows the controller again"));
         Interlocked = Held;
         std::int64_t& Since = SlipSince[static_cast<std::size_t>(i)];
         if (V.SlipFlag && !S.Slipping) {

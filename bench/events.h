@@ -59,7 +59,7 @@ private:
         bool Mains = false;
         bool Sanding = false;
     };
-    std::vector<TState> States;           // one a vehicle of the train
+    std::vector<TState> States;  // one a vehicle of the train
     // The locomotive's relay held by the start interlock at the last look;
     // the controller may move it between ticks, so it is kept from tick to
     // tick rather than taken before each.

@@ -38,7 +38,8 @@ std::string WhyScndCtrl(const TMoverParameters& V, bool Up)
     if (V.SCPN == 0) return "the vehicle has no field-shunting controller (SCPN=0)";
     if (V.ActiveCab == 0) return "no cab is occupied";
     if (V.CoupledCtrl != 0)
-        return std::string("the field shunting moves with the main controller (CoupledCtrl): use ") +
+        return std::string(
+                   "the field shunting moves with the main controller (CoupledCtrl): use ") +
                (Up ? "N+ at the top position" : "N-");
     if (Up && V.ScndCtrlPos >= V.SCPN)
         return "the field-shunting controller is at its top position " + Number(V.SCPN);

@@ -118,11 +118,11 @@ private:
     // Trips are counted within this window of driving time.
     static constexpr double TripWindow = 60.0;  // s
     static constexpr std::size_t TripsToStand = 3;
-    double DrivingTime = 0.0;          // s, ticks while driving
+    double DrivingTime = 0.0;                      // s, ticks while driving
     std::array<double, TripsToStand> TripTimes{};  // the latest trips, oldest first
-    std::size_t Trips = 0;             // trips noted so far
-    bool Recovering = false;           // a trip is being dealt with
-    bool StandsAfterTrips = false;     // gave up: stands with the handle at 0
+    std::size_t Trips = 0;                         // trips noted so far
+    bool Recovering = false;                       // a trip is being dealt with
+    bool StandsAfterTrips = false;                 // gave up: stands with the handle at 0
 
     bool LogBroken = false;  // the log failed and is no longer written
 

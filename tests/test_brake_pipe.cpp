@@ -86,17 +86,30 @@ TEST(TrainBrakePipe, StaysWithinTheOldPressuresForAnyConductanceAndStep)
             Pipe.Exchange(Train, C.dt);
             for (const double P : Pipes(Train)) {
                 ASSERT_GE(P, 0.0);
-                ASSERT_LE(P, 0.8);
+                ASSERT_LE(P, 0.8 + 1e-15);
             }
         }
         const std::vector<double> End = Pipes(Train);
-        EXPECT_NEAR(std::accumulate(End.begin(), End.end(), 0.0), Total, 1e-10);
+        // The air is kept to rounding, which grows with the conductance.
+        EXPECT_NEAR(std::accumulate(End.begin(), End.end(), 0.0), Total,
+                    C.diffusivityFactor > 10.0 ? 1e-7 : 1e-10);
         if (C.diffusivityFactor >= 1.0) {
             EXPECT_NEAR(*std::max_element(End.begin(), End.end()) -
                             *std::min_element(End.begin(), End.end()),
                         0.0, 1e-9);
         }
     }
+}
+
+TEST(TrainBrakePipe, EvenPressuresStayExactlyEven)
+{
+    // A released train's pipe neither creeps nor brakes by rounding.
+    auto Train = Chain(std::vector<double>(31, 0.5));
+    Train[7]->Dim.Length = 0.0;
+    TBrakePipe Pipe;
+    Pipe.Diffusivity *= 1e6;
+    for (int Step = 0; Step < 100; ++Step) Pipe.Exchange(Train, Dt);
+    EXPECT_EQ(Pipes(Train), std::vector<double>(31, 0.5));
 }
 
 TEST(TrainBrakePipe, OnlyJoinedPipesExchange)

@@ -339,7 +339,6 @@ TEST_F(LoadingTest, APostedLoadIsTimedFromItsArrival)
     EXPECT_EQ(V.Load, 0);
 }
 
-
 TEST_F(LoadingTest, AsFirstWrittenAPostedLoadTakesTheTimeItWaited)
 {
     // PostedCommandRestartsLoadTimer off: the minute before the command

@@ -967,8 +967,7 @@ TEST_F(ConsoleBlackBox, AntiSlipBrakeRaisesTheCylinderBelowAFifthOfItsMaximum)
         4u, Result, T));
     const double First = 0.0 + 0.08 * 0.4 - (1 - 0.0) * 0.4 * Dt / 10;
     EXPECT_DOUBLE_EQ(T.At(1, "0.BrakePress"), First);
-    EXPECT_DOUBLE_EQ(T.At(2, "0.BrakePress"),
-                     First + 0.08 * 0.4 - 0.4 * Dt / 10);
+    EXPECT_DOUBLE_EQ(T.At(2, "0.BrakePress"), First + 0.08 * 0.4 - 0.4 * Dt / 10);
     EXPECT_LT(T.At(2, "0.BrakePress"), 0.2 * 0.4);
     EXPECT_GT(T.At(3, "0.BrakePress"), 0.2 * 0.4);
     EXPECT_LT(T.At(3, "0.BrakePress"), 0.28 * 0.4);

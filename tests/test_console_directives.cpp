@@ -238,10 +238,13 @@ TEST_F(ConsoleDirectives, TrackSettingsBeforeStart)
         {"track speedlimit 80", 0, ""},
         {"track gauge 1.067", 0, ""},
         {"track width 1", 2,
-         Note(1,
-              "unknown track setting \"width\": voltage, resistance, gradient, gauge, friction or speedlimit")},
+         Note(
+             1,
+             "unknown track setting \"width\": voltage, resistance, gradient, gauge, friction or speedlimit")},
         {"track voltage", 2,
-         Note(1, "track takes SETTING VALUE: voltage, resistance, gradient, gauge, friction or speedlimit")},
+         Note(
+             1,
+             "track takes SETTING VALUE: voltage, resistance, gradient, gauge, friction or speedlimit")},
         {"track voltage 3kV", 2, Note(1, "malformed number \"3kV\"")},
         {"track friction 2", 2, Note(1, "track friction 2 is outside 0 to 1")},
     };

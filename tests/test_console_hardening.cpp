@@ -222,8 +222,9 @@ TEST_F(ConsoleHardening, NonsenseEditsAreRefusedForTheirCause)
         const TRun Check = RunConsole("--check X.chk");
         EXPECT_NE(Check.Out.find(C.Check), std::string::npos) << Check.Out;
         EXPECT_EQ(Check.Out.find("coupler types"), std::string::npos) << Check.Out;
-        const std::string Train = C.Locomotive ? "load X.chk\nload " + Examples + "Coach.chk\n"
-                                               : "load " + Examples + "ElectricLoco.chk\nload X.chk\n";
+        const std::string Train = C.Locomotive
+                                      ? "load X.chk\nload " + Examples + "Coach.chk\n"
+                                      : "load " + Examples + "ElectricLoco.chk\nload X.chk\n";
         const TRun Result = Run("edit1 7\n" + Train +
                                 "start\ntrace t.csv 0.SpeedKmh last.SpeedKmh 0.WheelRevs\n"
                                 "press AI\npress Mains\npress A+\npress N+\npress N+\ntick 3000\n");
@@ -360,8 +361,8 @@ int ExitStatusOf(pid_t Child);
 // is emptied or mixed.
 TEST_F(ConsoleHardening, LogsThatAreAnotherFileAreRefused)
 {
-    const std::string Script =
-        "driverlog on\nload " + Examples + "ShuntingLoco.chk\nstart\npress AI\ntick 10\n";
+    const std::string Script = "driverlog on\nload " + Examples +
+                               "ShuntingLoco.chk\nstart\npress AI\ntick 10\n";
     WriteFile(Dir / "log.dat", "precious\n");
     fs::create_hard_link(Dir / "log.dat", Dir / "lokomotywa.dat");
     const TRun Linked = Run(Script);
@@ -373,8 +374,7 @@ TEST_F(ConsoleHardening, LogsThatAreAnotherFileAreRefused)
     fs::remove(Dir / "log.dat");
 
     // A first bench runs on; the second one in its folder does not start.
-    WriteFile(Dir / "long.txt",
-              "load " + Examples + "ShuntingLoco.chk\nstart\ntick 100000000\n");
+    WriteFile(Dir / "long.txt", "load " + Examples + "ShuntingLoco.chk\nstart\ntick 100000000\n");
     const pid_t First = ::fork();
     if (First == 0) {
         const int Null = ::open("/dev/null", O_RDWR);
@@ -632,7 +632,8 @@ TEST_F(ConsoleHardening, TrackSettingsTakePhysicalRangesOnly)
     const std::string Loco = "load " + Examples + "ShuntingLoco.chk\nstart\ntick 2\n";
     const TRun Steep = Run("track gradient 1000\n" + Loco);
     EXPECT_EQ(Steep.Status, 2);
-    EXPECT_EQ(Steep.Err, "tormola-console: line 1: track gradient 1000 is outside -100 to 100 per mille\n");
+    EXPECT_EQ(Steep.Err,
+              "tormola-console: line 1: track gradient 1000 is outside -100 to 100 per mille\n");
     EXPECT_FALSE(fs::exists(Dir / "log.dat"));
     EXPECT_EQ(Run("track gradient -100\n" + Loco).Status, 0);
 }

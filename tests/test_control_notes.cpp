@@ -53,7 +53,8 @@ TEST_F(ControlNotes, AControlThatDoesNothingSaysWhy)
     }
     // A control that acted says nothing, nor do the repeats of a press that
     // reach the control's end.
-    const TRun Quiet = this->Run("load " + Loco + "\nstart\ntick 60\npress Mains\npress A+\n"
+    const TRun Quiet = this->Run("load " + Loco +
+                                 "\nstart\ntick 60\npress Mains\npress A+\n"
                                  "press N+\npress N-\npress BA+\npress N+ 3\npress N- 9\n");
     EXPECT_EQ(Quiet.Err, "");
 }
@@ -69,11 +70,13 @@ TEST_F(ControlNotes, TheStartInterlockSaysWhenItHoldsAndWhatEndsIt)
     EXPECT_EQ(Run.Status, 0);
     EXPECT_EQ(Run.History("Label20"), (std::vector<std::string>{"0", "1"}));
     EXPECT_EQ(Run.Err,
-              Note(10, "t=2.62 s: vehicle 0 (ElectricLoco): start interlock: the controller went "
-                       "to 2 in the starting delay: the relay holds row 0 until the controller "
-                       "is back on 1 (N-), then waits out the delay of 1 s (IniCDelay=)") +
-                  Note(13, "t=3.02 s: vehicle 0 (ElectricLoco): start interlock released: the "
-                           "controller is back on 1; the starting delay runs"));
+              Note(10,
+                   "t=2.62 s: vehicle 0 (ElectricLoco): start interlock: the controller went "
+                   "to 2 in the starting delay: the relay holds row 0 until the controller "
+                   "is back on 1 (N-), then waits out the delay of 1 s (IniCDelay=)") +
+                  Note(13,
+                       "t=3.02 s: vehicle 0 (ElectricLoco): start interlock released: the "
+                       "controller is back on 1; the starting delay runs"));
 }
 
 // The automatic driver on a supply low and weak enough to trip the voltage
@@ -87,16 +90,15 @@ TEST_F(ControlNotes, TheDriverRecoversFromAProtectionTripAndSaysSo)
         const std::string Locomotive =
             AsWritten ? SourceDir + "/tests/fixtures/as_written/ElectricLoco.chk" : Loco;
         const TRun Run = this->Run(std::string(AsWritten ? "model as-written\n" : "") +
-                                   "track voltage 1700\ntrack resistance 0.5\nload " +
-                                   Locomotive + "\nload " + Coach +
-                                   "\nload " + Coach +
+                                   "track voltage 1700\ntrack resistance 0.5\nload " + Locomotive +
+                                   "\nload " + Coach + "\nload " + Coach +
                                    "\nstart\npress AI\ntick 6000\nshow Label13\nshow 0.Mains\n");
         EXPECT_EQ(Run.Status, 0);
         ASSERT_NE(Run.Err.find("main switch opened: voltage protection"), std::string::npos)
             << Run.Err;
-        const bool Said = Run.Err.find("driver: the main switch is open; bringing the handle "
-                                       "back to 0, then closing the main switch again") !=
-                          std::string::npos;
+        const bool Said = Run.Err.find(
+                              "driver: the main switch is open; bringing the handle "
+                              "back to 0, then closing the main switch again") != std::string::npos;
         EXPECT_EQ(Said, !AsWritten) << Run.Err;
         const bool Stands = Run.Field("0.Mains") == "0";
         if (AsWritten) {

@@ -951,8 +951,8 @@ TEST(TripRecovery, ThreeTripsWithinAMinuteMakeTheDriverStand)
         bool Fuse;  // the fuse blows instead of the main switch opening
         bool Stands;
     };
-    for (const Case& C : {Case{20.0, false, true}, Case{35.0, false, false},
-                          Case{20.0, true, false}}) {
+    for (const Case& C :
+         {Case{20.0, false, true}, Case{35.0, false, false}, Case{20.0, true, false}}) {
         SCOPED_TRACE(testing::Message() << C.GapSeconds << (C.Fuse ? " fuse" : " main switch"));
         DrivingBench B;
         TMoverParameters& V = B.Vehicle;
@@ -976,9 +976,10 @@ TEST(TripRecovery, ThreeTripsWithinAMinuteMakeTheDriverStand)
         EXPECT_EQ(V.MainCtrlPos > 0, !C.Stands);
         EXPECT_EQ(V.Mains, !C.Stands);
         ASSERT_FALSE(Notes.empty());
-        EXPECT_EQ(Notes.back().find("3 protection trips within 40 s: standing with the handle at 0") !=
-                      std::string::npos,
-                  C.Stands)
+        EXPECT_EQ(
+            Notes.back().find("3 protection trips within 40 s: standing with the handle at 0") !=
+                std::string::npos,
+            C.Stands)
             << Notes.back();
     }
 }

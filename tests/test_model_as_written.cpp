@@ -74,8 +74,9 @@ TEST_F(ModelAsWritten, TheDirectiveIsCheckedWholeAndBelongsBeforeStart)
         {"echo first\nmodel as_written\n", 2, Note(2, "model takes as-written")},
         {"echo first\nmodel as-written now\n", 2, Note(2, "model takes as-written")},
         {"load " + Loco + "\nstart\nmodel as-written\n", 0,
-         Note(3, "model as-written must come before start; the run goes on with the model as the "
-                 "bench mends it")},
+         Note(3,
+              "model as-written must come before start; the run goes on with the model as the "
+              "bench mends it")},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Script);

@@ -562,7 +562,6 @@ TEST(Slip, SpinningWheelsAreBrakedByTheSlidingForce)
     }
 }
 
-
 TEST(Slip, AsFirstWrittenTheSlidingForceLacksItsGravity)
 {
     // SlipRailForceWithGravity off: the wheel is turned back by
@@ -608,7 +607,6 @@ TEST(Slip, WheelsCatchTheRailWhenTheirSurfaceSpeedCrossesTheTrains)
         EXPECT_DOUBLE_EQ(V.WheelRevs, Rolling);
     }
 }
-
 
 TEST(Slip, AsFirstWrittenAWheelThatCrossesTheRollingSpeedKeepsSlipping)
 {
@@ -703,7 +701,6 @@ TEST(Slip, OnsetDirectionDoesNotDependOnRounding)
         EXPECT_NEAR(V.WheelRevs, Rolling + e * dt, 1e-9);
     }
 }
-
 
 TEST(Slip, AsFirstWrittenTheOnsetDirectionFollowsTheRounding)
 {
@@ -811,7 +808,6 @@ TEST(StepMotion, StandingWagonLoadsUpAndFinishesTheCommand)
     EXPECT_GT(Ticks, 190);
     EXPECT_LT(Ticks, 260);
 }
-
 
 TEST(StepMotion, AsFirstWrittenNothingAdvancesTheLoadTimer)
 {

@@ -225,7 +225,6 @@ TEST(SeriesMotorPower, PowerIsBranchVoltageTimesBranchCurrentTimesBranches)
     }
 }
 
-
 TEST(SeriesMotorPower, AsFirstWrittenTheSeriesMotorsCountTwice)
 {
     // MotorPowerOfBranches off: U * I * nb * ns, the power overstated ns

@@ -40,7 +40,7 @@ struct TRunSetup {
     double Voltage = 3000.0;
     double Resistance = 0.15;
     double GradientPermille = 0.0;
-    TModelMends Mends;
+    TModelMends Mends{};
 };
 
 class TTractionRun {
@@ -50,10 +50,9 @@ public:
         Bench.StartUp();
         TForm1& Form = Bench.Form;
         Form.Mends = Setup.Mends;
-        const std::pair<const char*, double> Settings[] = {
-            {"voltage", Setup.Voltage},
-            {"resistance", Setup.Resistance},
-            {"gradient", Setup.GradientPermille}};
+        const std::pair<const char*, double> Settings[] = {{"voltage", Setup.Voltage},
+                                                           {"resistance", Setup.Resistance},
+                                                           {"gradient", Setup.GradientPermille}};
         for (const auto& [Name, Value] : Settings)
             EXPECT_TRUE(Form.SetTrackSetting(*FindTrackSetting(Name), Value)) << Name;
         Bench.Load(Setup.Locomotive, "7");
@@ -69,8 +68,8 @@ public:
             Bench.Form.Timer1Timer();
             const TMoverParameters& V = Loco();
             Records.push_back({V.SpeedKmh, V.MotorCurrent, V.MotorPower, V.TractionForce,
-                               Bench.Form.Train.Locations[0].X, V.MainCtrlActualPos, V.ScndCtrlActualPos,
-                               V.SlipFlag, V.FuseFlag, V.AlarmFlag != 0});
+                               Bench.Form.Train.Locations[0].X, V.MainCtrlActualPos,
+                               V.ScndCtrlActualPos, V.SlipFlag, V.FuseFlag, V.AlarmFlag != 0});
         }
     }
 
@@ -260,10 +259,11 @@ TEST(TractionRuns, NotchStepsOfThePassengerLocomotiveGiveNoSingleTickPeak)
             OverSecond = std::max(OverSecond, R[K + 1].Force / (Sum / Second));
             ++Steps;
         }
-        std::printf("%s: %d steps, first tick on a row up to %.1f %% above the next, %.1f %% "
-                    "above the following second's mean\n",
-                    SameTick ? "same tick" : "as first written", Steps, 100 * (OverNext - 1),
-                    100 * (OverSecond - 1));
+        std::printf(
+            "%s: %d steps, first tick on a row up to %.1f %% above the next, %.1f %% "
+            "above the following second's mean\n",
+            SameTick ? "same tick" : "as first written", Steps, 100 * (OverNext - 1),
+            100 * (OverSecond - 1));
         EXPECT_GT(Steps, 20);
         if (SameTick) {
             EXPECT_LT(OverNext, 1.01);

@@ -133,8 +133,10 @@ TEST(TrainBrakes, AStiffPipeStaysWithinItsPressuresOverAnHourOfBraking)
     double Lowest = 1.0;
     double Highest = 0.0;
     for (int Minute = 0; Minute < 60; ++Minute) {
-        if (Minute % 2 == 0) PressTimes(Bench, "B+", 6);
-        else PressTimes(Bench, "B-", 6);
+        if (Minute % 2 == 0)
+            PressTimes(Bench, "B+", 6);
+        else
+            PressTimes(Bench, "B-", 6);
         Loco.EmergencyBrakeFlag = Minute == 58;
         for (int k = 0; k < 60 * TicksPerSecond; ++k) {
             Form.Timer1Timer();

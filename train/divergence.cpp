@@ -61,7 +61,7 @@ std::optional<TDivergence> BeyondEnvelope(const TTrain& Train)
         const TMoverParameters& V = *Train.Vehicles[i];
         const std::string Slot = std::to_string(i) + ".";
         if (std::fabs(V.Velocity) > SpeedBound)
-            return TDivergence{Time, i, Slot + "SpeedKmh", std::fabs(V.Velocity) * 3.6,
+            return TDivergence{Time,          i, Slot + "SpeedKmh", std::fabs(V.Velocity) * 3.6,
                                SpeedBoundKmh, {}};
         if (std::fabs(V.WheelRevs) > WheelRevsBound)
             return TDivergence{Time, i, Slot + "WheelRevs", V.WheelRevs, WheelRevsBound, {}};
@@ -71,8 +71,8 @@ std::optional<TDivergence> BeyondEnvelope(const TTrain& Train)
             const double Force = Train.PassForces[i][c];
             if (ForceBound > 0 && std::fabs(Force) > ForceBound)
                 return TDivergence{
-                    Time, i, Slot + "Couplers[" + std::to_string(c) + "].Force", Force, ForceBound,
-                    {}};
+                    Time,  i,          Slot + "Couplers[" + std::to_string(c) + "].Force",
+                    Force, ForceBound, {}};
         }
         if (std::fabs(Train.StepMoved[i]) > StepBound)
             return TDivergence{Time, i, Slot + "step", Train.StepMoved[i], StepBound, {}};
@@ -102,8 +102,8 @@ std::optional<TDivergence> FindDivergence(const TTrain& Train)
         for (const TQuantityDef& Def : Defs) {
             const double Value = Def.Get(Train, i);
             if (std::isfinite(Value)) continue;
-            Found = TDivergence{
-                Train.SimTime, i, std::to_string(i) + "." + Def.Name, Value, 0.0, {}};
+            Found = TDivergence{Train.SimTime, i,   std::to_string(i) + "." + Def.Name,
+                                Value,         0.0, {}};
             break;
         }
     }

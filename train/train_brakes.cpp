@@ -17,7 +17,8 @@ void TTrain::PipePass(double dt)
 
 void TTrain::ChargeBrakes()
 {
-    for (int i = 0; i < VehicleCount; ++i) Vehicles[static_cast<std::size_t>(i)]->ChargeAuxReservoir();
+    for (int i = 0; i < VehicleCount; ++i)
+        Vehicles[static_cast<std::size_t>(i)]->ChargeAuxReservoir();
 }
 
 double TTrain::HighestCylinderPressure() const

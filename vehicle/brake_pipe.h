@@ -36,7 +36,8 @@ public:
     // SignalSpeed over the longest pipe when D = SignalSpeed x LongestPipe
     // / (4 z^2), 29 600 m^2/s. The driver's valve lowers the pipe gradually,
     // not in one step, so the bench takes twice that (docs/bench.md).
-    static constexpr double SignalDiffusivity = 2.0 * SignalSpeed * LongestPipe / (4.0 * 1.30 * 1.30);
+    static constexpr double SignalDiffusivity = 2.0 * SignalSpeed * LongestPipe /
+                                                (4.0 * 1.30 * 1.30);
     // m: joints of vehicles shorter than this count as this far apart, so a
     // vehicle of no length gives no infinite conductance.
     static constexpr double ShortestSpacing = 1.0;
@@ -53,7 +54,8 @@ public:
 private:
     // Scratch of the solve, kept from tick to tick: no allocation once the
     // train has run one tick.
-    std::vector<double> Joint;    // dt x k of the joint behind vehicle i; 0 when not joined
-    std::vector<double> Forward;  // the eliminated upper diagonal
-    std::vector<double> Solved;   // the eliminated right-hand side, then the new pressures
+    std::vector<double> Joint;     // dt x k of the joint behind vehicle i; 0 when not joined
+    std::vector<double> Forward;   // the eliminated upper diagonal
+    std::vector<double> Solved;    // the eliminated right-hand side
+    std::vector<double> Pressure;  // the pipes' pressures before the exchange, and a 0 beyond
 };

@@ -2,6 +2,7 @@
 // brake cylinders, the brake pipe with the auxiliary reservoir, and the brake
 // block force.
 #include <cmath>
+#include <limits>
 
 #include "mover.h"
 
@@ -65,6 +66,9 @@ double TMoverParameters::AuxReservoirPressure() const
 void TMoverParameters::ChargeAuxReservoir()
 {
     AuxVolume = 10.0 * PipePress * BrakeCylVolume;
+    // Not a rounding below the pipe, which would draw on it.
+    while (BrakeCylVolume > 0 && AuxReservoirPressure() < PipePress)
+        AuxVolume = std::nextafter(AuxVolume, std::numeric_limits<double>::infinity());
 }
 
 bool TMoverParameters::RaiseBrakeCylinder(double Step, double Limit)

@@ -30,7 +30,8 @@ std::string LoadFailureSentence(const TMoverParameters& V, bool Read)
     for (const std::string& Finding : Check) Sentence += " " + Finding;
     const std::vector<std::string> Envelope = EnvelopeFindings(V);
     if (!Envelope.empty())
-        Sentence += std::string(Sentence.empty() ? "" : " ") + "its file describes no real vehicle:";
+        Sentence += std::string(Sentence.empty() ? "" : " ") +
+                    "its file describes no real vehicle:";
     for (const std::string& Finding : Envelope) Sentence += " " + Finding;
     return Sentence;
 }

@@ -104,8 +104,7 @@ bool RefusedAt(const TLintInput& Input, const std::string& Key)
 // unpowered ones; the apostrophe closes a bogie. Two driven groups without
 // an apostrophe between them, a digit 0 or another small letter than "o"
 // are most likely slips.
-void CheckAxleArrangement(const TLintInput& Input, const TKeyPlace& Place,
-                          TFindings& Findings)
+void CheckAxleArrangement(const TLintInput& Input, const TKeyPlace& Place, TFindings& Findings)
 {
     const std::string Value = ValueAfterEquals(Place.Word.Text);
     const std::int32_t Line = Input.File.EditorLineAt(Place.Word.Offset);
@@ -208,11 +207,11 @@ void MalformedNumbers(const TLintInput& Input, TFindings& Findings)
             // A whole number the reader takes as hexadecimal: most likely
             // not what was meant by "0x1F" or "x2" in a file of decimals.
             if (AnyInteger && HexadecimalForm(Value) && ParseInt32(Value, Whole) == 0) {
-                Findings.push_back(
-                    {"", At, K->Key,
-                     Quoted(Word.Text) + " is a hexadecimal number; the reader takes it as " +
-                         std::to_string(Whole),
-                     "write the decimal number (" + std::string(K->Meaning) + ")"});
+                Findings.push_back({"", At, K->Key,
+                                    Quoted(Word.Text) +
+                                        " is a hexadecimal number; the reader takes it as " +
+                                        std::to_string(Whole),
+                                    "write the decimal number (" + std::string(K->Meaning) + ")"});
                 continue;
             }
             if (K->Kind == chk::Conv::OptionalReal && ParseReal(Value, Real) != 0)

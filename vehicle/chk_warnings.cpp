@@ -75,10 +75,10 @@ std::vector<TChkFinding> LintWarnings(const TLintInput& Input)
         // A file that repeats one slip thousands of times shows the first
         // few and how many more there are.
         if (Capped.MoreCount() > 0)
-            Found.push_back({"", Capped.FirstMoreLineNumber(), "",
-                             "and " + std::to_string(Capped.MoreCount()) +
-                                 " more warnings of this kind",
-                             "mend the ones above, then check the file again"});
+            Found.push_back(
+                {"", Capped.FirstMoreLineNumber(), "",
+                 "and " + std::to_string(Capped.MoreCount()) + " more warnings of this kind",
+                 "mend the ones above, then check the file again"});
         for (TChkFinding& Finding : Found) {
             Finding.Kind = Kind.Name;
             All.push_back(std::move(Finding));

@@ -30,14 +30,14 @@ const TCoupler& Coupler(const TMoverParameters& V)
 }
 
 const TBound Bounds[] = {
-    {"L=", "the length over buffers in m", [](const TMoverParameters& V) { return V.Dim.Length; }, 1.0,
-     0.5, 100.0, false},
-    {"Vmax=", "the maximum speed in km/h", [](const TMoverParameters& V) { return V.Vmax; }, 3.6, 0.0,
-     1000.0, false},
-    {"D=", "the wheel diameter in m", [](const TMoverParameters& V) { return V.WheelDiameter; }, 1.0,
-     0.3, 3.0, true},
-    {"Ftmax=", "the maximum tractive force in N",
-     [](const TMoverParameters& V) { return V.Ftmax; }, 1.0, 0.0, 5e6, false},
+    {"L=", "the length over buffers in m", [](const TMoverParameters& V) { return V.Dim.Length; },
+     1.0, 0.5, 100.0, false},
+    {"Vmax=", "the maximum speed in km/h", [](const TMoverParameters& V) { return V.Vmax; }, 3.6,
+     0.0, 1000.0, false},
+    {"D=", "the wheel diameter in m", [](const TMoverParameters& V) { return V.WheelDiameter; },
+     1.0, 0.3, 3.0, true},
+    {"Ftmax=", "the maximum tractive force in N", [](const TMoverParameters& V) { return V.Ftmax; },
+     1.0, 0.0, 5e6, false},
     {"DmaxC=", "the coupling's stretch limit in m",
      [](const TMoverParameters& V) { return Coupler<1>(V).DmaxC; }, 1.0, 0.0, 10.0, false},
     {"DmaxB=", "the buffers' travel limit in m",
@@ -110,8 +110,8 @@ std::vector<std::string> EnvelopeFindings(const TMoverParameters& V)
             const double Value = V.MotorParamTable[Row].*M.Field;
             if (Inside(Value, 0.0, M.Highest)) continue;
             Findings.push_back("the motor table's row " + std::to_string(Row) + " gives a " +
-                               M.What + " of " + Number(Value) +
-                               ", outside the physical range, " + Range(0.0, M.Highest) + ".");
+                               M.What + " of " + Number(Value) + ", outside the physical range, " +
+                               Range(0.0, M.Highest) + ".");
         }
     }
     return Findings;

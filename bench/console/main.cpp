@@ -219,8 +219,9 @@ int RunConsole(int argc, char** argv)
     }
     if (argc == 1) {
         TStreamLines In(std::cin);
-        return Run(std::string(), [&](std::string& Line) { return In.Next(Line); }, isatty(STDIN_FILENO) != 0,
-                   nullptr);
+        return Run(
+            std::string(), [&](std::string& Line) { return In.Next(Line); },
+            isatty(STDIN_FILENO) != 0, nullptr);
     }
 
     // The whole script is read and checked before start-up, so a script that
@@ -233,7 +234,8 @@ int RunConsole(int argc, char** argv)
     }
     const std::vector<std::string> Lines = ScriptLines(Text);
     std::size_t Next = 0;
-    return Run(First,
+    return Run(
+        First,
         [&](std::string& Line) {
             if (Next == Lines.size()) return false;
             Line = Lines[Next++];

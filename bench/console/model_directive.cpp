@@ -16,8 +16,9 @@ bool TScriptRunner::Model(const TDirective& D)
     // Like a control of the window once Start has fixed the run.
     if (!Bench.SetModelAsWritten(true)) {
         LastRefused = true;
-        Note(D, "model as-written must come before start; the run goes on with the model as the "
-                "bench mends it");
+        Note(D,
+             "model as-written must come before start; the run goes on with the model as the "
+             "bench mends it");
     }
     return true;
 }

@@ -966,8 +966,8 @@ void TBenchWindow::CopyDisplay()
     }
     const TForm1& Form = Run->Form;
     const QString Brakes = Form.Closed || Form.Train.VehicleCount < 1 ? QString()
-                           : Form.Train.BrakesReleased()            ? QString("brakes released")
-                                                                    : QString("brakes applied");
+                           : Form.Train.BrakesReleased()              ? QString("brakes released")
+                                                                      : QString("brakes applied");
     if (TrainBrakes != nullptr && TrainBrakes->text() != Brakes) TrainBrakes->setText(Brakes);
 }
 

@@ -199,7 +199,7 @@ void FullPowerByHand(TForm1& Bench, int Tick)
 // value that is no number.
 int Sweep()
 {
-    const char* const Types[] = {"ElectricLoco", "Coach",          "FreightWagon", "ShuntingLoco",
+    const char* const Types[] = {"ElectricLoco", "Coach",           "FreightWagon", "ShuntingLoco",
                                  "FreightLoco",  "OpenWagonLoaded", "OpenWagon"};
     const char* const Factors[] = {"100", "0.01", "-1", "0", "1e300", "=256"};
     int Runs = 0, Refused = 0, Diverged = 0, Unreported = 0, Beyond = 0;

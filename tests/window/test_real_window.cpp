@@ -170,7 +170,8 @@ void RealWindow::runsAtFullSpeedShowTheSpeedCurve()
         const TRealRun Run = RunUnderXvfb(R.Name, R.Script, Pictures);
         QVERIFY2(Run.Finished && Run.Status == 0, Run.Err.constData());
         const QImage Window(QDir(Pictures).filePath("window.png"));
-        QVERIFY2(Blankness(Window).isEmpty(), qPrintable(R.Name + QString(": ") + Blankness(Window)));
+        QVERIFY2(Blankness(Window).isEmpty(),
+                 qPrintable(R.Name + QString(": ") + Blankness(Window)));
         const int Drawn = PixelsNear(Window, DistinctLineColours(1).front());
         QVERIFY2(Drawn > 2000,
                  qPrintable(QString("%1: %2 pixels of the speed curve").arg(R.Name).arg(Drawn)));
