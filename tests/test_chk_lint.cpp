@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,66 @@ TEST(ChkLint, EachKindOfWarningNamesItsLine)
         EXPECT_EQ(W.Key, C.Key);
         EXPECT_NE(W.Fix.find(C.FixMentions), std::string::npos) << W.Fix;
         EXPECT_FALSE(W.Message.empty());
+    }
+}
+
+TEST(ChkLint, AnErrorNamesTheLineAnEditorShows)
+{
+    // The reader reads the four rows of the brake table as numbers, not as
+    // lines; the error after them is on editor line 12, where a warning on
+    // the same line is too.
+    bench_test::TScratchDir Scratch;
+    const TChkReport Report =
+        Lint(Clean + "Engine: EngineType=Dumb Ftmax=1e5kN Mass=1\r\n");
+    EXPECT_FALSE(Report.Usable);
+    EXPECT_EQ(Report.Line, 12);
+    ASSERT_FALSE(Report.Warnings.empty());
+    for (const TChkFinding& W : Report.Warnings) EXPECT_EQ(W.Line, 12) << W.Message;
+}
+
+TEST(ChkLint, ASeriesMotorCircuitThatCannotWorkAsMeantIsWarnedOf)
+{
+    // The 1.5 kV locomotive, clean on its own line; each case changes one
+    // value.
+    bench_test::TScratchDir Scratch;
+    std::ifstream File(std::string(TORMOLA_SOURCE_DIR) + "/tests/fixtures/traction/Loco1500.chk",
+                       std::ios::binary);
+    const std::string Loco{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+    const auto LintAt = [](const std::string& Text, double Voltage) {
+        std::ofstream("Lint.chk", std::ios::binary) << Text;
+        return LintCharacteristicsFile("Lint.chk", 1.435, Voltage);
+    };
+    EXPECT_TRUE(LintAt(Loco, 1500).Warnings.empty());
+    struct Case {
+        const char* Name;
+        std::string Text;
+        double Voltage;
+        const char* Kind;
+        std::int32_t Line;
+        const char* Key;
+    };
+    const Case Cases[] = {
+        {"a negative winding resistance", Replaced(Loco, "WindingRes=0.03", "WindingRes=-0.03"),
+         1500, "non-physical", 22, "WindingRes="},
+        {"a negative circuit resistance", Replaced(Loco, "CircuitRes=0.05", "CircuitRes=-0.05"),
+         1500, "non-physical", 35, "CircuitRes="},
+        {"ImaxLo= below IminLo=", Replaced(Loco, "ImaxLo=1760", "ImaxLo=900"), 1500,
+         "current-limits", 35, "ImaxLo="},
+        {"ImaxHi= below IminHi=", Replaced(Loco, "ImaxHi=1900", "ImaxHi=1000"), 1500,
+         "current-limits", 35, "ImaxHi="},
+        {"a later row with one branch of two", Replaced(Loco, "14 0.431 2 2 1", "14 0.431 1 2 1"),
+         1500, "motor-count", 53, "RList:"},
+        {"a 1.5 kV locomotive on 3 kV", Loco, 3000, "supply-voltage", 13, "MaxVoltage="},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TChkReport Report = LintAt(C.Text, C.Voltage);
+        ASSERT_EQ(Report.Warnings.size(), 1u);
+        const TChkFinding& W = Report.Warnings[0];
+        EXPECT_EQ(W.Kind, C.Kind);
+        EXPECT_EQ(W.Line, C.Line);
+        EXPECT_EQ(W.Key, C.Key);
+        EXPECT_FALSE(W.Fix.empty());
     }
 }
 

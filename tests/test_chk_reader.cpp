@@ -217,7 +217,7 @@ TEST(ChkReader, TableNumberMessageNamesFileLineTableAndWord)
     const Loaded Bad = LoadFrom(FixtureDir, "BadRListNumber");
     EXPECT_EQ(Bad.V->LoadDiagnostic.Message,
               FixtureDir +
-                  "BadRListNumber.chk: after line 3, the resistor list (RList:) expected a "
+                  "BadRListNumber.chk: on line 5, the resistor list (RList:) expected a "
                   "number (resistance of row 1) but found \"abc\".");
     const Loaded Short = LoadFrom(FixtureDir, "TruncatedRList");
     EXPECT_TRUE(Contains(Short.V->LoadDiagnostic.Message,

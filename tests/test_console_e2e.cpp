@@ -354,7 +354,7 @@ TEST_F(ConsoleE2E, CommandLineUsage)
 {
     const std::string Usage =
         "usage: tormola-console [SCRIPT]\n"
-        "       tormola-console --check [--strict] [--json] FILE.chk ...\n";
+        "       tormola-console --check [--strict] [--json] [--voltage V] FILE.chk ...\n";
     struct UsageCase {
         const char* Args;
         int Status;

@@ -50,6 +50,7 @@ void Fail(ReadOutcome& Outcome, std::int32_t Code, const std::string& Key, std::
     D.Message = std::move(Message);
     D.Code = Code;
     D.Column = std::string::npos;
+    D.Offset = Outcome.LineStart;
 }
 
 void Fail(const KeyLine& L, std::int32_t Code, const std::string& Key, std::string Message)
@@ -68,6 +69,8 @@ void Fail(const KeyLine& L, std::int32_t Code, const std::string& Key, std::stri
     }
     Fail(L.Outcome, Code, Key, std::move(Message));
     L.Outcome.Diagnostic.Column = Column;
+    if (Column != std::string::npos && L.Outcome.LineStart != std::string::npos)
+        L.Outcome.Diagnostic.Offset = L.Outcome.LineStart + Column;
 }
 
 std::optional<std::int64_t> WholeNumberOf(const std::string& Text)

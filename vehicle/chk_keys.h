@@ -114,6 +114,7 @@ struct ReadOutcome {
     TLoadDiagnostic& Diagnostic;
     std::int32_t Line = 0;
     std::int32_t Code = 0;
+    std::size_t LineStart = std::string::npos;  // offset of the line being read
 
     bool Failed() const { return Code != 0; }
 };

@@ -2,6 +2,7 @@
 // in words, and the warnings of the file.
 #include "chk_lint.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -56,7 +57,7 @@ std::string FileBytes(const std::string& Path)
 
 // Reads exactly the file at Path; the type name, and the file a Load of
 // Path would open instead, follow the bench's rule.
-TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge)
+TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge, double TrackVoltage)
 {
     const std::size_t Separator = Path.rfind('/');
     const std::string Directory = Separator == std::string::npos ? std::string()
@@ -82,8 +83,12 @@ TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge)
     // A file that cannot be opened has nothing to warn about.
     if (Vehicle->LoadDiagnostic.EndCode != -8) {
         const TChkText Text(FileBytes(Vehicle->ChkFileName));
+        // The failure on the line an editor shows, as the warnings are.
+        const std::size_t Offset = Vehicle->LoadDiagnostic.Offset;
+        if (!Report.Usable && Offset != std::string::npos)
+            Report.Line = Text.EditorLineAt(std::min(Offset, Text.Bytes().size()));
         Report.Warnings = LintWarnings(
-            {Text, *Vehicle, Read, TrackGauge, Path, Directory + Stem + ".chk"});
+            {Text, *Vehicle, Read, TrackGauge, Path, Directory + Stem + ".chk", TrackVoltage});
     }
     return Report;
 }

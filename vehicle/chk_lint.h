@@ -26,15 +26,17 @@ std::string LoadFailureSentence(const TMoverParameters& V, bool Read);
 struct TChkReport {
     bool Usable = false;    // it reads and passes the parameter check
     std::int32_t Code = 0;  // the read's end code when it is not usable
-    std::int32_t Line = 0;  // the line where reading stopped
+    std::int32_t Line = 0;  // where reading stopped, as an editor counts lines
     std::string Error;      // the sentence when it is not usable
     std::vector<TChkFinding> Warnings;
 };
 
 // Loads the file at Path as the bench loads a locomotive ("/" separates
 // directories; the type name is the file name before its first ".chk"),
-// checks its parameters and looks for warnings, for a track of TrackGauge.
-TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge = 1.435);
+// checks its parameters and looks for warnings, for a track of TrackGauge
+// and a line of TrackVoltage.
+TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge = 1.435,
+                                   double TrackVoltage = 3000.0);
 
 // The first line of the linter's report: "ok", or
 // "error CODE at line N: sentence". Returns 0 when the file is usable, 1

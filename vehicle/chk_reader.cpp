@@ -121,6 +121,7 @@ bool TMoverParameters::ReadCharacteristics(TTextReader& File)
              "\"" + ChkFileName + "\" cannot be opened" + WhyNotOpened(File.LastError()) + ".");
     } else {
         while (!File.Eof() && !Outcome.Failed()) {
+            Outcome.LineStart = File.Position();
             const std::string Line = File.ReadLine();
             ++Outcome.Line;
             if (IsComment(Line)) continue;

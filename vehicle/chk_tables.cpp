@@ -13,6 +13,18 @@ void SkipRestOfLine(TTextReader& File)
     File.SkipLineEnd();
 }
 
+// The line an editor shows for the text that follows Before: every CR LF,
+// lone CR and lone LF ends a line.
+std::int32_t EditorLineOf(const std::string& Before)
+{
+    std::int32_t Line = 1;
+    for (std::size_t I = 0; I < Before.size(); ++I) {
+        if (Before[I] == '\r' && I + 1 < Before.size() && Before[I + 1] == '\n') continue;
+        if (Before[I] == '\r' || Before[I] == '\n') ++Line;
+    }
+    return Line;
+}
+
 std::string Shortest(double Value)
 {
     const std::string Text = RealToStr(Value, 0);
@@ -49,6 +61,7 @@ public:
     {
         chk::Fail(S.Outcome, Code, Marker,
                   "the " + std::string(Table) + " (" + Marker + ") " + Problem);
+        S.Outcome.Diagnostic.Offset = S.File.Position();
     }
 
     // A whole number of a byte column (0..255); reading goes on, the first
@@ -79,11 +92,14 @@ private:
         std::string Found = S.File.TextBetween(From, S.File.Position());
         const std::size_t Start = Found.find_first_not_of(" \t\r\n");
         Found = Start == std::string::npos ? std::string() : Found.substr(Start);
+        const std::size_t At = From + (Start == std::string::npos ? 0 : Start);
         chk::Fail(S.Outcome, peBadTableNumber, Marker,
-                  S.Vehicle.ChkFileName + ": after line " + std::to_string(S.Outcome.Line) +
-                      ", the " + Table + " (" + Marker + ") expected a number (" + What + ") but " +
+                  S.Vehicle.ChkFileName + ": on line " +
+                      std::to_string(EditorLineOf(S.File.TextBetween(0, At))) + ", the " + Table +
+                      " (" + Marker + ") expected a number (" + What + ") but " +
                       (Found.empty() ? std::string("the file ended") : "found " + Quoted(Found)) +
                       ".");
+        S.Outcome.Diagnostic.Offset = At;
         S.Halted = true;
     }
 

@@ -28,6 +28,9 @@ const TWarningKind Kinds[] = {
     {"load-opens", LoadOpensAnotherFile},
     {"unstable-coupling", UnstableCouplingOfItsKind},
     {"no-coupler", NoCoupler},
+    {"current-limits", CurrentLimitsOutOfOrder},
+    {"motor-count", RowsThatLeaveMotorsOut},
+    {"supply-voltage", SupplyAboveMaxVoltage},
 };
 
 }  // namespace

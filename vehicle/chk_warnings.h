@@ -55,6 +55,7 @@ struct TLintInput {
     double TrackGauge = 1.435;  // m, of the track the vehicle will run on
     std::string Path;           // the file checked
     std::string LoadOpens;      // the file a Load of Path opens (type name + ".chk")
+    double TrackVoltage = 3000.0;  // V, of the line it will run on
 };
 
 // Warnings of one kind over one file beyond this many are one line that
@@ -113,6 +114,10 @@ void EndOfFileMarkBeforeTheEnd(const TLintInput& Input, TFindings& Findings);
 void LoadOpensAnotherFile(const TLintInput& Input, TFindings& Findings);
 void UnstableCouplingOfItsKind(const TLintInput& Input, TFindings& Findings);
 void NoCoupler(const TLintInput& Input, TFindings& Findings);
+// chk_warn_circuit.cpp: a series-motor circuit that cannot work as meant.
+void CurrentLimitsOutOfOrder(const TLintInput& Input, TFindings& Findings);
+void RowsThatLeaveMotorsOut(const TLintInput& Input, TFindings& Findings);
+void SupplyAboveMaxVoltage(const TLintInput& Input, TFindings& Findings);
 
 // Helpers for the checks.
 namespace chk_lint {

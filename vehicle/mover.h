@@ -287,6 +287,9 @@ struct TLoadDiagnostic {
     // describing itself anew) and the lines it read.
     std::int32_t EndCode = 0;
     std::int32_t LinesRead = 0;
+    // Where in the file the failure stands (the failed key, the table's
+    // number, or the line being read); npos when the file never opened.
+    std::size_t Offset = std::string::npos;
 };
 
 // ---------------------------------------------------------------------------

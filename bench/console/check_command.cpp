@@ -1,6 +1,7 @@
 #include "check_command.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 #include "chk_lint.h"
@@ -141,9 +142,25 @@ int RunCheck(const std::vector<std::string>& Args, std::ostream& Out, std::ostre
 {
     bool Strict = false;
     bool AsJson = false;
+    double Voltage = TTrackSettings{}.Voltage;
     std::vector<std::string> Files;
-    for (const std::string& Arg : Args) {
-        if (Arg == "--strict") {
+    for (std::size_t I = 0; I < Args.size(); ++I) {
+        const std::string& Arg = Args[I];
+        if (Arg == "--voltage") {
+            // The line the vehicles are to run on, as "track voltage" sets it.
+            const TTrackSettingSpec& Setting = *FindTrackSetting("voltage");
+            char* End = nullptr;
+            const std::string Text = I + 1 < Args.size() ? Args[I + 1] : std::string();
+            const double Value = std::strtod(Text.c_str(), &End);
+            if (Text.empty() || End != Text.c_str() + Text.size() || !(Value >= Setting.Lowest) ||
+                !(Value <= Setting.Highest)) {
+                Err << "tormola-console: --voltage takes the line's voltage in V, not \"" << Text
+                    << "\"\n";
+                return 2;
+            }
+            Voltage = Value;
+            ++I;
+        } else if (Arg == "--strict") {
             Strict = true;
         } else if (Arg == "--json") {
             AsJson = true;
@@ -155,12 +172,12 @@ int RunCheck(const std::vector<std::string>& Args, std::ostream& Out, std::ostre
         }
     }
     if (Files.empty()) {
-        Err << "usage: tormola-console --check [--strict] [--json] FILE.chk ...\n";
+        Err << "usage: tormola-console --check [--strict] [--json] [--voltage V] FILE.chk ...\n";
         return 2;
     }
     int Status = 0;
     for (const std::string& File : Files) {
-        const TChkReport Report = LintCharacteristicsFile(File, TTrackSettings{}.Gauge);
+        const TChkReport Report = LintCharacteristicsFile(File, TTrackSettings{}.Gauge, Voltage);
         if (!Report.Usable || (Strict && !Report.Warnings.empty())) Status = 1;
         if (AsJson)
             PrintJson(File, Report, Out);

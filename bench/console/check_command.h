@@ -1,4 +1,4 @@
-// `tormola-console --check [--strict] [--json] FILE.chk ...`: the linter's
+// `tormola-console --check [--strict] [--json] [--voltage V] FILE.chk ...`: the linter's
 // report on each file.
 #pragma once
 

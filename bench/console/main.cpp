@@ -1,7 +1,7 @@
 // tormola-console: drives the bench from a script or the keyboard.
 //
 //   tormola-console [SCRIPT]
-//   tormola-console --check [--strict] [--json] FILE.chk ...
+//   tormola-console --check [--strict] [--json] [--voltage V] FILE.chk ...
 //
 // The exit statuses are listed in Usage below.
 #include <unistd.h>
@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: tormola-console [SCRIPT]\n"
-    "       tormola-console --check [--strict] [--json] FILE.chk ...\n"
+    "       tormola-console --check [--strict] [--json] [--voltage V] FILE.chk ...\n"
     "\n"
     "Runs the lines of SCRIPT (or of standard input) over the bench; --check\n"
     "reads each characteristics file and prints \"ok\" or what is wrong.\n"
