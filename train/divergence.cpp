@@ -48,6 +48,13 @@ constexpr double SpeedBoundMarginKmh = 100.0;
 constexpr double WheelRevsBound = 20000.0;  // 1/s
 constexpr double CouplerForceFactor = 100.0;
 
+// "2.SpeedKmh": the name of a vehicle's quantity in a message (made only
+// for the one that is reported).
+std::string Named(int Vehicle, const char* Quantity)
+{
+    return std::to_string(Vehicle) + "." + Quantity;
+}
+
 std::optional<TDivergence> BeyondEnvelope(const TTrain& Train)
 {
     double FastestVmax = 0.0;  // m/s
@@ -59,23 +66,22 @@ std::optional<TDivergence> BeyondEnvelope(const TTrain& Train)
     const double Time = Train.SimTime;
     for (int i = 0; i < Train.VehicleCount; ++i) {
         const TMoverParameters& V = *Train.Vehicles[i];
-        const std::string Slot = std::to_string(i) + ".";
         if (std::fabs(V.Velocity) > SpeedBound)
-            return TDivergence{Time,          i, Slot + "SpeedKmh", std::fabs(V.Velocity) * 3.6,
+            return TDivergence{Time,          i, Named(i, "SpeedKmh"), std::fabs(V.Velocity) * 3.6,
                                SpeedBoundKmh, {}};
         if (std::fabs(V.WheelRevs) > WheelRevsBound)
-            return TDivergence{Time, i, Slot + "WheelRevs", V.WheelRevs, WheelRevsBound, {}};
+            return TDivergence{Time, i, Named(i, "WheelRevs"), V.WheelRevs, WheelRevsBound, {}};
         for (int c = 1; c <= 2; ++c) {
             const TCoupler& C = V.Couplers[c];
             const double ForceBound = CouplerForceFactor * std::max(C.FmaxC, C.FmaxB);
             const double Force = Train.PassForces[i][c];
             if (ForceBound > 0 && std::fabs(Force) > ForceBound)
                 return TDivergence{
-                    Time,  i,          Slot + "Couplers[" + std::to_string(c) + "].Force",
+                    Time,  i,          Named(i, c == 1 ? "Couplers[1].Force" : "Couplers[2].Force"),
                     Force, ForceBound, {}};
         }
         if (std::fabs(Train.StepMoved[i]) > StepBound)
-            return TDivergence{Time, i, Slot + "step", Train.StepMoved[i], StepBound, {}};
+            return TDivergence{Time, i, Named(i, "step"), Train.StepMoved[i], StepBound, {}};
     }
     return std::nullopt;
 }
