@@ -13,20 +13,13 @@
 
 #include "analysis.h"
 #include "check_command.h"
+#include "exit_status.h"
 #include "script_file.h"
 #include "script_runner.h"
 #include "standard_streams.h"
 #include "unit1.h"
 
 namespace {
-
-// Exit statuses of a run.
-constexpr int ExitOk = 0;
-constexpr int ExitUnreadable = 1;   // SCRIPT cannot be read; --check: a file does not read
-constexpr int ExitScriptError = 2;  // also a wrong command line
-constexpr int ExitDiverged = 3;
-constexpr int ExitOutputFailed = 4;
-constexpr int ExitSignalBase = 128;
 
 constexpr const char* Usage =
     "usage: tormola-console [SCRIPT]\n"

@@ -7,6 +7,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
+
+#include "analysis.h"
+#include "script_runner.h"
+#include "unit1.h"
 
 // The whole of a regular file; false with Why set otherwise. A FIFO or a
 // device is refused without being read (it may never end).
@@ -53,4 +58,17 @@ std::vector<std::string> ScriptLines(std::string Text)
     }
     if (Begin < Text.size()) Lines.push_back(Text.substr(Begin));
     return Lines;
+}
+
+std::string CheckWholeScript(const std::vector<std::string>& Lines, const std::string& Program)
+{
+    TForm1 Unstarted;
+    TAnalysis Analysis;
+    std::ostringstream Out;
+    std::ostringstream Err;
+    TScriptRunner Checker(Unstarted, Analysis, Out, Err);
+    Checker.ProgramName = Program;
+    for (std::size_t I = 0; I < Lines.size(); ++I)
+        if (!Checker.CheckLine(Lines[I], static_cast<int>(I + 1))) return Err.str();
+    return {};
 }

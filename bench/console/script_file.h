@@ -16,3 +16,8 @@ bool ReadRegularFile(const std::string& Name, std::string& Text, std::string& Wh
 // The lines of a script: a line ends with LF, CR LF or a lone CR; a UTF-8
 // byte-order mark at the start is no part of the first line.
 std::vector<std::string> ScriptLines(std::string Text);
+
+// The whole script checked before its first line runs, as every front end
+// checks it: empty when every line is well formed, else the first malformed
+// line's error as Program reports it ("tormola: line 3: ...\n").
+std::string CheckWholeScript(const std::vector<std::string>& Lines, const std::string& Program);

@@ -38,6 +38,7 @@
 #include "mctools.h"
 #include "plot_dock.h"
 #include "runs_view.h"
+#include "script_file.h"
 #include "track.h"
 #include "track_dialog.h"
 #include "window_layout.h"
@@ -1017,18 +1018,26 @@ void TBenchWindow::ChooseScript()
                                                       "Console script (*.txt);;All files (*)");
     InDialog = false;
     if (Path.isEmpty()) return;
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, ApplicationTitle, "Cannot read " + Path);
-        return;
-    }
-    std::vector<std::string> Lines;
-    for (QByteArray Line : File.readAll().split('\n')) {
-        if (Line.endsWith('\r')) Line.chop(1);
-        Lines.push_back(Line.toStdString());
-    }
-    if (!Lines.empty() && Lines.back().empty()) Lines.pop_back();
+    if (const QString Error = PlayScriptFile(Path); !Error.isEmpty())
+        QMessageBox::warning(this, ApplicationTitle, Error);
+}
+
+QString TBenchWindow::PlayScriptFile(const QString& Path)
+{
+    // Read, split and checked whole as the command line's script is, so that
+    // a malformed script touches no file.
+    const std::string Name = Path.toStdString();
+    std::string Text;
+    std::string Why;
+    if (!ReadRegularFile(Name, Text, Why))
+        return QString::fromStdString("tormola: cannot read " + Name + ": " + Why);
+    std::vector<std::string> Lines = ::ScriptLines(std::move(Text));
+    if (const std::string Error = CheckWholeScript(Lines, "tormola"); !Error.empty())
+        return QString::fromStdString(Error).trimmed();
+    // An input of the run, as the command line's script is.
+    SetScriptPath(Name);
     PlayScript(std::move(Lines), QFileInfo(Path).fileName());
+    return {};
 }
 
 void TBenchWindow::ShowTrackSettings()

@@ -96,6 +96,10 @@ public:
 
     // Plays the lines of a console script; Name is shown in the status bar.
     void PlayScript(std::vector<std::string> Lines, const QString& Name);
+    // File > Play a script without its dialog: the file at Path read, split
+    // and checked whole as the command line's script is, then played; the
+    // reason when it cannot be (nothing is played then).
+    QString PlayScriptFile(const QString& Path);
     // The script file the window plays (its path): an input of every run,
     // which no trace or report of the run writes over.
     void SetScriptPath(const std::string& Path);

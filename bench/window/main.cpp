@@ -22,6 +22,7 @@
 
 #include "analysis.h"
 #include "bench_window.h"
+#include "exit_status.h"
 #include "plot_dock.h"
 #include "script_file.h"
 #include "script_runner.h"
@@ -110,20 +111,6 @@ bool ParseOptions(int argc, char** argv, TOptions& Options)
     return true;
 }
 
-// A malformed line is found before start-up, as the console finds it, so
-// that the run touches no file.
-bool CheckScript(const std::vector<std::string>& Lines)
-{
-    TForm1 Unstarted;
-    TAnalysis Analysis;
-    std::ostringstream Out;
-    TScriptRunner Checker(Unstarted, Analysis, Out, std::cerr);
-    Checker.ProgramName = "tormola";
-    for (std::size_t I = 0; I < Lines.size(); ++I)
-        if (!Checker.CheckLine(Lines[I], static_cast<int>(I + 1))) return false;
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -139,13 +126,13 @@ int main(int argc, char** argv)
         if (std::string(argv[I]) == "--help" || std::string(argv[I]) == "-h") {
             std::cout << Usage;
             std::cout.flush();
-            return std::cout ? 0 : 4;
+            return std::cout ? ExitOk : ExitOutputFailed;
         }
     }
     TOptions Options;
     if (!ParseOptions(argc, argv, Options)) {
         std::cerr << Usage;
-        return 2;
+        return ExitScriptError;
     }
     std::vector<std::string> Lines;
     // The whole script is read before start-up, as the console reads it, so
@@ -155,11 +142,18 @@ int main(int argc, char** argv)
         std::string Why;
         if (!ReadRegularFile(Options.Script, Text, Why)) {
             std::cerr << "tormola: cannot read " << Options.Script << ": " << Why << '\n';
-            return 1;
+            return ExitUnreadable;
         }
         Lines = ScriptLines(std::move(Text));
     }
-    if (!Options.Script.empty() && !CheckScript(Lines)) return 2;
+    // A malformed line is found before start-up, as the console finds it, so
+    // that the run touches no file.
+    if (!Options.Script.empty()) {
+        if (const std::string Error = CheckWholeScript(Lines, "tormola"); !Error.empty()) {
+            std::cerr << Error;
+            return ExitScriptError;
+        }
+    }
 
     QApplication App(argc, argv);
     TBenchWindow::NameApplication();
@@ -224,14 +218,14 @@ int main(int argc, char** argv)
     const int Status = App.exec();
     if (StopSignal != 0) {
         std::cerr << "tormola: stopped by signal " << StopSignal << "; \"Close\" was pressed\n";
-        return 128 + StopSignal;
+        return ExitSignalBase + StopSignal;
     }
-    if (Window.ScriptFailed()) return 2;
-    if (Window.Bench().Train.Divergence) return 3;
+    if (Window.ScriptFailed()) return ExitScriptError;
+    if (Window.Bench().Train.Divergence) return ExitDiverged;
     if (Window.Bench().LogFailed || PicturesFailed || Window.OutputFailed() ||
         Window.AnalysisFailed())
-        return 4;
+        return ExitOutputFailed;
     std::cout.flush();
-    if (!std::cout || !std::cerr) return 4;
+    if (!std::cout || !std::cerr) return ExitOutputFailed;
     return Status;
 }

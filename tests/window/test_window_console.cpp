@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "exit_status.h"
 #include "plot_dock.h"
 #include "window_test_util.h"
 
@@ -22,6 +23,7 @@ private slots:
     void aScriptGivesTheSameLogAndShowOutput();
     void theBrakingTestWritesTheSameResults();
     void plotHistoryIsBoundedAndSavesTheTrace();
+    void oneScriptFileForTheMenuTheCommandLineAndTheConsole();
     void aMalformedScriptTouchesNoFile();
     void aSignalPressesCloseFirst();
     void closedOrFullStandardDescriptors();
@@ -161,6 +163,60 @@ void WindowAndConsole::theBrakingTestWritesTheSameResults()
                                    "peak_compression\n"));
     QCOMPARE(Console.Results.count('\n'), 2);
     QCOMPARE(Window.Results, Console.Results);
+}
+
+// A script with a byte-order mark and lone CR line ends reads the same
+// through File > Play a script, the window's command line and the console:
+// the same log when it is well formed; when a line is malformed, the same
+// error before any file is touched and a script error's status.
+void WindowAndConsole::oneScriptFileForTheMenuTheCommandLineAndTheConsole()
+{
+    const QString Good = QString("\uFEFF") + TrainScript().replace('\n', '\r') +
+                         "press AI\rtick 1500\rclose\r";
+    const QString Bad = QString("\uFEFFedit1 7\rtick\rpress Nowhere\r");
+
+    const TOutcome Console = RunIn(TORMOLA_CONSOLE, {}, Good);
+    const TOutcome Command = RunIn(TORMOLA_WINDOW_PROGRAM, {"--speed", "max"}, Good);
+    QCOMPARE(Console.Status, ExitOk);
+    QCOMPARE(Command.Status, ExitOk);
+    QCOMPARE(Console.Log.size(), 1500 * 123);
+    QVERIFY(Command.Log == Console.Log);
+    {
+        TScratch Scratch;
+        QFile File(Scratch.Path("good.txt"));
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(Good.toUtf8());
+        File.close();
+        TBenchWindow Window;
+        Window.show();
+        Window.SetScriptOutput(nullptr);
+        Window.SetSpeed(TRunSpeed::AsFastAsPossible);
+        QCOMPARE(Window.PlayScriptFile(Scratch.Path("good.txt")), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!Window.ScriptPlaying(), 60000);
+        QVERIFY(!Window.ScriptFailed());
+        QVERIFY(Scratch.Read("log.dat") == Console.Log);
+    }
+
+    const TOutcome ConsoleBad = RunIn(TORMOLA_CONSOLE, {}, Bad);
+    const TOutcome CommandBad = RunIn(TORMOLA_WINDOW_PROGRAM, {"--speed", "max"}, Bad);
+    QCOMPARE(ConsoleBad.Status, ExitScriptError);
+    QCOMPARE(CommandBad.Status, ExitScriptError);
+    QVERIFY(!ConsoleBad.LogExists);
+    QVERIFY(!CommandBad.LogExists);
+    const QString Error = "line 3: no button with the caption \"Nowhere\"";
+    QCOMPARE(QString::fromUtf8(ConsoleBad.Err).trimmed(), "tormola-console: " + Error);
+    QCOMPARE(QString::fromUtf8(CommandBad.Err).trimmed(), "tormola: " + Error);
+    TScratch Scratch;
+    QFile File(Scratch.Path("bad.txt"));
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write(Bad.toUtf8());
+    File.close();
+    TBenchWindow Window;
+    Window.SetScriptOutput(nullptr);
+    const QByteArray Created = Scratch.Read("log.dat");  // as the window opened
+    QCOMPARE(Window.PlayScriptFile(Scratch.Path("bad.txt")), "tormola: " + Error);
+    QVERIFY(!Window.ScriptPlaying());
+    QVERIFY(Scratch.Read("log.dat") == Created);
 }
 
 void WindowAndConsole::plotHistoryIsBoundedAndSavesTheTrace()
