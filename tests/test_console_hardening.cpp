@@ -384,7 +384,7 @@ TEST_F(ConsoleHardening, LogsThatAreAnotherFileAreRefused)
         ::_exit(127);
     }
     ASSERT_GT(First, 0);
-    for (int Wait = 0; Wait < 2000 && File("log.dat").size() < 50 * 123; ++Wait)
+    for (int Wait = 0; Wait < 2000 && File("log.dat").size() < std::size_t{50} * 123; ++Wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const TRun Second = Run(Script);
     ::kill(First, SIGTERM);
