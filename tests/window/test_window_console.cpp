@@ -27,6 +27,7 @@ private slots:
     void aMalformedScriptTouchesNoFile();
     void aSignalPressesCloseFirst();
     void closedOrFullStandardDescriptors();
+    void noOutputOverTheRunsInputs();
 };
 
 namespace {
@@ -38,6 +39,7 @@ struct TOutcome {
     QByteArray Log;
     bool LogExists = false;
     QByteArray Results;  // results.csv
+    QByteArray Script;   // script.txt after the run
 };
 
 // Runs Program with Arguments in a fresh directory holding script.txt.
@@ -62,6 +64,7 @@ TOutcome RunIn(const QString& Program, const QStringList& Arguments, const QStri
     Outcome.Log = Scratch.Read("log.dat");
     Outcome.LogExists = QFile::exists(Scratch.Path("log.dat"));
     Outcome.Results = Scratch.Read("results.csv");
+    Outcome.Script = Scratch.Read("script.txt");
     return Outcome;
 }
 
@@ -354,6 +357,51 @@ void WindowAndConsole::closedOrFullStandardDescriptors()
         QCOMPARE(RunIntoAPipeWithNoReader(Scratch.Path(""), Normal + " 2>/dev/null"), 4);
         QVERIFY2(Scratch.Read("log.dat") == Reference.Log, F.Program);
     }
+}
+
+void WindowAndConsole::noOutputOverTheRunsInputs()
+{
+    // A trace or force report onto the running script, or onto a file the
+    // run loaded, is refused with a message, as a script error, in both
+    // front ends and from File > Play a script; neither file is touched.
+    // (The window stays open after a failed script; --save-plots closes it.)
+    const QString Loco = Vehicle("ShuntingLoco");
+    QFile LocoFile(Loco);
+    QVERIFY(LocoFile.open(QIODevice::ReadOnly));
+    const QByteArray LocoBytes = LocoFile.readAll();
+    LocoFile.close();
+    const QString Start = QString("load %1\nstart\ntick 3\n").arg(Loco);
+    const QString Lines[] = {"trace script.txt 0.Velocity", "forces script.txt",
+                             "trace " + Loco + " 0.Velocity"};
+    for (const QString& Line : Lines) {
+        const QString Script = Start + Line + "\nclose\n";
+        const QByteArray What = Line.toUtf8();
+        for (const TOutcome& Run :
+             {RunIn(TORMOLA_CONSOLE, {}, Script),
+              RunIn(TORMOLA_WINDOW_PROGRAM, {"--speed", "max", "--quiet", "--save-plots", "plots"},
+                    Script)}) {
+            QVERIFY2(Run.Status == ExitScriptError, What.constData());
+            QVERIFY2(Run.Err.contains("is read by this run"), Run.Err.constData());
+            QVERIFY2(Run.Script == Script.toUtf8(), What.constData());
+        }
+        QFile After(Loco);
+        QVERIFY(After.open(QIODevice::ReadOnly));
+        QVERIFY2(After.readAll() == LocoBytes, What.constData());
+    }
+    TScratch Scratch;
+    const QString Script = Start + "trace " + Scratch.Path("s.txt") + " 0.Velocity\nclose\n";
+    QFile File(Scratch.Path("s.txt"));
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write(Script.toUtf8());
+    File.close();
+    TBenchWindow Window;
+    Window.show();
+    Window.SetScriptOutput(nullptr);
+    Window.SetSpeed(TRunSpeed::AsFastAsPossible);
+    QCOMPARE(Window.PlayScriptFile(Scratch.Path("s.txt")), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!Window.ScriptPlaying(), 60000);
+    QVERIFY(Window.ScriptFailed());
+    QCOMPARE(Scratch.Read("s.txt"), Script.toUtf8());
 }
 
 QTEST_MAIN(WindowAndConsole)
