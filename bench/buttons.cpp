@@ -113,7 +113,7 @@ void TForm1::CheckBox1Click()
     Loco->ToggleAutoRelay();
 }
 
-void TForm1::ExplainRefusal(const char* Caption, std::string Why)
+void TForm1::ExplainRefusal(const char* Caption, const std::string& Why)
 {
     ++Refusals;
     // A control that did nothing with no reason known to the bench (one of

@@ -317,7 +317,7 @@ private:
     void NoteEvents(std::vector<TBenchEvent> NewEvents);
 
     // A control of the locomotive that did nothing: the note saying why.
-    void ExplainRefusal(const char* Caption, std::string Why);
+    void ExplainRefusal(const char* Caption, const std::string& Why);
     void Note(const std::string& Text);
 
     TMessageSink Sink;

@@ -7,6 +7,7 @@
 // once its rest time allows (the fuse is then reset by the fuse rule), and
 // drives on; after three trips of the main switch within a minute it stands
 // with the handle at 0 and says why.
+#include <cmath>
 #include <string>
 
 #include "ai_driver.h"
@@ -15,7 +16,7 @@ namespace {
 
 std::string Seconds(double Value)
 {
-    return std::to_string(static_cast<long long>(Value + 0.5)) + " s";
+    return std::to_string(static_cast<long long>(std::floor(Value + 0.5))) + " s";
 }
 
 }  // namespace

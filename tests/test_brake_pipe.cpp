@@ -43,6 +43,7 @@ std::vector<std::unique_ptr<TMoverParameters>> Chain(const std::vector<double>& 
 std::vector<double> Pipes(const std::vector<std::unique_ptr<TMoverParameters>>& Train)
 {
     std::vector<double> P;
+    P.reserve(Train.size());
     for (const auto& V : Train) P.push_back(V->PipePress);
     return P;
 }

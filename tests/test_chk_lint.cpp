@@ -104,8 +104,7 @@ TEST(ChkLint, AnErrorNamesTheLineAnEditorShows)
     // lines; the error after them is on editor line 12, where a warning on
     // the same line is too.
     bench_test::TScratchDir Scratch;
-    const TChkReport Report =
-        Lint(Clean + "Engine: EngineType=Dumb Ftmax=1e5kN Mass=1\r\n");
+    const TChkReport Report = Lint(Clean + "Engine: EngineType=Dumb Ftmax=1e5kN Mass=1\r\n");
     EXPECT_FALSE(Report.Usable);
     EXPECT_EQ(Report.Line, 12);
     ASSERT_FALSE(Report.Warnings.empty());

@@ -123,10 +123,6 @@ TEST_F(ConsoleHardening, ADivergingModelStopsTheRunWithOneMessage)
          {{"ElectricLoco", Example("ElectricLoco")},
           {"Buffers", Changed("Coach", "FmaxB=1000", "FmaxB=100000")}},
          "\"beta=\""},
-        {"M=1e308",
-         {{"ElectricLoco", Example("ElectricLoco")},
-          {"Heavy", Changed("Coach", "M=42000", "M=1e308")}},
-         "\"M=\""},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -211,6 +207,13 @@ TEST_F(ConsoleHardening, NonsenseEditsAreRefusedForTheirCause)
          "\"L=\" 1e+300"},
         {"a coupling of 1e10 kN", Changed("Coach", "FmaxC=850", "FmaxC=1e10"), false,
          "\"FmaxC=\" 1e+10 (the coupling strength in kN)", "\"FmaxC=\""},
+        {"a mass beyond any vehicle", Changed("Coach", "M=42000", "M=1e308"), false,
+         "\"M=\" 1e+308 (the mass in kg)", "\"M=\" 1e+308 (the mass in kg)"},
+        {"a mass of next to nothing", Changed("Coach", "M=42000", "M=1e-300"), false,
+         "\"M=\" 1e-300 (the mass in kg)", "\"M=\" 1e-300 (the mass in kg)"},
+        {"no mass", Changed("Coach", "M=42000", "M=0"), false,
+         "error -666 at line 22: \"M=\" (mass in kg) must be above 0",
+         "\"M=\" (mass in kg) must be above 0"},
         {"a coach cut short", Cut, false,
          "warning (no-coupler): the file gives no coupler (no \"CType=\" of a \"BuffCoupl.\" "
          "line) and ends in the middle of line 8",
@@ -384,7 +387,7 @@ TEST_F(ConsoleHardening, LogsThatAreAnotherFileAreRefused)
         ::_exit(127);
     }
     ASSERT_GT(First, 0);
-    for (int Wait = 0; Wait < 2000 && File("log.dat").size() < 50 * 123; ++Wait)
+    for (int Wait = 0; Wait < 2000 && File("log.dat").size() < std::size_t{50} * 123; ++Wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const TRun Second = Run(Script);
     ::kill(First, SIGTERM);
@@ -642,7 +645,9 @@ TEST_F(ConsoleHardening, TrackSettingsTakePhysicalRangesOnly)
 TEST_F(ConsoleHardening, ExitStatuses)
 {
     const std::string Loco = "load " + Examples + "ShuntingLoco.chk\n";
-    WriteFile(Dir / "Heavy.chk", Changed("Coach", "M=42000", "M=1e308"));
+    // A 1 t wagon between a locomotive and a coach: its couplings cannot
+    // follow the 20 ms step.
+    WriteFile(Dir / "Light.chk", Changed("FreightWagon", "M=25000", "M=1000"));
     struct TCase {
         const char* Name;
         std::string Script;  // empty: no script file
@@ -653,8 +658,8 @@ TEST_F(ConsoleHardening, ExitStatuses)
         {"the script cannot be read", "", 1},
         {"a script error", Loco + "start\npress Q\n", 2},
         {"the model diverged",
-         "edit1 7\nload " + Examples +
-             "ElectricLoco.chk\nload Heavy.chk\nstart\npress AI\ntick 100\n",
+         "edit1 7\nload " + Examples + "ElectricLoco.chk\nload Light.chk\nload " + Examples +
+             "Coach.chk\nstart\npress AI\ntick 300\n",
          3},
         {"a report that cannot be created is a script error",
          Loco + "start\ntick 5\nforces no-such-dir/f.csv\n", 2},

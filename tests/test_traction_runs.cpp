@@ -104,38 +104,60 @@ TEST(TractionRuns, StiffLocomotiveDrivesItsTrainToSpeedWithoutTripsOrSlip)
 {
     // 1.5 kV, 2.6 MW, four motors of 0.03 ohm saturating at 250 A: with the
     // full field its circuit has less resistance than the line's drop per
-    // branch ampere as first written. Under the automatic driver with eight
-    // 42 t coaches it reaches the train's speed (the driver holds a 100 km/h
-    // train below 98 km/h) without a trip or a slip, draws more than 2.4 MW,
-    // and once the relay has taken its last step the current changes by less
-    // than 2 % from tick to tick.
-    TTractionRun Run(Fixture1500("Coach42.chk", 8));
-    Run.Bench.Press("AI");
-    Run.Run(10000);
-
-    EXPECT_GE(Run.Max([](const TTickRecord& R) { return R.SpeedKmh; }), 97.0);
-    EXPECT_GE(Run.Max([](const TTickRecord& R) { return R.Power; }), 2.4e6);
-    EXPECT_FALSE(Run.Any(&TTickRecord::Fuse));
-    EXPECT_FALSE(Run.Any(&TTickRecord::Alarm));
-    EXPECT_FALSE(Run.Any(&TTickRecord::Slip));
-
-    const std::vector<TTickRecord>& R = Run.Records;
-    std::size_t LastStep = 0;
-    for (std::size_t K = 1; K < R.size(); ++K)
-        if (R[K].Row != R[K - 1].Row || R[K].FieldRow != R[K - 1].FieldRow) LastStep = K;
-    // The last step up: the relay's steps down at the stop do not count.
-    for (std::size_t K = LastStep; K > 0; --K)
-        if (R[K].Row > R[K - 1].Row || R[K].FieldRow > R[K - 1].FieldRow) {
-            LastStep = K;
-            break;
+    // branch ampere as first written. With eight 42 t coaches it reaches
+    // speed without a trip or a slip, draws more than 2.4 MW, and once the
+    // relay has taken its last step the current changes by less than 2 % from
+    // tick to tick. The automatic driver runs the bench's 100 km/h train and
+    // takes power away above 0.98 of it, so it gets to 98 km/h; with the
+    // handle on the top position and the relay stepping by the current the
+    // same train passes 100 km/h.
+    struct TCase {
+        const char* Name;
+        bool ByDriver;
+        double Reaches;  // km/h
+    };
+    const TCase Cases[] = {{"automatic driver", true, 98.0}, {"handle on top", false, 100.0}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TTractionRun Run(Fixture1500("Coach42.chk", 8));
+        if (Case.ByDriver) {
+            Run.Bench.Press("AI");
+        } else {
+            Run.Run(300);
+            TForm1& Form = Run.Bench.Form;
+            Form.BMainsClick();
+            Form.Button9Click();  // reverser forward
+            for (int N = 0; N < Run.Loco().MCPN + Run.Loco().SCPN; ++N) Form.Button3Click();
         }
-    ASSERT_GT(LastStep, 0u);
-    double Worst = 0.0;
-    for (std::size_t K = LastStep + 2; K < R.size() && R[K].Row == R[LastStep].Row &&
-                                       R[K].FieldRow == R[LastStep].FieldRow && R[K].Current > 0;
-         ++K)
-        Worst = std::max(Worst, std::fabs(R[K].Current - R[K - 1].Current) / R[K - 1].Current);
-    EXPECT_LT(Worst, 0.02);
+        Run.Run(10000);
+
+        EXPECT_GE(Run.Max([](const TTickRecord& R) { return R.SpeedKmh; }), Case.Reaches);
+        EXPECT_GE(Run.Max([](const TTickRecord& R) { return R.Power; }), 2.4e6);
+        EXPECT_FALSE(Run.Any(&TTickRecord::Fuse));
+        EXPECT_FALSE(Run.Any(&TTickRecord::Alarm));
+        EXPECT_FALSE(Run.Any(&TTickRecord::Slip));
+
+        const std::vector<TTickRecord>& R = Run.Records;
+        std::size_t LastStep = 0;
+        for (std::size_t K = 1; K < R.size(); ++K)
+            if (R[K].Row != R[K - 1].Row || R[K].FieldRow != R[K - 1].FieldRow) LastStep = K;
+        // The last step up: the relay's steps down at the stop do not count.
+        for (std::size_t K = LastStep; K > 0; --K)
+            if (R[K].Row > R[K - 1].Row || R[K].FieldRow > R[K - 1].FieldRow) {
+                LastStep = K;
+                break;
+            }
+        ASSERT_GT(LastStep, 0u);
+        double Worst = 0.0;
+        std::size_t Compared = 0;
+        for (std::size_t K = LastStep + 2;
+             K < R.size() && R[K].Row == R[LastStep].Row && R[K].FieldRow == R[LastStep].FieldRow &&
+             R[K].Current > 0;
+             ++K, ++Compared)
+            Worst = std::max(Worst, std::fabs(R[K].Current - R[K - 1].Current) / R[K - 1].Current);
+        EXPECT_GT(Compared, 100u);
+        EXPECT_LT(Worst, 0.02);
+    }
 }
 
 TEST(TractionRuns, AsFirstWrittenTheStiffLocomotiveFails)
@@ -222,54 +244,92 @@ TEST(TractionRuns, TheRelayDoesNotWalkUpWhileTheBrakeHoldsTheTrain)
 
 TEST(TractionRuns, NotchStepsOfThePassengerLocomotiveGiveNoSingleTickPeak)
 {
-    // Every relay step of the shipped locomotive, driven as the example
-    // trains are probed. The first tick on the new row carries the force that
-    // the following ticks continue: less than 1 % above the next tick's, and
-    // less than 8 % above the mean of the following second, in which the
-    // train's own acceleration takes up to a tenth of the current away again
-    // before the relay's next step. As first written that tick took the line
-    // the previous tick left, higher than the new current lets it be, and its
-    // force stood out as a single-tick peak.
-    for (const bool SameTick : {true, false}) {
-        SCOPED_TRACE(SameTick ? "same tick" : "as first written");
-        TRunSetup Setup{Examples + "ElectricLoco.chk", Examples + "Coach.chk", 5};
-        Setup.Mends.SameTickCurrent = SameTick;
-        TTractionRun Run(Setup);
-        Run.Run(300);
-        TForm1& Form = Run.Bench.Form;
-        Form.BMainsClick();
-        Form.Button9Click();  // reverser forward
-        Form.CheckBox1Click();
-        for (int N = 0; N < Run.Loco().MCPN + Run.Loco().SCPN; ++N) Form.Button3Click();
-        Form.Button13MouseDown();  // sand
-        Run.Run(3000);
+    // Every resistor and field step of the shipped locomotive. The first tick
+    // on the new row carries the force that the following ticks continue:
+    // less than 1 % above the next tick's and within 2 % of the straight line
+    // through the following second taken back to it. What remains above the
+    // following second's mean is the force falling as the train speeds up:
+    // with a driver's hand moving the handle a notch every 3 s and eight
+    // coaches less than 5 %; with the relay stepping by the current and only
+    // five coaches, where each step comes at the relay's lowest current and
+    // the train accelerates hardest, up to 8 %. As first written the first
+    // tick took the line the previous tick left, higher than the new current
+    // lets it be, and its force stood out as a single-tick peak.
+    struct TCase {
+        const char* Name;
+        int Coaches;
+        bool ByRelay;       // handle on top, the relay stepping by the current
+        double OverSecond;  // most above the following second's mean
+    };
+    const TCase Cases[] = {{"a notch every 3 s by hand", 8, false, 1.05},
+                           {"the relay by the current", 5, true, 1.08}};
+    for (const TCase& Case : Cases)
+        for (const bool SameTick : {true, false}) {
+            SCOPED_TRACE(std::string(Case.Name) +
+                         (SameTick ? ", same tick" : ", as first written"));
+            TRunSetup Setup{Examples + "ElectricLoco.chk", Examples + "Coach.chk", Case.Coaches};
+            Setup.Mends.SameTickCurrent = SameTick;
+            TTractionRun Run(Setup);
+            Run.Run(300);
+            TForm1& Form = Run.Bench.Form;
+            Form.BMainsClick();
+            Form.Button9Click();  // reverser forward
+            const int Top = Run.Loco().MCPN + Run.Loco().SCPN;
+            if (Case.ByRelay) {
+                Form.CheckBox1Click();
+                for (int N = 0; N < Top; ++N) Form.Button3Click();
+                Form.Button13MouseDown();  // sand
+                Run.Run(3000);
+            } else {
+                Form.Button3Click();
+                Run.Run(100);  // the starting delay ends on the first position
+                for (int N = 1; N < Top; ++N) {
+                    Form.Button3Click();
+                    Run.Run(150);
+                }
+            }
+            EXPECT_FALSE(Run.Any(&TTickRecord::Fuse));
 
-        const std::vector<TTickRecord>& R = Run.Records;
-        const int Second = 50;
-        double OverNext = 0.0;
-        double OverSecond = 0.0;
-        int Steps = 0;
-        for (std::size_t K = 1; K + Second + 1 < R.size(); ++K) {
-            if (R[K].Row == R[K - 1].Row || R[K].Force <= 0.0) continue;
-            // The relay steps in the motion pass: the next tick's force is
-            // the first on the new row.
-            double Sum = 0.0;
-            for (int J = 2; J <= Second + 1; ++J) Sum += R[K + J].Force;
-            OverNext = std::max(OverNext, R[K + 1].Force / R[K + 2].Force);
-            OverSecond = std::max(OverSecond, R[K + 1].Force / (Sum / Second));
-            ++Steps;
+            const std::vector<TTickRecord>& R = Run.Records;
+            const int Second = 50;
+            double OverNext = 0.0;
+            double OverSecond = 0.0;
+            double OffLine = 0.0;
+            int Steps = 0;
+            for (std::size_t K = 1; K + Second + 1 < R.size(); ++K) {
+                if (R[K].Row == R[K - 1].Row || R[K].Force <= 0.0) continue;
+                // The relay steps in the motion pass: the next tick's force
+                // is the first on the new row. A least-squares line through
+                // the following second, taken back to that tick.
+                double Sx = 0.0, Sy = 0.0, Sxx = 0.0, Sxy = 0.0;
+                for (int J = 2; J <= Second + 1; ++J) {
+                    const double F = R[K + J].Force;
+                    Sx += J;
+                    Sy += F;
+                    Sxx += J * J;
+                    Sxy += J * F;
+                }
+                const double Slope = (Second * Sxy - Sx * Sy) / (Second * Sxx - Sx * Sx);
+                const double Line = (Sy - Slope * Sx) / Second + Slope;
+                const double First = R[K + 1].Force;
+                OverNext = std::max(OverNext, First / R[K + 2].Force);
+                OverSecond = std::max(OverSecond, First / (Sy / Second));
+                OffLine = std::max(OffLine, std::fabs(First / Line - 1.0));
+                ++Steps;
+            }
+            std::printf(
+                "%s, %s: %d steps, first tick on a row up to %.1f %% above the next, %.1f %% "
+                "above the following second's mean, %.1f %% off its line\n",
+                Case.Name, SameTick ? "same tick" : "as first written", Steps, 100 * (OverNext - 1),
+                100 * (OverSecond - 1), 100 * OffLine);
+            EXPECT_GT(Steps, 20);
+            if (SameTick) {
+                EXPECT_LT(OverNext, 1.01);
+                EXPECT_LT(OffLine, 0.02);
+                EXPECT_LT(OverSecond, Case.OverSecond);
+            } else {
+                EXPECT_GT(OverNext, 1.05);
+                EXPECT_GT(OffLine, 0.05);
+            }
         }
-        std::printf(
-            "%s: %d steps, first tick on a row up to %.1f %% above the next, %.1f %% "
-            "above the following second's mean\n",
-            SameTick ? "same tick" : "as first written", Steps, 100 * (OverNext - 1),
-            100 * (OverSecond - 1));
-        EXPECT_GT(Steps, 20);
-        if (SameTick) {
-            EXPECT_LT(OverNext, 1.01);
-            EXPECT_LT(OverSecond, 1.08);
-        } else {
-            EXPECT_GT(OverNext, 1.05);
-        }
-    }
 }

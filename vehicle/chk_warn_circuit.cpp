@@ -31,7 +31,8 @@ std::int32_t LineOfResistorRow(const TLintInput& Input, int Row)
 {
     const auto& Lines = Input.File.Lines();
     std::size_t I = 0;
-    while (I < Lines.size() && (IsComment(Lines[I]) || Lines[I].Text.find("RList:") == std::string::npos))
+    while (I < Lines.size() &&
+           (IsComment(Lines[I]) || Lines[I].Text.find("RList:") == std::string::npos))
         ++I;
     int Number = 0;
     for (++I; I < Lines.size(); ++I) {
@@ -62,13 +63,12 @@ void CurrentLimitsOutOfOrder(const TLintInput& Input, TFindings& Findings)
         // An optional pair left out reads as 0 and 0.
         if (P.MaxValue == 0 && P.MinValue == 0) continue;
         if (P.MaxValue >= P.MinValue) continue;
-        Findings.push_back(
-            {"", LineOfKey(Input, "Circuit:", P.Max), P.Max,
-             Quoted(P.Max) + " (overcurrent limit, " + std::to_string(P.MaxValue) +
-                 " A) is below " + Quoted(P.Min) + " (relay current, " +
-                 std::to_string(P.MinValue) +
-                 " A): the overload relay trips before the automatic relay may step",
-             std::string("give ") + P.Max + " a current above " + P.Min});
+        Findings.push_back({"", LineOfKey(Input, "Circuit:", P.Max), P.Max,
+                            Quoted(P.Max) + " (overcurrent limit, " + std::to_string(P.MaxValue) +
+                                " A) is below " + Quoted(P.Min) + " (relay current, " +
+                                std::to_string(P.MinValue) +
+                                " A): the overload relay trips before the automatic relay may step",
+                            std::string("give ") + P.Max + " a current above " + P.Min});
     }
 }
 
@@ -100,13 +100,12 @@ void SupplyAboveMaxVoltage(const TLintInput& Input, TFindings& Findings)
     const double MaxVoltage = Input.Vehicle.EnginePowerSource.MaxVoltage;
     if (!(MaxVoltage > 0.0) || !(MaxVoltage < Input.TrackVoltage)) return;
     const auto Whole = [](double Value) { return std::to_string(std::lround(Value)); };
-    Findings.push_back(
-        {"", LineOfKey(Input, "Power:", "MaxVoltage="), "MaxVoltage=",
-         "\"MaxVoltage=" + Whole(MaxVoltage) + "\" is below the track's " +
-             Whole(Input.TrackVoltage) +
-             " V: the motors run above their voltage (the protection opens the main "
-             "switch above twice it)",
-         "run it on its own line with the console's \"track voltage " + Whole(MaxVoltage) +
-             "\" (check with --voltage " + Whole(MaxVoltage) +
-             "), or give MaxVoltage= the line's voltage"});
+    Findings.push_back({"", LineOfKey(Input, "Power:", "MaxVoltage="), "MaxVoltage=",
+                        "\"MaxVoltage=" + Whole(MaxVoltage) + "\" is below the track's " +
+                            Whole(Input.TrackVoltage) +
+                            " V: the motors run above their voltage (the protection opens the main "
+                            "switch above twice it)",
+                        "run it on its own line with the console's \"track voltage " +
+                            Whole(MaxVoltage) + "\" (check with --voltage " + Whole(MaxVoltage) +
+                            "), or give MaxVoltage= the line's voltage"});
 }

@@ -51,10 +51,10 @@ private:
 struct TLintInput {
     const TChkText& File;
     const TMoverParameters& Vehicle;
-    bool Loaded = false;        // the file read without an error
-    double TrackGauge = 1.435;  // m, of the track the vehicle will run on
-    std::string Path;           // the file checked
-    std::string LoadOpens;      // the file a Load of Path opens (type name + ".chk")
+    bool Loaded = false;           // the file read without an error
+    double TrackGauge = 1.435;     // m, of the track the vehicle will run on
+    std::string Path;              // the file checked
+    std::string LoadOpens;         // the file a Load of Path opens (type name + ".chk")
     double TrackVoltage = 3000.0;  // V, of the line it will run on
 };
 

@@ -30,6 +30,8 @@ const TCoupler& Coupler(const TMoverParameters& V)
 }
 
 const TBound Bounds[] = {
+    {"M=", "the mass in kg", [](const TMoverParameters& V) { return V.Mass; }, 1.0, 10.0, 5e6,
+     false},
     {"L=", "the length over buffers in m", [](const TMoverParameters& V) { return V.Dim.Length; },
      1.0, 0.5, 100.0, false},
     {"Vmax=", "the maximum speed in km/h", [](const TMoverParameters& V) { return V.Vmax; }, 3.6,

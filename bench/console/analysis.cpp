@@ -93,9 +93,13 @@ std::string TAnalysis::RefusedOutput(const std::string& FileName) const
     for (const std::string& Input : State->Inputs) {
         std::error_code Ec;
         if (Normal == fs::path(Input).lexically_normal() ||
-            (fs::equivalent(FileName, Input, Ec) && !Ec))
-            return "\"" + FileName + "\" is read by this run (" + Input +
-                   "); choose another file name";
+            (fs::equivalent(FileName, Input, Ec) && !Ec)) {
+            std::string Text = "\"" + FileName;
+            Text += "\" is read by this run (";
+            Text += Input;
+            Text += "); choose another file name";
+            return Text;
+        }
     }
     return {};
 }

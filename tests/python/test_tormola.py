@@ -29,6 +29,7 @@ CONSOLE = os.path.abspath(
 VEHICLES = SOURCE / "examples" / "vehicles"
 LOCO = str(VEHICLES / "ElectricLoco.chk")
 COACH = str(VEHICLES / "Coach.chk")
+WAGON = str(VEHICLES / "FreightWagon.chk")
 
 # The locomotive and two coaches, with brake pipe and control line.
 TRAIN = ["edit1 7", f"load {LOCO}", f"load {COACH}", "load"]
@@ -580,13 +581,15 @@ class MessagesAndWorkdir(TempDirs):
         self.assertIn("failed", err[0])
 
     def test_a_run_the_bench_stops_ends_the_tick_with_its_message(self):
-        # A coach too heavy for the model's arithmetic diverges at once.
-        heavy = self.tmp / "HeavyCoach.chk"
-        heavy.write_bytes(pathlib.Path(COACH).read_bytes().replace(b" M=42000 ", b" M=1e308 "))
-        lines = [f"load {LOCO}", f"load {heavy}", "start", "press AI"]
+        # A 1 t wagon between a locomotive and a coach: its couplings cannot
+        # follow the 20 ms step, and the run leaves the model's envelope.
+        light = self.tmp / "Light.chk"
+        light.write_bytes(pathlib.Path(WAGON).read_bytes().replace(b" M=25000 ", b" M=1000 "))
+        lines = [f"load {LOCO}", f"load {light}", f"load {COACH}", "start", "press AI"]
         console_dir = self.dir("console")
-        _, err = run_console(lines + ["tick 100"], console_dir)
-        messages = [line[len("message: "):] for line in err if line.startswith("message: ")]
+        _, err = run_console(lines + ["tick 300"], console_dir)
+        messages = [line[len("message: "):] for line in err
+                    if line.startswith("message: the model diverged")]
         self.assertEqual(len(messages), 1)
         self.assertIn("diverged", messages[0])
         with tormola.Bench(self.dir("module")) as bench:
@@ -594,7 +597,7 @@ class MessagesAndWorkdir(TempDirs):
                 apply(bench, line)
             with warnings.catch_warnings(record=True) as caught:
                 warnings.simplefilter("always")
-                self.assertIs(bench.tick(100), False)
+                self.assertIs(bench.tick(300), False)
             self.assertEqual([str(w.message) for w in caught], messages)
             self.assertEqual(bench.show("Timer1.Enabled"), "0")
             self.assertIs(bench.tick(), False)
