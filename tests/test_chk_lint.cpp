@@ -157,6 +157,51 @@ TEST(ChkLint, ASeriesMotorCircuitThatCannotWorkAsMeantIsWarnedOf)
     }
 }
 
+// Values a rail vehicle can have but seldom does are warned of on their
+// line; the bounds themselves are usual, and a value Load refuses is its
+// error alone.
+TEST(ChkLint, UnusualValuesAreWarnedOf)
+{
+    bench_test::TScratchDir Scratch;
+    const std::string Dumb = "Engine: EngineType=Dumb Ftmax=150000\r\n";
+    struct Case {
+        std::string Text;
+        std::int32_t Line;  // of the warning; 0: none
+        const char* Key;
+    };
+    const Case Cases[] = {
+        {Replaced(Clean, "M=20000", "M=2000"), 2, "M="},
+        {Replaced(Clean, "M=20000", "M=300000"), 2, "M="},
+        {Replaced(Clean, "Vmax=100", "Vmax=400"), 2, "Vmax="},
+        {Replaced(Clean, "L=14", "L=4"), 3, "L="},
+        {Replaced(Clean, "L=14", "L=45"), 3, "L="},
+        {Replaced(Clean, "D=0.9", "D=0.5"), 4, "D="},
+        {Replaced(Clean, "D=0.9", "D=1.7"), 4, "D="},
+        {Clean + Replaced(Dumb, "Ftmax=150000", "Ftmax=700000"), 12, "Ftmax="},
+        {Replaced(Clean, "M=20000", "M=5000"), 0, ""},
+        {Replaced(Clean, "M=20000", "M=250000"), 0, ""},
+        {Replaced(Clean, "Vmax=100", "Vmax=350"), 0, ""},
+        {Replaced(Clean, "D=0.9", "D=1.6"), 0, ""},
+        {Clean + Replaced(Dumb, "Ftmax=150000", "Ftmax=600000"), 0, ""},
+        {Replaced(Clean, "M=20000", "M=1e308"), 0, ""},
+        {Replaced(Clean, "D=0.9", "D=0.01"), 0, ""},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Text.substr(0, 120));
+        std::vector<TChkFinding> Unusual;
+        for (const TChkFinding& W : Lint(C.Text).Warnings)
+            if (W.Kind == "unusual") Unusual.push_back(W);
+        if (C.Line == 0) {
+            EXPECT_TRUE(Unusual.empty()) << Unusual.front().Message;
+            continue;
+        }
+        ASSERT_EQ(Unusual.size(), 1u);
+        EXPECT_EQ(Unusual[0].Line, C.Line);
+        EXPECT_EQ(Unusual[0].Key, C.Key);
+        EXPECT_FALSE(Unusual[0].Fix.empty());
+    }
+}
+
 TEST(ChkLint, CleanFilesHaveNoWarnings)
 {
     {

@@ -1,9 +1,11 @@
 // Warnings about values that load but describe no real vehicle: sizes that
-// are not above 0, and wheel sets that do not fit the track.
+// are not above 0, wheel sets that do not fit the track, and values that a
+// rail vehicle can have but seldom does.
 #include <charconv>
 #include <cmath>
 
 #include "chk_warnings.h"
+#include "envelope.h"
 
 using namespace chk_lint;
 
@@ -98,4 +100,55 @@ void GaugeMismatch(const TLintInput& Input, TFindings& Findings)
              ShortNumber(PerCent) + " % every tick)",
          "run it on its own gauge with the console's \"track gauge " + ShortNumber(V.TrackWidth) +
              "\" before start, or give Tw= the track's gauge"});
+}
+
+namespace {
+
+// A value that a real rail vehicle can have but seldom does: most likely a
+// slip of unit or of a digit. Lowest 0 means no lower bound.
+struct TUsualRange {
+    const char* Marker;
+    const char* Key;
+    const char* What;
+    double Lowest;
+    double Highest;
+    const char* Usual;
+};
+
+const TUsualRange UsualRanges[] = {
+    {"Param.", "M=", "mass in kg", 5000.0, 250000.0, "5 000 to 250 000 kg a vehicle"},
+    {"Param.", "Vmax=", "maximum speed in km/h", 0.0, 350.0, "at most 350 km/h"},
+    {"Dimensions:", "L=", "length over buffers in m", 5.0, 40.0, "5 to 40 m"},
+    {"Wheels:", "D=", "wheel diameter in m", 0.6, 1.6, "0.6 to 1.6 m"},
+    {"Engine:", "Ftmax=", "maximum tractive force in N", 0.0, 600000.0, "at most 600 000 N"},
+};
+
+// Whether Load refuses the vehicle for this key already (its envelope
+// sentence begins with the quoted key).
+bool RefusedFor(const TMoverParameters& V, const std::string& Key)
+{
+    for (const std::string& Finding : EnvelopeFindings(V))
+        if (Finding.rfind(Quoted(Key), 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+void UnusualValues(const TLintInput& Input, TFindings& Findings)
+{
+    if (!Input.Loaded) return;
+    for (const TUsualRange& Rule : UsualRanges) {
+        if (RefusedFor(Input.Vehicle, Rule.Key)) continue;
+        for (const TKeyPlace& Place : KeyPlaces(Input.File, Rule.Marker, Rule.Key)) {
+            double Value = 0.0;
+            if (ParseReal(ValueAfterEquals(Place.Word.Text), Value) != 0) continue;
+            // Not above 0 is the non-physical warning's.
+            if (!(Value > 0) || (Value >= Rule.Lowest && Value <= Rule.Highest)) continue;
+            Findings.push_back({"", Input.File.EditorLineAt(Place.Word.Offset), Rule.Key,
+                                Quoted(Place.Word.Text) + " (" + Rule.What + ") is " +
+                                    (Value < Rule.Lowest ? "below" : "above") +
+                                    " what rail vehicles usually have (" + Rule.Usual + ")",
+                                "check its unit and digits; give the vehicle's real value"});
+        }
+    }
 }

@@ -20,6 +20,7 @@ const TWarningKind Kinds[] = {
     {"unknown-name", UnknownNames},
     {"bad-number", MalformedNumbers},
     {"non-physical", NonPhysicalValues},
+    {"unusual", UnusualValues},
     {"ignored-key", IgnoredKeys},
     {"ignored-key", SeriesMotorsWithoutPower},
     {"gauge", GaugeMismatch},

@@ -108,6 +108,7 @@ void NonPhysicalValues(const TLintInput& Input, TFindings& Findings);
 void IgnoredKeys(const TLintInput& Input, TFindings& Findings);
 void SeriesMotorsWithoutPower(const TLintInput& Input, TFindings& Findings);
 void GaugeMismatch(const TLintInput& Input, TFindings& Findings);
+void UnusualValues(const TLintInput& Input, TFindings& Findings);
 // chk_warn_limits.cpp: where the reader's limits or the time step bite.
 void KeysBeyondColumn255(const TLintInput& Input, TFindings& Findings);
 void EndOfFileMarkBeforeTheEnd(const TLintInput& Input, TFindings& Findings);
