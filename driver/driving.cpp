@@ -221,6 +221,16 @@ void TController::Drive()
         const bool WantMore = (Vel < 0.7 * Vd - 2.0 || (Vel < 0.94 * Vd - 1.0 && AbsAccS < 0.0)) &&
                               ((Ad > 0.0 && AbsAccS < Ad) ||
                                (Ad <= 0.0 && AbsAccS < Ad * 3.0 / (BrakeDelay / 10.0 + 1.0)));
+        const bool WantLess = Vel > Vd || (Vel > 0.98 * Vd && AbsAccS > 0.0) ||
+                              (Ad < 0.0 && AbsAccS > Ad);
+        // While the driver slows down for a limit ahead from above the speed
+        // it approaches at, the rule that keeps the handle off the starting
+        // positions stands aside: as first written it put back the position
+        // the rule for less power had just taken off, and a driver on a
+        // starting position below 85 % of the wanted speed never reached the
+        // brake. Creeping up to the point it still keeps the handle on.
+        const bool SlowingForLimit = V.Mends.DriverBrakesFromStartingPosition && WantLess &&
+                                     Ad < 0.0 && Vel >= VelNext + Approach.VelMargin;
         // No power is taken while the engine is got back.
         if (WantMore && !Recovering) {
             if ((V.EngineType == Dumb || V.EngineType == ElectricSeriesMotor) && !V.FuseFlag) {
@@ -232,15 +242,15 @@ void TController::Drive()
                     !Busy() && !(WatchesAmmeter && !RelayCaughtUp(V)) && !V.MainCtrlUp(1))
                     V.ScndCtrlUp(1);
             }
-        } else if (!Recovering && Vel < 0.85 * Vd && V.EngineType == ElectricSeriesMotor &&
-                   V.RList[V.MainCtrlPos].Resistance > 0.0 && !V.StartDelayFlag &&
-                   V.MotorCurrent < (WatchesAmmeter ? V.Imin : V.Imax) &&
+        } else if (!Recovering && !SlowingForLimit && Vel < 0.85 * Vd &&
+                   V.EngineType == ElectricSeriesMotor && V.RList[V.MainCtrlPos].Resistance > 0.0 &&
+                   !V.StartDelayFlag && V.MotorCurrent < (WatchesAmmeter ? V.Imin : V.Imax) &&
                    !(WatchesAmmeter && !RelayCaughtUp(V)) && V.BrakePress < 0.01 * V.MaxBP) {
             V.MainCtrlUp(1);  // do not linger on starting positions
         }
 
         // Less power or more braking.
-        if (Vel > Vd || (Vel > 0.98 * Vd && AbsAccS > 0.0) || (Ad < 0.0 && AbsAccS > Ad)) {
+        if (WantLess) {
             if (V.EngineType == ElectricSeriesMotor) {
                 const std::uint8_t MainStep = V.MainCtrlPos > 2 ? 2 : 1;
                 if (!V.ScndCtrlDown(2) && !V.MainCtrlDown(MainStep)) V.BrakeLevelUp();

@@ -637,6 +637,50 @@ TEST(DrivingControls, TheHandleMovesOnOnlyWhenTheRelayHasFollowedAndTheCurrentFa
     }
 }
 
+TEST(DrivingControls, SlowingForAStopFromAStartingPositionReachesTheBrake)
+{
+    // At 78 km/h, below 85 % of the wanted 100 km/h, on starting position 1
+    // with little current, and a stop 500 m ahead: the rule for less power
+    // takes the handle to 0 and then brakes. As first written the rule that
+    // keeps the handle off the starting positions put it back each reaction
+    // and the brake was never touched. Creeping up to the stop at 5 km/h,
+    // 45 m short of it, the handle stays on.
+    struct Case {
+        const char* What;
+        bool Mended;
+        double SpeedKmh;
+        double Dist;
+        std::uint8_t MainCtrlPosAfter;
+        std::int32_t BrakeCtrlPosAfter;
+    };
+    const Case Cases[] = {
+        {"slowing for the stop", true, 78.0, 500.0, 0, 2},
+        {"slowing for the stop, as first written", false, 78.0, 500.0, 1, 0},
+        {"creeping up to the stop", true, 5.0, 45.0, 1, 0},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.What);
+        DrivingBench B;
+        TMoverParameters& V = B.Vehicle;
+        V.Mends.DriverBrakesFromStartingPosition = c.Mended;
+        V.Reverser = 1;
+        V.Mains = true;
+        V.CategoryFlag = 1;
+        V.MainCtrlPos = 1;
+        V.MainCtrlActualPos = 1;
+        V.MotorCurrent = 20.0;
+        V.Acceleration = 0.1;
+        B.SetSpeedKmh(c.SpeedKmh);
+        B.Driver.PutOrder(Obey_train);
+        B.Driver.SetVelocity(100.0, -1.0);
+        B.Announce(0.0, c.Dist);
+        for (int Reaction = 0; Reaction < 3; ++Reaction) B.React();
+        EXPECT_LT(B.Driver.AccDesired, 0.0);
+        EXPECT_EQ(V.MainCtrlPos, c.MainCtrlPosAfter);
+        EXPECT_EQ(V.BrakeCtrlPos, c.BrakeCtrlPosAfter);
+    }
+}
+
 TEST(DrivingControls, BrakesWhenDeceleratingLessThanWanted)
 {
     DrivingBench B;

@@ -51,6 +51,10 @@ struct TModelMends {
     // reached the handle's position and the current is below the relay's
     // threshold.
     bool DriverWatchesAmmeter = true;
+    // While the driver wants less power it does not move the main controller
+    // up off a starting position, so that running the controller down leads
+    // on to the brake.
+    bool DriverBrakesFromStartingPosition = true;
     // After a protection trip the driver brings the handle back, closes the
     // main switch again and drives on.
     bool DriverRecovers = true;
@@ -84,6 +88,7 @@ inline constexpr TModelMendSpec ModelMendSpecs[] = {
     {"PostedCommandRestartsLoadTimer", &TModelMends::PostedCommandRestartsLoadTimer},
     {"CouplerForceOfTheForcePass", &TModelMends::CouplerForceOfTheForcePass},
     {"DriverWatchesAmmeter", &TModelMends::DriverWatchesAmmeter},
+    {"DriverBrakesFromStartingPosition", &TModelMends::DriverBrakesFromStartingPosition},
     {"DriverRecovers", &TModelMends::DriverRecovers},
     {"ChargedAtStart", &TModelMends::ChargedAtStart},
     {"FastBrakePipe", &TModelMends::FastBrakePipe},
