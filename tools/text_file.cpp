@@ -69,6 +69,16 @@ std::size_t WriteAll(int Fd, const char* Data, std::size_t Size)
     return Done;
 }
 
+// Why an opened output may not be written: it is no regular file, or it has
+// other names (a hard link), so writing it would change another file too.
+// FileOk when it may; Status holds what fstat says of it.
+int TargetRefusal(int Descriptor, struct stat& Status)
+{
+    if (::fstat(Descriptor, &Status) != 0 || !S_ISREG(Status.st_mode)) return FileNotRegular;
+    if (Status.st_nlink > 1) return FileHardLinked;
+    return FileOk;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -268,15 +278,10 @@ int TTextWriter::CreateFile(const std::string& FileName, bool Locked)
                         0666);
     if (Descriptor < 0) return Error = OpenErrorOf(errno, FileWriteFailed);
     struct stat Status {};
-    if (::fstat(Descriptor, &Status) != 0 || !S_ISREG(Status.st_mode)) {
+    if (const int Refused = TargetRefusal(Descriptor, Status); Refused != FileOk) {
         ::close(Descriptor);
         Descriptor = -1;
-        return Error = FileNotRegular;
-    }
-    if (Status.st_nlink > 1) {
-        ::close(Descriptor);
-        Descriptor = -1;
-        return Error = FileHardLinked;
+        return Error = Refused;
     }
     // The lock comes before the file is emptied: the holder's lines stay.
     if (Locked) {
@@ -315,15 +320,10 @@ int TTextWriter::Append(const std::string& FileName)
                         O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (Descriptor < 0) return Error = OpenErrorOf(errno, FileWriteFailed);
     struct stat Status {};
-    if (::fstat(Descriptor, &Status) != 0 || !S_ISREG(Status.st_mode)) {
+    if (const int Refused = TargetRefusal(Descriptor, Status); Refused != FileOk) {
         ::close(Descriptor);
         Descriptor = -1;
-        return Error = FileNotRegular;
-    }
-    if (Status.st_nlink > 1) {
-        ::close(Descriptor);
-        Descriptor = -1;
-        return Error = FileHardLinked;
+        return Error = Refused;
     }
     const int Flags = ::fcntl(Descriptor, F_GETFL);
     if (Flags < 0 || ::fcntl(Descriptor, F_SETFL, Flags & ~O_NONBLOCK) != 0) {

@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "line_colours.h"
+#include "picture_colours.h"
 
 class RealWindow : public QObject {
     Q_OBJECT
@@ -21,6 +22,8 @@ private slots:
     void demoUnderXvfbSavesPicturesThatAreNotBlank();
     void runsAtFullSpeedShowTheSpeedCurve();
 };
+
+using window_test::PixelsNear;
 
 namespace {
 
@@ -110,20 +113,6 @@ TRealRun RunUnderXvfb(const QString& Name, const QByteArray& Script, const QStri
     QFile Log(Scratch.filePath("log.dat"));
     if (Log.open(QIODevice::ReadOnly)) Run.Log = Log.readAll();
     return Run;
-}
-
-// Pixels of a picture within a small colour difference of Colour.
-int PixelsNear(const QImage& Image, TRgb Colour)
-{
-    int Count = 0;
-    for (int Y = 0; Y < Image.height(); ++Y)
-        for (int X = 0; X < Image.width(); ++X) {
-            const QColor P = Image.pixelColor(X, Y);
-            const TRgb Got{static_cast<std::uint8_t>(P.red()), static_cast<std::uint8_t>(P.green()),
-                           static_cast<std::uint8_t>(P.blue())};
-            if (ColourDifference(Got, Colour) < 6.0) ++Count;
-        }
-    return Count;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "chart_legend.h"
 #include "force_view.h"
 #include "line_colours.h"
+#include "picture_colours.h"
 #include "plot_dock.h"
 #include "window_test_util.h"
 
@@ -48,32 +49,6 @@ QString CutCells(const QTableWidget* Table)
     }
     return Cut.join("; ");
 }
-}  // namespace
-
-namespace {
-
-TRgb RgbOf(const QColor& C)
-{
-    return {static_cast<std::uint8_t>(C.red()), static_cast<std::uint8_t>(C.green()),
-            static_cast<std::uint8_t>(C.blue())};
-}
-
-int PixelsNear(const QImage& Image, TRgb Colour)
-{
-    int Count = 0;
-    for (int Y = 0; Y < Image.height(); ++Y)
-        for (int X = 0; X < Image.width(); ++X) {
-            const QRgb P = Image.pixel(X, Y);
-            // Far apart in any channel: far apart in colour too.
-            if (std::abs(qRed(P) - Colour.R) + std::abs(qGreen(P) - Colour.G) +
-                    std::abs(qBlue(P) - Colour.B) >
-                60)
-                continue;
-            if (ColourDifference(RgbOf(QColor(P)), Colour) < 6.0) ++Count;
-        }
-    return Count;
-}
-
 }  // namespace
 
 void WindowCharts::couplingsOfALongTrainKeepTheirColoursAndNames()

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "line_colours.h"
+#include "picture_colours.h"
 #include "plot_dock.h"
 #include "runs_view.h"
 #include "track_dialog.h"
@@ -78,23 +79,6 @@ double Number(const QString& Cell)
     return Ok ? Value : std::nan("");
 }
 
-// Pixels of a picture within a small colour difference of Colour.
-int PixelsNear(const QImage& Image, const QColor& Colour)
-{
-    const TRgb Want{static_cast<std::uint8_t>(Colour.red()),
-                    static_cast<std::uint8_t>(Colour.green()),
-                    static_cast<std::uint8_t>(Colour.blue())};
-    int Count = 0;
-    for (int Y = 0; Y < Image.height(); ++Y)
-        for (int X = 0; X < Image.width(); ++X) {
-            const QColor P = Image.pixelColor(X, Y);
-            const TRgb Got{static_cast<std::uint8_t>(P.red()), static_cast<std::uint8_t>(P.green()),
-                           static_cast<std::uint8_t>(P.blue())};
-            if (ColourDifference(Got, Want) < 6.0) ++Count;
-        }
-    return Count;
-}
-
 }  // namespace
 
 void WindowRerun::rerunReadsTheChangedFileAndComparesTheRuns()
@@ -147,7 +131,7 @@ void WindowRerun::rerunReadsTheChangedFileAndComparesTheRuns()
     // The Speed chart draws the first run's locomotive line in its paler
     // colour: it stands still earlier than the second's, so its end shows.
     const QImage Speed = Plots->RenderChart(0, QSize(1000, 560));
-    QVERIFY(PixelsNear(Speed, Plots->FadedLineColour(0, 0)) > 40);
+    QVERIFY(PixelsNear(Speed, RgbOf(Plots->FadedLineColour(0, 0))) > 40);
 }
 
 void WindowRerun::rerunReplaysTheControlsWorkedAndTheConsoleRunsThemAlike()
