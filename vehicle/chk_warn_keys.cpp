@@ -300,7 +300,7 @@ const TIgnoredKeys IgnoredKeyRules[] = {
      "give BrakeSystem= on the Cntrl. line, or remove it"},
     {"Cntrl.",
      {"BDelay1=", "BDelay2=", "BDelay3=", "BDelay4=", "ASB="},
-     [](const M& V) { return V.BrakeSystem == 0 || V.BCPN == 0; },
+     [](const M& V) { return V.BrakeSystem == NoBrakeSystem || V.BCPN == 0; },
      "is read only with a BrakeSystem= and BCPN= above 0",
      "give BrakeSystem= and BCPN= with the brake position table, or remove it"},
     {"Load:",
