@@ -219,14 +219,7 @@ void TForm1::ResetWidgets()
     WritableWidget(TWidgetId::Edit1).Hint = "CouplerFlag";
 }
 
-void TForm1::SetText(TWidgetId Id, const std::string& Text)
-{
-    const auto I = static_cast<std::size_t>(Id);
-    Widgets[I].Caption = Text;
-    Pending[I].Format = TTextFormat::Ready;
-}
-
-void TForm1::SetText(TWidgetId Id, const char* Text)
+void TForm1::SetText(TWidgetId Id, std::string_view Text)
 {
     const auto I = static_cast<std::size_t>(Id);
     Widgets[I].Caption = Text;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "events.h"
@@ -286,8 +287,7 @@ private:
     // The state of a widget, for the bench's own operations to change.
     TWidgetState& WritableWidget(TWidgetId Id) { return Widgets[static_cast<std::size_t>(Id)]; }
     bool IsEnabled(TWidgetId Id) const { return Widgets[static_cast<std::size_t>(Id)].Enabled; }
-    void SetText(TWidgetId Id, const std::string& Text);
-    void SetText(TWidgetId Id, const char* Text);
+    void SetText(TWidgetId Id, std::string_view Text);
     void SetReal(TWidgetId Id, double Value, const char* Unit);
     void SetInteger(TWidgetId Id, std::int64_t Value);
     void SetCurrent(TWidgetId Id, std::int64_t Index, double Current);
