@@ -114,6 +114,21 @@ std::string OfRow(const char* What, int Row)
     return std::string(What) + " of row " + std::to_string(Row);
 }
 
+// The relay-by-current flag that ends a row of the motor parameter table and
+// of the resistor list when the vehicle has an automatic relay, and the rest
+// of that row's line; 0 without one. False when the flag is not a number,
+// which stops the read.
+bool ReadRelayByCurrent(ReadState& S, TableRows& Rows, int Row, std::uint8_t& Flag)
+{
+    Flag = 0;
+    if (S.Vehicle.AutoRelay == NoAutoRelay) return true;
+    std::int32_t Relay = 0;
+    if (!Rows.Int(Relay, OfRow("relay-by-current flag", Row))) return false;
+    Flag = Rows.Byte(Relay, OfRow("the relay-by-current flag", Row));
+    SkipRestOfLine(S.File);
+    return true;
+}
+
 }  // namespace
 
 void ReadBrakePositionTable(ReadState& S)
@@ -180,13 +195,7 @@ void ReadMotorParamTable(ReadState& S)
         Rows.NotNegative(Row.MomentSatCurrent, OfRow("the moment saturation current", i));
         Rows.NotNegative(Row.EmfFactor, OfRow("the emf factor", i));
         Rows.NotNegative(Row.EmfSatCurrent, OfRow("the emf saturation current", i));
-        Row.RelayByCurrent = 0;
-        if (V.AutoRelay != NoAutoRelay) {
-            std::int32_t Relay = 0;
-            if (!Rows.Int(Relay, OfRow("relay-by-current flag", i))) return;
-            Row.RelayByCurrent = Rows.Byte(Relay, OfRow("the relay-by-current flag", i));
-            SkipRestOfLine(S.File);
-        }
+        if (!ReadRelayByCurrent(S, Rows, i, Row.RelayByCurrent)) return;
     }
 }
 
@@ -207,13 +216,7 @@ void ReadResistorList(ReadState& S)
         Row.Branches = Rows.Byte(Branches, OfRow("the branches", i));
         if (!Rows.Int(SeriesMotors, OfRow("series motors", i))) return;
         Row.SeriesMotors = Rows.Byte(SeriesMotors, OfRow("the series motors", i));
-        Row.RelayByCurrent = 0;
-        if (V.AutoRelay != NoAutoRelay) {
-            std::int32_t Relay = 0;
-            if (!Rows.Int(Relay, OfRow("relay-by-current flag", i))) return;
-            Row.RelayByCurrent = Rows.Byte(Relay, OfRow("the relay-by-current flag", i));
-            SkipRestOfLine(S.File);
-        }
+        if (!ReadRelayByCurrent(S, Rows, i, Row.RelayByCurrent)) return;
     }
 }
 
