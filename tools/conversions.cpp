@@ -27,6 +27,21 @@ int PositionOf(std::size_t I)
     return static_cast<int>(I + 1);
 }
 
+// Where a number begins: past the leading blanks and the optional sign, and
+// whether that sign is a minus.
+struct TSignedStart {
+    std::size_t Next;
+    bool Negative;
+};
+
+TSignedStart ScanSign(const std::string& Text)
+{
+    std::size_t I = 0;
+    while (I < Text.size() && Text[I] == ' ') ++I;
+    if (I < Text.size() && (Text[I] == '-' || Text[I] == '+')) return {I + 1, Text[I] == '-'};
+    return {I, false};
+}
+
 // For a number already known to fit the real syntax (no sign): the power
 // of ten just above its leading significant digit, that is the number of
 // digits before the point once it is written without exponent; 0 or less
@@ -68,13 +83,8 @@ int ParseInt32(const std::string& Text, std::int32_t& Value)
 {
     Value = 0;
     const std::size_t Size = Text.size();
-    std::size_t I = 0;
-    while (I < Size && Text[I] == ' ') ++I;
-    bool Negative = false;
-    if (I < Size && (Text[I] == '-' || Text[I] == '+')) {
-        Negative = Text[I] == '-';
-        ++I;
-    }
+    const auto [Start, Negative] = ScanSign(Text);
+    std::size_t I = Start;
     int Base = 10;
     if (I < Size && (Text[I] == '$' || Text[I] == 'x' || Text[I] == 'X')) {
         Base = 16;
@@ -103,13 +113,8 @@ int ParseReal(const std::string& Text, double& Value)
 {
     Value = 0.0;
     const std::size_t Size = Text.size();
-    std::size_t I = 0;
-    while (I < Size && Text[I] == ' ') ++I;
-    bool Negative = false;
-    if (I < Size && (Text[I] == '-' || Text[I] == '+')) {
-        Negative = Text[I] == '-';
-        ++I;
-    }
+    const auto [Start, Negative] = ScanSign(Text);
+    std::size_t I = Start;
     const std::size_t NumberStart = I;
     std::size_t MantissaDigits = 0;
     while (I < Size && IsDigit(Text[I])) {
