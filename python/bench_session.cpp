@@ -217,10 +217,8 @@ TBenchSession::TOutcome TBenchSession::TickUntil(const std::string& Condition, s
 
 bool TBenchSession::IsTickLine(const std::string& Line)
 {
-    std::size_t I = 0;
-    while (I < Line.size() && (Line[I] == ' ' || Line[I] == '\t')) ++I;
-    return Line.compare(I, 4, "tick") == 0 &&
-           (I + 4 == Line.size() || Line[I + 4] == ' ' || Line[I + 4] == '\t');
+    TDirective D;
+    return ParseDirective(Line, 0, D) && D.Verb == "tick";
 }
 
 TBenchSession::TOutcome TBenchSession::CheckScript(const std::vector<std::string>& Lines)

@@ -131,7 +131,9 @@ public:
     // "line N: ". Tick lines run outside the bench's directory, every other
     // line inside it.
     TOutcome RunScriptLine(const std::string& Line, int LineNumber);
-    // Whether a script line only lets the timer run.
+    // Whether a script line is a tick directive (`tick N` or `tick until`),
+    // which runs the timer outside the bench's directory and, from Python,
+    // without holding the interpreter.
     static bool IsTickLine(const std::string& Line);
     // The console's check of a whole script before any line runs (unknown
     // directives, malformed lines, a line after "close"): the error of the
