@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "unit1.h"
 
@@ -78,11 +79,145 @@ double TForm1::ShownCouplerForce(int Vehicle, int Coupler) const
     return Train.Vehicles[Vehicle]->Couplers[Coupler].Force;
 }
 
+namespace {
+
+// What the fields of one tick are read from.
+struct TTickView {
+    const TTrain& Train;
+    const TMoverParameters& Loco;
+    const TMoverParameters& Last;
+    // The traction group shown, when there is one.
+    const TMoverParameters* Powered;
+    double dt;
+    // The force of the last vehicle's front coupler as the bench shows it;
+    // read only with two vehicles or more.
+    double LastCouplerForce;
+};
+
+// When a field is written: always, with a traction group, or with at least
+// two or three vehicles; otherwise it keeps what it shows.
+enum class TShownWhen : std::uint8_t { Always, Powered, TwoVehicles, ThreeVehicles };
+
+bool Shown(TShownWhen When, const TTickView& T)
+{
+    switch (When) {
+    case TShownWhen::Always:
+        return true;
+    case TShownWhen::Powered:
+        return T.Powered != nullptr;
+    case TShownWhen::TwoVehicles:
+        return T.Train.VehicleCount >= 2;
+    case TShownWhen::ThreeVehicles:
+        return T.Train.VehicleCount >= 3;
+    }
+    return false;
+}
+
+// One field of the tick: a real with its unit, or a whole number. The fields
+// are listed in a tuple, so that each read is compiled in place.
+template <typename TRead>
+struct TRealField {
+    TWidgetId Id;
+    TShownWhen When;
+    TRead Read;
+    const char* Unit;
+};
+
+template <typename TRead>
+struct TIntegerField {
+    TWidgetId Id;
+    TShownWhen When;
+    TRead Read;
+};
+
+using V = const TTickView&;
+
+constexpr std::tuple TickFields{
+    TRealField{TWidgetId::Label3, TShownWhen::Powered,
+               [](V T) { return T.Powered->TractionForce / 1000; }, " kN"},
+    TRealField{TWidgetId::Label4, TShownWhen::Always, [](V T) { return T.Train.Locations[0].X; },
+               " m"},
+    TRealField{TWidgetId::Label5, TShownWhen::Always, [](V T) { return SignedSpeedKmh(T.Loco); },
+               " km/h"},
+    TRealField{TWidgetId::Label6, TShownWhen::Always, [](V T) { return T.Loco.Acceleration; },
+               " m/ss"},
+    TRealField{TWidgetId::Label9, TShownWhen::Always, [](V T) { return T.Loco.BrakeForce / 1000; },
+               " kN"},
+    TRealField{TWidgetId::Label10, TShownWhen::Always, [](V T) { return T.Loco.Compressor; },
+               " MPa"},
+    TRealField{TWidgetId::Label11, TShownWhen::Always, [](V T) { return T.Loco.PipePress; },
+               " MPa"},
+    TRealField{TWidgetId::Label12, TShownWhen::Always, [](V T) { return T.Loco.BrakePress; },
+               " MPa"},
+    TRealField{TWidgetId::Label22, TShownWhen::Always, [](V T) { return T.Train.Locations[1].X; },
+               " m"},
+    TRealField{TWidgetId::Label23, TShownWhen::TwoVehicles,
+               [](V T) { return SignedSpeedKmh(*T.Train.Vehicles[1]); }, " km/h"},
+    TRealField{TWidgetId::Label24, TShownWhen::TwoVehicles,
+               [](V T) {
+                   const TMoverParameters& Second = *T.Train.Vehicles[1];
+                   return Distance(T.Loco.Loc, Second.Loc, T.Loco.Dim, Second.Dim);
+               },
+               " m"},
+    TRealField{TWidgetId::Label25, TShownWhen::Always, [](V T) { return T.Loco.WheelRevs; },
+               " 1/s"},
+    TRealField{TWidgetId::Label28, TShownWhen::Always, [](V T) { return T.Train.Locations[2].X; },
+               " m"},
+    TRealField{TWidgetId::Label29, TShownWhen::ThreeVehicles,
+               [](V T) { return SignedSpeedKmh(*T.Train.Vehicles[2]); }, " km/h"},
+    TRealField{TWidgetId::Label30, TShownWhen::Always,
+               [](V T) { return T.Loco.dpLocalValve / T.dt; }, " MPa/s"},
+    TRealField{TWidgetId::Label31, TShownWhen::Always, [](V T) { return T.Loco.dpBrake / T.dt; },
+               " MPa/s"},
+    TRealField{TWidgetId::Label32, TShownWhen::Always,
+               [](V T) { return T.Loco.dpMainValve / T.dt; }, " MPa/s"},
+    TRealField{TWidgetId::Label33, TShownWhen::Always, [](V T) { return T.Loco.dpPipe / T.dt; },
+               " MPa/s"},
+    TRealField{TWidgetId::Label34, TShownWhen::TwoVehicles, [](V T) { return T.Last.PipePress; },
+               " MPa"},
+    TRealField{TWidgetId::Label35, TShownWhen::Always, [](V T) { return T.Train.Locations[3].X; },
+               " m"},
+    TRealField{TWidgetId::Label36, TShownWhen::TwoVehicles,
+               [](V T) { return SignedSpeedKmh(T.Last); }, " km/h"},
+    TRealField{TWidgetId::Label37, TShownWhen::TwoVehicles,
+               [](V T) { return T.LastCouplerForce / 1000; }, " kN"},
+    TRealField{TWidgetId::Label38, TShownWhen::TwoVehicles, [](V T) { return T.Last.BrakePress; },
+               " MPa"},
+    TRealField{TWidgetId::Label39, TShownWhen::Always, [](V T) { return T.Loco.MotorPower / 1000; },
+               " kW"},
+    TRealField{TWidgetId::Label44, TShownWhen::TwoVehicles,
+               [](V T) { return T.Train.Locations[T.Train.VehicleCount - 1].X; }, " m"},
+    TRealField{TWidgetId::Label52, TShownWhen::Always,
+               [](V T) { return T.Loco.PendingCommand.Value1; }, ""},
+    TRealField{TWidgetId::lczas, TShownWhen::Always, [](V T) { return T.Train.SimTime; }, " s"},
+
+    TIntegerField{TWidgetId::Label13, TShownWhen::Powered,
+                  [](V T) -> std::int64_t { return T.Powered->MainCtrlPos; }},
+    TIntegerField{TWidgetId::Label18, TShownWhen::Powered,
+                  [](V T) -> std::int64_t { return T.Powered->ScndCtrlPos; }},
+    TIntegerField{TWidgetId::Label20, TShownWhen::Powered,
+                  [](V T) -> std::int64_t { return T.Powered->MainCtrlActualPos; }},
+    TIntegerField{TWidgetId::Label21, TShownWhen::Powered,
+                  [](V T) -> std::int64_t { return T.Powered->ScndCtrlActualPos; }},
+    TIntegerField{TWidgetId::Label14, TShownWhen::Always,
+                  [](V T) -> std::int64_t { return T.Loco.BrakeCtrlPos; }},
+    TIntegerField{TWidgetId::Label15, TShownWhen::Always,
+                  [](V T) -> std::int64_t { return T.Loco.LocalBrakePos; }},
+    TIntegerField{TWidgetId::Label16, TShownWhen::Always,
+                  [](V T) -> std::int64_t { return T.Loco.AmmeterReading(1); }},
+    TIntegerField{TWidgetId::Label17, TShownWhen::Always,
+                  [](V T) -> std::int64_t { return T.Loco.AmmeterReading(2); }},
+    TIntegerField{TWidgetId::Label45, TShownWhen::Always,
+                  [](V T) -> std::int64_t { return T.Loco.Reverser; }},
+    TIntegerField{TWidgetId::Label48, TShownWhen::Always,
+                  [](V T) -> std::int64_t { return T.Loco.Mains ? 1 : 0; }}};
+
+}  // namespace
+
 void TForm1::ShowTick(double dt)
 {
     const int Last = Train.VehicleCount - 1;
     const TMoverParameters& Loco = *Train.Vehicles[0];
-    const TMoverParameters& LastVehicle = *Train.Vehicles[Last];
 
     // Traction group: the locomotive when it is powered, otherwise the
     // highest-numbered powered wagon; with none the fields stay as they are.
@@ -93,60 +228,29 @@ void TForm1::ShowTick(double dt)
         for (int k = Last; k >= 1 && Traction < 0; --k)
             if (Train.Vehicles[k]->PWR > 0) Traction = k;
     }
-    if (Traction >= 0) {
-        const TMoverParameters& Powered = *Train.Vehicles[Traction];
-        SetCurrent(TWidgetId::Label2, Traction, Powered.MotorCurrent);
-        SetReal(TWidgetId::Label3, Powered.TractionForce / 1000, " kN");
-        SetInteger(TWidgetId::Label13, Powered.MainCtrlPos);
-        SetInteger(TWidgetId::Label18, Powered.ScndCtrlPos);
-        SetInteger(TWidgetId::Label20, Powered.MainCtrlActualPos);
-        SetInteger(TWidgetId::Label21, Powered.ScndCtrlActualPos);
-    }
+    const TTickView View{Train,
+                         Loco,
+                         *Train.Vehicles[Last],
+                         Traction >= 0 ? Train.Vehicles[Traction].get() : nullptr,
+                         dt,
+                         Train.VehicleCount >= 2 ? ShownCouplerForce(Last, 1) : 0.0};
 
-    SetReal(TWidgetId::Label4, Train.Locations[0].X, " m");
-    SetReal(TWidgetId::Label5, SignedSpeedKmh(Loco), " km/h");
-    SetReal(TWidgetId::Label6, Loco.Acceleration, " m/ss");
-    SetReal(TWidgetId::Label9, Loco.BrakeForce / 1000, " kN");
-    SetReal(TWidgetId::Label10, Loco.Compressor, " MPa");
-    SetReal(TWidgetId::Label11, Loco.PipePress, " MPa");
-    SetReal(TWidgetId::Label12, Loco.BrakePress, " MPa");
-    SetInteger(TWidgetId::Label14, Loco.BrakeCtrlPos);
-    SetInteger(TWidgetId::Label15, Loco.LocalBrakePos);
-    SetInteger(TWidgetId::Label16, Loco.AmmeterReading(1));
-    SetInteger(TWidgetId::Label17, Loco.AmmeterReading(2));
+    if (View.Powered != nullptr)
+        SetCurrent(TWidgetId::Label2, Traction, View.Powered->MotorCurrent);
+    const auto Show = [&](const auto& Field) {
+        if (!Shown(Field.When, View)) return;
+        if constexpr (requires { Field.Unit; })
+            SetReal(Field.Id, Field.Read(View), Field.Unit);
+        else
+            SetInteger(Field.Id, Field.Read(View));
+    };
+    std::apply([&](const auto&... Field) { (Show(Field), ...); }, TickFields);
     SetText(TWidgetId::Label19, Loco.SlipFlag ? "Poslizg!" : " ");
-    SetReal(TWidgetId::Label22, Train.Locations[1].X, " m");
-    if (Train.VehicleCount >= 2) {
-        const TMoverParameters& Second = *Train.Vehicles[1];
-        SetReal(TWidgetId::Label23, SignedSpeedKmh(Second), " km/h");
-        SetReal(TWidgetId::Label24, Distance(Loco.Loc, Second.Loc, Loco.Dim, Second.Dim), " m");
-    }
-    SetReal(TWidgetId::Label25, Loco.WheelRevs, " 1/s");
-    SetReal(TWidgetId::Label28, Train.Locations[2].X, " m");
-    if (Train.VehicleCount >= 3)
-        SetReal(TWidgetId::Label29, SignedSpeedKmh(*Train.Vehicles[2]), " km/h");
-    SetReal(TWidgetId::Label30, Loco.dpLocalValve / dt, " MPa/s");
-    SetReal(TWidgetId::Label31, Loco.dpBrake / dt, " MPa/s");
-    SetReal(TWidgetId::Label32, Loco.dpMainValve / dt, " MPa/s");
-    SetReal(TWidgetId::Label33, Loco.dpPipe / dt, " MPa/s");
-    if (Train.VehicleCount >= 2) SetReal(TWidgetId::Label34, LastVehicle.PipePress, " MPa");
-    SetReal(TWidgetId::Label35, Train.Locations[3].X, " m");
-    if (Train.VehicleCount >= 2) {
-        SetReal(TWidgetId::Label36, SignedSpeedKmh(LastVehicle), " km/h");
-        SetReal(TWidgetId::Label37, ShownCouplerForce(Last, 1) / 1000, " kN");
-        SetReal(TWidgetId::Label38, LastVehicle.BrakePress, " MPa");
-    }
-    SetReal(TWidgetId::Label39, Loco.MotorPower / 1000, " kW");
     SetEnergy(TWidgetId::Label40, WholeKilowattHours(Train.Energy));
     WritableWidget(TWidgetId::Label41).Visible = Loco.SandFlag;
-    ShowDriverTargets();
-    if (Train.VehicleCount >= 2) SetReal(TWidgetId::Label44, Train.Locations[Last].X, " m");
-    SetInteger(TWidgetId::Label45, Loco.Reverser);
-    ShowDriverOrders();
-    SetInteger(TWidgetId::Label48, Loco.Mains ? 1 : 0);
     SetText(TWidgetId::Label51, Loco.PendingCommand.Command);
-    SetReal(TWidgetId::Label52, Loco.PendingCommand.Value1, "");
-    SetReal(TWidgetId::lczas, Train.SimTime, " s");
+    ShowDriverTargets();
+    ShowDriverOrders();
 }
 
 void TForm1::WriteLogLine()
