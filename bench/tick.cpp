@@ -130,6 +130,12 @@ struct TIntegerField {
     TRead Read;
 };
 
+// Spelt out for compilers without deduction from an aggregate's members.
+template <typename TRead>
+TRealField(TWidgetId, TShownWhen, TRead, const char*) -> TRealField<TRead>;
+template <typename TRead>
+TIntegerField(TWidgetId, TShownWhen, TRead) -> TIntegerField<TRead>;
+
 using V = const TTickView&;
 
 constexpr std::tuple TickFields{
