@@ -708,17 +708,9 @@ void CloseOpenBenches()
     for (PyBench* Bench : std::vector<PyBench*>(OpenBenches)) Bench->CloseAtExit();
 }
 
-}  // namespace
-
-PYBIND11_MODULE(tormola, m)
+// The exceptions and the named tuples the module's results are made of.
+void DefineTypes(py::module_& m)
 {
-    m.doc() =
-        "The Tormola test bench, driven from Python.\n\n"
-        "A Bench is the bench of the console tormola-console: its operations are the\n"
-        "console's directives, run by the same script runner over the same bench, so\n"
-        "a run from Python writes the log.dat the console writes. One Bench can be\n"
-        "open in a process at a time; sweeps run benches in separate processes.";
-
     ErrorType = PyErr_NewExceptionWithDoc(
         "tormola.Error",
         "An operation the bench cannot run, with the console's message (an unknown\n"
@@ -743,7 +735,10 @@ PYBIND11_MODULE(tormola, m)
     Event.attr("__module__") = "tormola";
     EventType = Event.release().ptr();
     m.attr("Event") = py::handle(EventType);
+}
 
+void DefineRecording(py::module_& m)
+{
     py::class_<PyRecording>(m, "Recording",
                             "Samples of named quantities taken after the ticks of the bench, as\n"
                             "NumPy arrays by name, with the simulated time [s] under 'time'. A\n"
@@ -786,7 +781,11 @@ PYBIND11_MODULE(tormola, m)
 
     // A recording reads as the read-only mapping it is.
     py::module_::import("collections.abc").attr("Mapping").attr("register")(m.attr("Recording"));
+}
 
+// The figures of two recordings side by side, and their row type.
+void DefineCompare(py::module_& m)
+{
     py::object FigureRow = py::module_::import("collections")
                                .attr("namedtuple")("FigureRow", "name key unit a b difference");
     FigureRow.attr("__module__") = "tormola";
@@ -810,7 +809,10 @@ PYBIND11_MODULE(tormola, m)
         "speed, 0-60 km/h, 0-100 km/h, braked from, stopping distance, stopping time,\n"
         "peak tension, peak compression, energy drawn, events. Record each run over its\n"
         "whole length (record() right after Start) so that its figures cover it.");
+}
 
+void DefineBench(py::module_& m)
+{
     py::class_<PyBench>(
         m, "Bench",
         "The bench: start-up runs when it is made; its logs (log.dat, and with\n"
@@ -898,6 +900,23 @@ PYBIND11_MODULE(tormola, m)
             "True when every mend of the model is off (the model as first written).")
         .def_property("on_message", &PyBench::MessageCallback, &PyBench::SetMessageCallback)
         .def("__repr__", &PyBench::Repr);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(tormola, m)
+{
+    m.doc() =
+        "The Tormola test bench, driven from Python.\n\n"
+        "A Bench is the bench of the console tormola-console: its operations are the\n"
+        "console's directives, run by the same script runner over the same bench, so\n"
+        "a run from Python writes the log.dat the console writes. One Bench can be\n"
+        "open in a process at a time; sweeps run benches in separate processes.";
+
+    DefineTypes(m);
+    DefineRecording(m);
+    DefineCompare(m);
+    DefineBench(m);
 
     // A bench still open when the interpreter ends is closed while Python
     // still runs, so that its logs are complete and what it says is shown.
