@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -387,7 +388,14 @@ TEST_F(ConsoleHardening, LogsThatAreAnotherFileAreRefused)
         ::_exit(127);
     }
     ASSERT_GT(First, 0);
-    for (int Wait = 0; Wait < 2000 && File("log.dat").size() < std::size_t{50} * 123; ++Wait)
+    // The size, not the text: a log that grows while it is read is never read
+    // to its end.
+    const auto LogSize = [&] {
+        std::error_code Error;
+        const std::uintmax_t Size = fs::file_size(Dir / "log.dat", Error);
+        return Error ? std::uintmax_t{0} : Size;
+    };
+    for (int Wait = 0; Wait < 2000 && LogSize() < std::uintmax_t{50} * 123; ++Wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const TRun Second = Run(Script);
     ::kill(First, SIGTERM);
@@ -399,7 +407,8 @@ TEST_F(ConsoleHardening, LogsThatAreAnotherFileAreRefused)
               std::string::npos)
         << Second.Err;
     EXPECT_FALSE(fs::exists(Dir / "lokomotywa.dat"));
-    ExpectWholeFiniteLog(File("log.dat"), File("log.dat").size() / 123);
+    const std::string Log = File("log.dat");
+    ExpectWholeFiniteLog(Log, Log.size() / 123);
 }
 
 // A trace of a vehicle that the train does not have when Start fixes it is
