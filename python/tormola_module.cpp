@@ -511,35 +511,23 @@ public:
     void RunScript(const py::object& Path)
     {
         const std::string FileName = PathFromPython(Path);
-        std::string Text;
-        {
-            // Only a regular file: a directory reads as nothing, a FIFO or
-            // a device may never end.
-            std::error_code Ec;
-            const auto Status = std::filesystem::status(FileName, Ec);
-            if (std::filesystem::is_directory(Status)) {
-                errno = EISDIR;
+        // Read (a regular file only), split and checked whole as the console
+        // and the window load a script: a malformed line anywhere stops the
+        // script before its first line runs.
+        const TLoadedScript Script = LoadScript(FileName);
+        if (Script.Status == TLoadedScript::TStatus::Unreadable) {
+            if (Script.Errno != 0) {
+                errno = Script.Errno;
                 PyErr_SetFromErrnoWithFilename(PyExc_OSError, FileName.c_str());
                 throw py::error_already_set();
             }
-            if (std::filesystem::exists(Status) && !std::filesystem::is_regular_file(Status))
-                RaiseError("cannot read " + FileName + ": not a regular file");
-            std::ifstream File(FileName, std::ios::binary);
-            if (!File) {
-                PyErr_SetFromErrnoWithFilename(PyExc_OSError, FileName.c_str());
-                throw py::error_already_set();
-            }
-            std::ostringstream Content;
-            Content << File.rdbuf();
-            Text = Content.str();
+            RaiseError("cannot read " + FileName + ": " + Script.Why);
         }
         auto Held = Acquire(*Lock);
         RequireOpen();
-        // As the console: a malformed line anywhere stops the script before
-        // its first line runs.
-        const std::vector<std::string> Lines = ScriptLines(std::move(Text));
-        if (const auto Checked = TBenchSession::CheckScript(Lines); Checked.Failed())
-            RaiseError(Checked.Error);
+        if (Script.Status == TLoadedScript::TStatus::Malformed)
+            RaiseError(TBenchSession::ScriptErrorText(Script.ErrorLine, Script.Error));
+        const std::vector<std::string>& Lines = Script.Lines;
         for (std::size_t I = 0; I < Lines.size(); ++I) {
             const std::string& Line = Lines[I];
             const int LineNumber = static_cast<int>(I + 1);
