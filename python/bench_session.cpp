@@ -181,8 +181,7 @@ TBenchSession::TOutcome TBenchSession::RunLine(const std::string& Line, int Line
     Outcome.MaxReached = !Ran && Runner.BookingFailed();
     // The error becomes the caller's exception; a refusal of the module's
     // own call becomes its result. Neither is a note as well.
-    const std::string Echo = KeepNumbers ? std::string(LinePrefix) + std::to_string(LineNumber) +
-                                               ": " + Outcome.Error
+    const std::string Echo = KeepNumbers ? ScriptErrorText(LineNumber, Outcome.Error)
                                          : Outcome.Error;
     for (std::size_t I = Notes.size(); I-- > NotesBefore;) {
         const TNote& Note = Notes[I];
@@ -221,24 +220,9 @@ bool TBenchSession::IsTickLine(const std::string& Line)
     return ParseDirective(Line, 0, D) && D.Verb == "tick";
 }
 
-TBenchSession::TOutcome TBenchSession::CheckScript(const std::vector<std::string>& Lines)
+std::string TBenchSession::ScriptErrorText(int LineNumber, const std::string& Error)
 {
-    // A runner of its own over a bench that never starts up: the check keeps
-    // state of its own (a "close" seen) that must not outlive the script.
-    TForm1 Unused;
-    TAnalysis UnusedAnalysis;
-    std::ostringstream Out;
-    std::ostringstream Err;
-    TScriptRunner Checker(Unused, UnusedAnalysis, Out, Err);
-    TOutcome Outcome;
-    for (std::size_t I = 0; I < Lines.size(); ++I) {
-        const int LineNumber = static_cast<int>(I + 1);
-        if (Checker.CheckLine(Lines[I], LineNumber)) continue;
-        Outcome.Error = std::string(LinePrefix) + std::to_string(LineNumber) + ": " +
-                        Checker.Error();
-        break;
-    }
-    return Outcome;
+    return std::string(LinePrefix) + std::to_string(LineNumber) + ": " + Error;
 }
 
 TBenchSession::TOutcome TBenchSession::RunScriptLine(const std::string& Line, int LineNumber)

@@ -135,10 +135,9 @@ public:
     // which runs the timer outside the bench's directory and, from Python,
     // without holding the interpreter.
     static bool IsTickLine(const std::string& Line);
-    // The console's check of a whole script before any line runs (unknown
-    // directives, malformed lines, a line after "close"): the error of the
-    // first bad line as "line N: ...", none when every line is well formed.
-    static TOutcome CheckScript(const std::vector<std::string>& Lines);
+    // A script error as the module raises it for a line of a script file:
+    // "line N: ...", the text whole.
+    static std::string ScriptErrorText(int LineNumber, const std::string& Error);
     // The end of the run: "Close" pressed (unless it was), traces closed,
     // recordings stopped.
     void Close();

@@ -511,35 +511,23 @@ public:
     void RunScript(const py::object& Path)
     {
         const std::string FileName = PathFromPython(Path);
-        std::string Text;
-        {
-            // Only a regular file: a directory reads as nothing, a FIFO or
-            // a device may never end.
-            std::error_code Ec;
-            const auto Status = std::filesystem::status(FileName, Ec);
-            if (std::filesystem::is_directory(Status)) {
-                errno = EISDIR;
+        // Read (a regular file only), split and checked whole as the console
+        // and the window load a script: a malformed line anywhere stops the
+        // script before its first line runs.
+        const TLoadedScript Script = LoadScript(FileName);
+        if (Script.Status == TLoadedScript::TStatus::Unreadable) {
+            if (Script.Errno != 0) {
+                errno = Script.Errno;
                 PyErr_SetFromErrnoWithFilename(PyExc_OSError, FileName.c_str());
                 throw py::error_already_set();
             }
-            if (std::filesystem::exists(Status) && !std::filesystem::is_regular_file(Status))
-                RaiseError("cannot read " + FileName + ": not a regular file");
-            std::ifstream File(FileName, std::ios::binary);
-            if (!File) {
-                PyErr_SetFromErrnoWithFilename(PyExc_OSError, FileName.c_str());
-                throw py::error_already_set();
-            }
-            std::ostringstream Content;
-            Content << File.rdbuf();
-            Text = Content.str();
+            RaiseError("cannot read " + FileName + ": " + Script.Why);
         }
         auto Held = Acquire(*Lock);
         RequireOpen();
-        // As the console: a malformed line anywhere stops the script before
-        // its first line runs.
-        const std::vector<std::string> Lines = ScriptLines(std::move(Text));
-        if (const auto Checked = TBenchSession::CheckScript(Lines); Checked.Failed())
-            RaiseError(Checked.Error);
+        if (Script.Status == TLoadedScript::TStatus::Malformed)
+            RaiseError(TBenchSession::ScriptErrorText(Script.ErrorLine, Script.Error));
+        const std::vector<std::string>& Lines = Script.Lines;
         for (std::size_t I = 0; I < Lines.size(); ++I) {
             const std::string& Line = Lines[I];
             const int LineNumber = static_cast<int>(I + 1);
@@ -708,17 +696,9 @@ void CloseOpenBenches()
     for (PyBench* Bench : std::vector<PyBench*>(OpenBenches)) Bench->CloseAtExit();
 }
 
-}  // namespace
-
-PYBIND11_MODULE(tormola, m)
+// The exceptions and the named tuples the module's results are made of.
+void DefineTypes(py::module_& m)
 {
-    m.doc() =
-        "The Tormola test bench, driven from Python.\n\n"
-        "A Bench is the bench of the console tormola-console: its operations are the\n"
-        "console's directives, run by the same script runner over the same bench, so\n"
-        "a run from Python writes the log.dat the console writes. One Bench can be\n"
-        "open in a process at a time; sweeps run benches in separate processes.";
-
     ErrorType = PyErr_NewExceptionWithDoc(
         "tormola.Error",
         "An operation the bench cannot run, with the console's message (an unknown\n"
@@ -743,7 +723,10 @@ PYBIND11_MODULE(tormola, m)
     Event.attr("__module__") = "tormola";
     EventType = Event.release().ptr();
     m.attr("Event") = py::handle(EventType);
+}
 
+void DefineRecording(py::module_& m)
+{
     py::class_<PyRecording>(m, "Recording",
                             "Samples of named quantities taken after the ticks of the bench, as\n"
                             "NumPy arrays by name, with the simulated time [s] under 'time'. A\n"
@@ -786,7 +769,11 @@ PYBIND11_MODULE(tormola, m)
 
     // A recording reads as the read-only mapping it is.
     py::module_::import("collections.abc").attr("Mapping").attr("register")(m.attr("Recording"));
+}
 
+// The figures of two recordings side by side, and their row type.
+void DefineCompare(py::module_& m)
+{
     py::object FigureRow = py::module_::import("collections")
                                .attr("namedtuple")("FigureRow", "name key unit a b difference");
     FigureRow.attr("__module__") = "tormola";
@@ -810,7 +797,10 @@ PYBIND11_MODULE(tormola, m)
         "speed, 0-60 km/h, 0-100 km/h, braked from, stopping distance, stopping time,\n"
         "peak tension, peak compression, energy drawn, events. Record each run over its\n"
         "whole length (record() right after Start) so that its figures cover it.");
+}
 
+void DefineBench(py::module_& m)
+{
     py::class_<PyBench>(
         m, "Bench",
         "The bench: start-up runs when it is made; its logs (log.dat, and with\n"
@@ -898,6 +888,23 @@ PYBIND11_MODULE(tormola, m)
             "True when every mend of the model is off (the model as first written).")
         .def_property("on_message", &PyBench::MessageCallback, &PyBench::SetMessageCallback)
         .def("__repr__", &PyBench::Repr);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(tormola, m)
+{
+    m.doc() =
+        "The Tormola test bench, driven from Python.\n\n"
+        "A Bench is the bench of the console tormola-console: its operations are the\n"
+        "console's directives, run by the same script runner over the same bench, so\n"
+        "a run from Python writes the log.dat the console writes. One Bench can be\n"
+        "open in a process at a time; sweeps run benches in separate processes.";
+
+    DefineTypes(m);
+    DefineRecording(m);
+    DefineCompare(m);
+    DefineBench(m);
 
     // A bench still open when the interpreter ends is closed while Python
     // still runs, so that its logs are complete and what it says is shown.

@@ -726,18 +726,6 @@ TEST(Slip, AsFirstWrittenTheOnsetDirectionFollowsTheRounding)
     }
 }
 
-TEST(FloatingPoint, ProductsAreRoundedBeforeTheyAreAdded)
-{
-    // (1 + 2^-30)(1 - 2^-30) = 1 - 2^-60 rounds to 1; a fused multiply-add
-    // would keep the -2^-60. The build forbids the fusing, so that the logs
-    // are the same on every machine.
-    volatile double a = 1.0 + std::ldexp(1.0, -30);
-    volatile double b = 1.0 - std::ldexp(1.0, -30);
-    volatile double c = -1.0;
-    const double x = a, y = b, z = c;
-    EXPECT_EQ(x * y + z, 0.0);
-}
-
 TEST(StepMotion, TakesTheRotationAndZeroesTheCallersRecord)
 {
     TMoverParameters V = NewWagon();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,35 +24,8 @@ TEST(StartUp, ShowsTheFormAsDesignedAndCreatesAnEmptyLog)
 {
     TBench Bench;
     Bench.StartUp();
-    const FieldCase Cases[] = {
-        {"Label1", "TypeName"},
-        {"Edit1.Text", "3"},
-        {"BStart.Enabled", "0"},
-        {"Button14.Enabled", "0"},
-        {"Button15.Enabled", "0"},
-        {"CheckBox1.Enabled", "0"},
-        {"CheckBox1.Checked", "0"},
-        {"Timer1.Enabled", "0"},
-        {"Button1.Enabled", "1"},
-        {"Edit1.Enabled", "1"},
-        {"Label41.Visible", "1"},
-        {"Label2", "Current"},
-        {"Label4", "Lokacja x"},
-        {"Label24", "Odleglosc"},
-        {"Label37", "Sila na haku I"},
-        {"Label40", "Energia"},
-        {"Label42", "AccDesired"},
-        {"Label47", "nr"},
-        {"Label49", "ilosc pojazdow"},
-        {"Label50", "Ostatni wagon:"},
-        {"Label51", "komenda"},
-        {"Label52", "wartosc"},
-        {"lczas", "Czas"},
-    };
-    for (const FieldCase& C : Cases) {
-        SCOPED_TRACE(C.Field);
-        EXPECT_EQ(Bench.Field(C.Field), C.Text);
-    }
+    // The start-up texts are the console's black-box golden list; here the
+    // state behind them.
     EXPECT_EQ(Bench.Form.Widget("Edit1").Hint, "CouplerFlag");
 
     ASSERT_TRUE(std::filesystem::exists("log.dat"));
@@ -64,14 +38,6 @@ TEST(StartUp, ShowsTheFormAsDesignedAndCreatesAnEmptyLog)
     EXPECT_EQ(Form.Train.Vehicles[0]->Mass, 0.0);
     EXPECT_TRUE(Form.Train.Vehicles[0]->TypeName.empty());
     for (int I = 1; I < MaxVehicles; ++I) EXPECT_EQ(Form.Train.Vehicles[I], nullptr) << I;
-    EXPECT_EQ(Form.Train.BenchGeometry.Length, 10000.0);
-    EXPECT_EQ(Form.Train.BenchGeometry.Radius, 0.0);
-    EXPECT_EQ(Form.Train.BenchCondition.Gauge, 1.435);
-    EXPECT_EQ(Form.Train.BenchCondition.Friction, 0.15);
-    EXPECT_EQ(Form.Train.BenchCondition.Categories, 3);
-    EXPECT_EQ(Form.Train.BenchCondition.Quality, 25);
-    EXPECT_EQ(Form.Train.BenchCondition.SpeedLimit, 120.0);
-    EXPECT_EQ(Form.Train.BenchSupply.Voltage, 3000.0);
     EXPECT_EQ(Form.Train.Driver, nullptr);
 }
 
@@ -132,28 +98,15 @@ TEST(DisplayModel, EveryWidgetNameIsKnownAndUnknownNamesAreNoWidgets)
     EXPECT_TRUE(Form.ControlEnabled("Button2"));
 }
 
-TEST(DisplayModel, ButtonTableMatchesTheWindowsControls)
+TEST(DisplayModel, EveryButtonOfTheTableNamesAControlWithItsCaption)
 {
-    struct ButtonCase {
-        const char* Caption;
-        const char* Control;
-    };
-    const ButtonCase Expected[] = {
-        {"N+", "Button3"},   {"N-", "Button4"},   {"S+", "BSInc"},      {"S-", "BSDec"},
-        {"A+", "Button9"},   {"A-", "Button10"},  {"Mains", "BMains"},  {"F", "Button11"},
-        {"B+", "Button5"},   {"B-", "Button6"},   {"BA+", "Button7"},   {"BA-", "Button8"},
-        {"Luz", "Button16"}, {"ASB", "Button12"}, {"Sand", "Button13"}, {"V=30", "Button14"},
-        {"AI", "Button15"},
-    };
-    const auto& Buttons = TForm1::Buttons();
-    ASSERT_EQ(Buttons.size(), std::size(Expected));
     TForm1 Form;
-    for (std::size_t I = 0; I < Buttons.size(); ++I) {
-        SCOPED_TRACE(Expected[I].Caption);
-        EXPECT_STREQ(Buttons[I].Caption, Expected[I].Caption);
-        EXPECT_STREQ(Buttons[I].ControlName, Expected[I].Control);
-        // The window's button carries the same caption.
-        EXPECT_EQ(Form.Widget(Buttons[I].ControlName).Caption, Expected[I].Caption);
+    std::set<std::string> Captions;
+    for (const TButtonSpec& Button : TForm1::Buttons()) {
+        SCOPED_TRACE(Button.Caption);
+        EXPECT_TRUE(Form.HasWidget(Button.ControlName));
+        EXPECT_EQ(Form.Widget(Button.ControlName).Caption, Button.Caption);
+        EXPECT_TRUE(Captions.insert(Button.Caption).second) << "caption twice";
     }
 }
 

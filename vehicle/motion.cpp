@@ -220,12 +220,7 @@ double TMoverParameters::StepMotion(const TTrackGeometry& Geometry,
                                     TLocation& NewRot)
 {
     // A derailed vehicle keeps the track it left.
-    if (!HasFlags(DamageFlag, dtrain_out)) {
-        TrackGeometry = Geometry;
-        TrackCondition = Condition;
-        Supply = GivenSupply;
-        LineVoltage = LineVoltageAt(MotorCurrent, LineCurrent);
-    }
+    if (!HasFlags(DamageFlag, dtrain_out)) TakeTrack(Geometry, Condition, GivenSupply);
 
     Loc = NewLoc;
     Rot = NewRot;
@@ -233,79 +228,117 @@ double TMoverParameters::StepMotion(const TTrackGeometry& Geometry,
 
     // A vehicle that a rigidly joined neighbour has moved already in this tick
     // takes the shared motion as it is.
-    if (StepDistance == 0.0) {
-        const double V0 = Velocity;
-        const double A0 = Acceleration;
-
-        // A vehicle on its own is a group of one: its own force and mass.
-        const bool Rigid = HasRigidJoint();
-        const double Mass0 = Rigid ? GroupMass(0) : Mass;
-        const double Force0 = Rigid ? GroupForce(0) : NetForce;
-        Acceleration = (A0 + (Mass0 != 0.0 ? Force0 / Mass0 : 0.0)) / 2.0;
-        if (HasFlags(DamageFlag, dtrain_out)) Acceleration = -SignOf(V0) * g * Random->Draw();
-
-        // Cant term; without a track width the cant tilts nothing.
-        const double CantAcc = TrackWidth != 0.0 ? g * Geometry.Cant / TrackWidth : 0.0;
-        if (std::fabs(Geometry.Radius) > 0.01)
-            LateralAcc = V0 * V0 / Geometry.Radius + CantAcc;
-        else
-            LateralAcc = CantAcc;
-
-        const auto Derail = [this] {
-            if (ChangeFlag(DamageFlag, dtrain_out)) {
-                AlarmFlag = 1;
-                Mains = false;
-            }
-        };
-        // Overturning; a vehicle without a height cannot tip over.
-        const double TipValue = (LateralAcc / g) * ((Condition.Damage & 4) + 2) / 2.0;
-        const bool Overturned = Dim.Height != 0.0 &&
-                                Random->Chance(TipValue, TrackWidth / Dim.Height, 1.0);
-        if (Overturned || HasFlags(Condition.Damage, dtrain_out)) {
-            Derail();
-            TrackGeometry.Radius = 0.0;
-        }
-        // Gauge against the wheel sets of a train.
-        if (CategoryFlag == 1 &&
-            Random->Chance(std::fabs(Condition.Gauge - TrackWidth), TrackWidth / 10.0, 1.0)) {
-            Derail();
-            TrackGeometry.Radius = 0.0;
-        }
-        // A track not meant for this kind of vehicle.
-        if (!HasFlags(TrackCondition.Categories, CategoryFlag)) Derail();
-
-        Velocity = V0 + (3.0 * Acceleration - A0) * dt / 2.0;
-        if (HasFlags(DamageFlag, dtrain_out) && SpeedKmh < 1) {
-            Velocity = 0.0;
-            Acceleration = 0.0;
-        }
-        // Static friction: brakes and resistance hold a vehicle that stood or
-        // has just come to a stop.
-        if (Velocity * V0 <= 0 && std::fabs(OpposingForce) > std::fabs(DriveForce)) {
-            Velocity = 0.0;
-            Acceleration = 0.0;
-        }
-        StepDistance = (3.0 * Velocity - V0) * dt / 2.0;
-
-        bool Collided = false;
-        for (std::uint8_t n = 1; n <= 2; ++n) {
-            if (Couplers[n].CollisionPending) {
-                CouplerCollision(n, dt);
-                Collided = true;
-            }
-        }
-
-        Couplers[1].Force = 0.0;
-        Couplers[2].Force = 0.0;
-        // A collision may have broken a coupling.
-        if (Collided ? HasRigidJoint() : Rigid)
-            ShareMotion(0, StepDistance, Velocity, LateralAcc, Acceleration);
-    }
+    if (StepDistance == 0.0) MoveOwnGroup(Geometry, Condition, dt);
 
     const double Moved = StepDistance;
     Odometer += StepDistance / 1000.0;
     StepDistance = 0.0;
 
+    StepEquipment(dt);
+    return Moved;
+}
+
+void TMoverParameters::TakeTrack(const TTrackGeometry& Geometry, const TTrackCondition& Condition,
+                                 const TSupply& GivenSupply)
+{
+    TrackGeometry = Geometry;
+    TrackCondition = Condition;
+    Supply = GivenSupply;
+    LineVoltage = LineVoltageAt(MotorCurrent, LineCurrent);
+}
+
+void TMoverParameters::MoveOwnGroup(const TTrackGeometry& Geometry,
+                                    const TTrackCondition& Condition, double dt)
+{
+    const double V0 = Velocity;
+    const double A0 = Acceleration;
+
+    const bool Rigid = HasRigidJoint();
+    Accelerate(Geometry, V0, A0, Rigid);
+    CheckDerailment(Condition);
+    Integrate(V0, A0, dt);
+
+    // A collision may have broken a coupling.
+    if (ResolveCollisions(dt) ? HasRigidJoint() : Rigid)
+        ShareMotion(0, StepDistance, Velocity, LateralAcc, Acceleration);
+}
+
+void TMoverParameters::Accelerate(const TTrackGeometry& Geometry, double V0, double A0, bool Rigid)
+{
+    // A vehicle on its own is a group of one: its own force and mass.
+    const double Mass0 = Rigid ? GroupMass(0) : Mass;
+    const double Force0 = Rigid ? GroupForce(0) : NetForce;
+    Acceleration = (A0 + (Mass0 != 0.0 ? Force0 / Mass0 : 0.0)) / 2.0;
+    if (HasFlags(DamageFlag, dtrain_out)) Acceleration = -SignOf(V0) * g * Random->Draw();
+
+    // Cant term; without a track width the cant tilts nothing.
+    const double CantAcc = TrackWidth != 0.0 ? g * Geometry.Cant / TrackWidth : 0.0;
+    if (std::fabs(Geometry.Radius) > 0.01)
+        LateralAcc = V0 * V0 / Geometry.Radius + CantAcc;
+    else
+        LateralAcc = CantAcc;
+}
+
+void TMoverParameters::Derail()
+{
+    if (ChangeFlag(DamageFlag, dtrain_out)) {
+        AlarmFlag = 1;
+        Mains = false;
+    }
+}
+
+void TMoverParameters::CheckDerailment(const TTrackCondition& Condition)
+{
+    // Overturning; a vehicle without a height cannot tip over.
+    const double TipValue = (LateralAcc / g) * ((Condition.Damage & 4) + 2) / 2.0;
+    const bool Overturned = Dim.Height != 0.0 &&
+                            Random->Chance(TipValue, TrackWidth / Dim.Height, 1.0);
+    if (Overturned || HasFlags(Condition.Damage, dtrain_out)) {
+        Derail();
+        TrackGeometry.Radius = 0.0;
+    }
+    // Gauge against the wheel sets of a train.
+    if (CategoryFlag == 1 &&
+        Random->Chance(std::fabs(Condition.Gauge - TrackWidth), TrackWidth / 10.0, 1.0)) {
+        Derail();
+        TrackGeometry.Radius = 0.0;
+    }
+    // A track not meant for this kind of vehicle.
+    if (!HasFlags(TrackCondition.Categories, CategoryFlag)) Derail();
+}
+
+void TMoverParameters::Integrate(double V0, double A0, double dt)
+{
+    Velocity = V0 + (3.0 * Acceleration - A0) * dt / 2.0;
+    if (HasFlags(DamageFlag, dtrain_out) && SpeedKmh < 1) {
+        Velocity = 0.0;
+        Acceleration = 0.0;
+    }
+    // Static friction: brakes and resistance hold a vehicle that stood or
+    // has just come to a stop.
+    if (Velocity * V0 <= 0 && std::fabs(OpposingForce) > std::fabs(DriveForce)) {
+        Velocity = 0.0;
+        Acceleration = 0.0;
+    }
+    StepDistance = (3.0 * Velocity - V0) * dt / 2.0;
+}
+
+bool TMoverParameters::ResolveCollisions(double dt)
+{
+    bool Collided = false;
+    for (std::uint8_t n = 1; n <= 2; ++n) {
+        if (Couplers[n].CollisionPending) {
+            CouplerCollision(n, dt);
+            Collided = true;
+        }
+    }
+    Couplers[1].Force = 0.0;
+    Couplers[2].Force = 0.0;
+    return Collided;
+}
+
+void TMoverParameters::StepEquipment(double dt)
+{
     // Loading and unloading go on with the time that passes; as first
     // written nothing advanced the timer, and no load ever changed.
     if (Mends.LoadTimerAdvances) LoadTimer += dt;
@@ -332,5 +365,4 @@ double TMoverParameters::StepMotion(const TTrackGeometry& Geometry,
             Sand = 0.0;
         }
     }
-    return Moved;
 }

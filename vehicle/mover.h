@@ -626,6 +626,16 @@ public:
     void StepForces(double dt);
     double StepMotion(const TTrackGeometry& Geometry, const TTrackCondition& Condition, double dt,
                       const TSupply& GivenSupply, const TLocation& NewLoc, TLocation& NewRot);
+    // The stages of StepMotion, in the order it runs them.
+    void TakeTrack(const TTrackGeometry& Geometry, const TTrackCondition& Condition,
+                   const TSupply& GivenSupply);
+    void MoveOwnGroup(const TTrackGeometry& Geometry, const TTrackCondition& Condition, double dt);
+    void Accelerate(const TTrackGeometry& Geometry, double V0, double A0, bool Rigid);
+    void CheckDerailment(const TTrackCondition& Condition);
+    void Derail();
+    void Integrate(double V0, double A0, double dt);
+    bool ResolveCollisions(double dt);  // true when a collision was pending
+    void StepEquipment(double dt);      // load, pending command, relay, air, sand
     double MotionResistance();
     double Adhesion(double Friction) const;
     double WheelRevolutions();

@@ -129,11 +129,9 @@ int ExitStatus(const TRunOutcome& Outcome, const TForm1& Bench, const TAnalysis&
 }
 
 // Runs lines taken from Next until it has none, a line fails, standard
-// output fails or a signal asks to stop. Lines is given for a script file,
-// which is checked whole before start-up.
+// output fails or a signal asks to stop.
 template <class TNextLine>
-int Run(const std::string& ScriptName, TNextLine Next, bool Prompt,
-        const std::vector<std::string>* Checked)
+int Run(const std::string& ScriptName, TNextLine Next, bool Prompt)
 {
     TForm1 Bench([](const std::string& Text) {
         std::cerr << "message: " << Text << '\n';
@@ -145,12 +143,6 @@ int Run(const std::string& ScriptName, TNextLine Next, bool Prompt,
     // The script is an input of the run: no trace or report goes over it.
     Analysis.NoteInput(ScriptName);
 
-    // A malformed line of a script file is found before start-up, so that
-    // the run touches no file.
-    if (Checked != nullptr) {
-        for (std::size_t I = 0; I < Checked->size(); ++I)
-            if (!Runner.CheckLine((*Checked)[I], static_cast<int>(I + 1))) return ExitScriptError;
-    }
     Runner.StartUp();
     // Another bench runs in this folder: its log.dat is left alone, and so
     // is everything else; the message has named it.
@@ -221,18 +213,17 @@ int RunConsole(int argc, char** argv)
         TStreamLines In(std::cin);
         return Run(
             std::string(), [&](std::string& Line) { return In.Next(Line); },
-            isatty(STDIN_FILENO) != 0, nullptr);
+            isatty(STDIN_FILENO) != 0);
     }
 
     // The whole script is read and checked before start-up, so a script that
     // cannot be read or has a malformed line leaves no log behind.
-    std::string Text;
-    std::string Why;
-    if (!ReadRegularFile(First, Text, Why)) {
-        std::cerr << "tormola-console: cannot read " << First << ": " << Why << '\n';
-        return ExitUnreadable;
+    const TLoadedScript Script = LoadScript(First);
+    if (Script.ExitStatus() != ExitOk) {
+        std::cerr << Script.Failure("tormola-console", First);
+        return Script.ExitStatus();
     }
-    const std::vector<std::string> Lines = ScriptLines(Text);
+    const std::vector<std::string>& Lines = Script.Lines;
     std::size_t Next = 0;
     return Run(
         First,
@@ -241,7 +232,7 @@ int RunConsole(int argc, char** argv)
             Line = Lines[Next++];
             return true;
         },
-        false, &Lines);
+        false);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "analysis.h"
 #include "protocol.h"
 #include "quantities.h"
+#include "script_check.h"
 #include "script_runner.h"
 #include "unit1.h"
 
@@ -161,25 +162,33 @@ const TLineForm LineForms[] = {
 
 }  // namespace
 
-bool TScriptRunner::CheckLine(const std::string& Line, int LineNumber)
+std::string TScriptCheck::Line(const std::string& Text, int LineNumber)
 {
     TDirective D;
-    if (!ParseDirective(Line, LineNumber, D)) return true;
+    if (!ParseDirective(Text, LineNumber, D)) return {};
 
-    if (CheckedClose) return Fail(D, "\"Close\" has been pressed; no line may follow");
-    if (!KnowsVerb(D.Verb)) return Fail(D, "unknown directive \"" + D.Verb + "\"");
-    if (D.Verb == "close") CheckedClose = true;
+    if (SawClose) return "\"Close\" has been pressed; no line may follow";
+    if (!TScriptRunner::KnowsVerb(D.Verb)) return "unknown directive \"" + D.Verb + "\"";
+    if (D.Verb == "close") SawClose = true;
     for (const TLineForm& Form : LineForms) {
         if (D.Verb != Form.Verb) continue;
-        const std::string Error = Form.Check(D.Args);
-        if (!Error.empty()) return Fail(D, Error);
+        if (std::string Error = Form.Check(D.Args); !Error.empty()) return Error;
     }
     // A difference of results takes one given on an earlier line.
     if (D.Verb == "result") {
-        if (D.Args.size() == 4 && std::find(CheckedResults.begin(), CheckedResults.end(),
-                                            D.Args[3]) == CheckedResults.end())
-            return Fail(D, "no result \"" + D.Args[3] + "\" before this line");
-        CheckedResults.push_back(D.Args[0]);
+        if (D.Args.size() == 4 &&
+            std::find(Results.begin(), Results.end(), D.Args[3]) == Results.end())
+            return "no result \"" + D.Args[3] + "\" before this line";
+        Results.push_back(D.Args[0]);
     }
-    return true;
+    return {};
+}
+
+bool TScriptRunner::CheckLine(const std::string& Line, int LineNumber)
+{
+    const std::string Error = Checked.Line(Line, LineNumber);
+    if (Error.empty()) return true;
+    LastError = Error;
+    Note(LineNumber, Error);
+    return false;
 }

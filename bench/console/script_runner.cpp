@@ -1,5 +1,7 @@
 #include "script_runner.h"
 
+#include "script_file.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -152,12 +154,7 @@ void TScriptRunner::Note(const TDirective& D, const std::string& Text)
 
 void TScriptRunner::Note(int LineNumber, const std::string& Text)
 {
-    // A word of any length is echoed cut short.
-    constexpr std::size_t Longest = 240;
-    // Line 0 is no line: an event of the bench before any script line ran.
-    Err << ProgramName << ": ";
-    if (LineNumber > 0) Err << "line " << LineNumber << ": ";
-    Err << (Text.size() > Longest ? Text.substr(0, Longest) + "..." : Text) << '\n';
+    Err << ScriptNoteText(ProgramName, LineNumber, Text);
     Err.flush();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "protocol.h"
+#include "script_check.h"
 
 class TForm1;
 class TAnalysis;
@@ -107,6 +108,7 @@ public:
     };
     static const std::vector<THelpLine>& HelpLines();
     static std::vector<std::string> DirectiveNames();
+    static bool KnowsVerb(const std::string& Verb);
 
 private:
     using TVerbHandler = bool (TScriptRunner::*)(const TDirective&);
@@ -115,7 +117,6 @@ private:
         TVerbHandler Run;
     };
     static const TVerb Verbs[];
-    static bool KnowsVerb(const std::string& Verb);
 
     bool Edit1(const TDirective& D);
     bool Load(const TDirective& D);
@@ -164,7 +165,7 @@ private:
     bool LastRefused = false;
     std::string LastError;
     const volatile std::sig_atomic_t* StopFlag = nullptr;
-    bool CheckedClose = false;  // CheckLine has seen "close"
+    TScriptCheck Checked;  // of the lines given to CheckLine
     bool PacedTicks = false;
     std::uint64_t Booked = 0;
     // The condition of the `tick until` being run, and its line.
@@ -175,8 +176,6 @@ private:
     void EndUntil();
     // Whether a condition of `tick until` holds now.
     bool UntilHolds(const TTickUntil& Condition) const;
-    // The result names given on the lines checked so far, for `minus`.
-    std::vector<std::string> CheckedResults;
 
     // Of the line being run, its booked ticks included: where the bench's
     // events are noted; 0 before the first line and after the script.

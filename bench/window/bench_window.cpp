@@ -38,6 +38,7 @@
 #include "mctools.h"
 #include "plot_dock.h"
 #include "runs_view.h"
+#include "exit_status.h"
 #include "script_file.h"
 #include "track.h"
 #include "track_dialog.h"
@@ -1027,16 +1028,12 @@ QString TBenchWindow::PlayScriptFile(const QString& Path)
     // Read, split and checked whole as the command line's script is, so that
     // a malformed script touches no file.
     const std::string Name = Path.toStdString();
-    std::string Text;
-    std::string Why;
-    if (!ReadRegularFile(Name, Text, Why))
-        return QString::fromStdString("tormola: cannot read " + Name + ": " + Why);
-    std::vector<std::string> Lines = ::ScriptLines(std::move(Text));
-    if (const std::string Error = CheckWholeScript(Lines, "tormola"); !Error.empty())
-        return QString::fromStdString(Error).trimmed();
+    TLoadedScript Script = LoadScript(Name);
+    if (Script.ExitStatus() != ExitOk)
+        return QString::fromStdString(Script.Failure("tormola", Name)).trimmed();
     // An input of the run, as the command line's script is.
     SetScriptPath(Name);
-    PlayScript(std::move(Lines), QFileInfo(Path).fileName());
+    PlayScript(std::move(Script.Lines), QFileInfo(Path).fileName());
     return {};
 }
 

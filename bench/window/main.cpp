@@ -134,26 +134,18 @@ int main(int argc, char** argv)
         std::cerr << Usage;
         return ExitScriptError;
     }
-    std::vector<std::string> Lines;
-    // The whole script is read before start-up, as the console reads it, so
-    // a script that cannot be read leaves no log behind.
+    // The whole script is read and checked before start-up, as the console
+    // reads and checks it, so a script that cannot be read or has a
+    // malformed line leaves no log behind.
+    TLoadedScript Script;
     if (!Options.Script.empty()) {
-        std::string Text;
-        std::string Why;
-        if (!ReadRegularFile(Options.Script, Text, Why)) {
-            std::cerr << "tormola: cannot read " << Options.Script << ": " << Why << '\n';
-            return ExitUnreadable;
-        }
-        Lines = ScriptLines(std::move(Text));
-    }
-    // A malformed line is found before start-up, as the console finds it, so
-    // that the run touches no file.
-    if (!Options.Script.empty()) {
-        if (const std::string Error = CheckWholeScript(Lines, "tormola"); !Error.empty()) {
-            std::cerr << Error;
-            return ExitScriptError;
+        Script = LoadScript(Options.Script);
+        if (Script.ExitStatus() != ExitOk) {
+            std::cerr << Script.Failure("tormola", Options.Script);
+            return Script.ExitStatus();
         }
     }
+    std::vector<std::string> Lines = std::move(Script.Lines);
 
     QApplication App(argc, argv);
     TBenchWindow::NameApplication();

@@ -68,6 +68,31 @@ TOutcome RunIn(const QString& Program, const QStringList& Arguments, const QStri
     return Outcome;
 }
 
+#ifdef TORMOLA_PYTHON
+// The Python module plays script.txt with run_script in a bench of its
+// directory: its script error on standard error and a script error's status,
+// the status of an unreadable script for an OSError; a failed script must
+// leave the log as the bench's opening wrote it.
+const char* const PythonPlayer = R"(import sys, tormola
+with tormola.Bench(".") as bench:
+    opened = open("log.dat", "rb").read()
+    try:
+        bench.run_script(sys.argv[1])
+    except tormola.Error as error:
+        print(error, file=sys.stderr)
+        sys.exit(2 if open("log.dat", "rb").read() == opened else 5)
+    except OSError as error:
+        print(error, file=sys.stderr)
+        sys.exit(1)
+)";
+
+TOutcome RunInPython(const QString& Script)
+{
+    qputenv("PYTHONPATH", TORMOLA_PYTHON_MODULE_DIR);
+    return RunIn(TORMOLA_PYTHON, {"-c", PythonPlayer}, Script);
+}
+#endif
+
 // Runs the shell command Command in Dir with its standard output a pipe whose
 // reader has gone before it starts: every write of it fails.
 int RunIntoAPipeWithNoReader(const QString& Dir, const QString& Command)
@@ -169,7 +194,8 @@ void WindowAndConsole::theBrakingTestWritesTheSameResults()
 }
 
 // A script with a byte-order mark and lone CR line ends reads the same
-// through File > Play a script, the window's command line and the console:
+// through File > Play a script, the window's command line, the console and
+// the Python module's run_script:
 // the same log when it is well formed; when a line is malformed, the same
 // error before any file is touched and a script error's status.
 void WindowAndConsole::oneScriptFileForTheMenuTheCommandLineAndTheConsole()
@@ -184,6 +210,11 @@ void WindowAndConsole::oneScriptFileForTheMenuTheCommandLineAndTheConsole()
     QCOMPARE(Command.Status, ExitOk);
     QCOMPARE(Console.Log.size(), 1500 * 123);
     QVERIFY(Command.Log == Console.Log);
+#ifdef TORMOLA_PYTHON
+    const TOutcome Python = RunInPython(Good);
+    QCOMPARE(Python.Status, ExitOk);
+    QVERIFY(Python.Log == Console.Log);
+#endif
     {
         TScratch Scratch;
         QFile File(Scratch.Path("good.txt"));
@@ -209,6 +240,11 @@ void WindowAndConsole::oneScriptFileForTheMenuTheCommandLineAndTheConsole()
     const QString Error = "line 3: no button with the caption \"Nowhere\"";
     QCOMPARE(QString::fromUtf8(ConsoleBad.Err).trimmed(), "tormola-console: " + Error);
     QCOMPARE(QString::fromUtf8(CommandBad.Err).trimmed(), "tormola: " + Error);
+#ifdef TORMOLA_PYTHON
+    const TOutcome PythonBad = RunInPython(Bad);
+    QCOMPARE(PythonBad.Status, ExitScriptError);
+    QCOMPARE(QString::fromUtf8(PythonBad.Err).trimmed(), Error);
+#endif
     TScratch Scratch;
     QFile File(Scratch.Path("bad.txt"));
     QVERIFY(File.open(QIODevice::WriteOnly));

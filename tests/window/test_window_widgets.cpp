@@ -65,28 +65,18 @@ void WindowWidgets::startUpShowsTheForm()
     QCOMPARE(QApplication::applicationName(), QString("Tormola TEST"));
     QVERIFY2(Mismatches(Window).isEmpty(), qPrintable(Mismatches(Window).join("\n")));
 
-    // The form's own texts and states, as a user sees them at start-up.
+    // The controls' own texts and states, as a user sees them at start-up;
+    // the fields' texts are the console's golden list, and the window shows
+    // what the bench holds (Mismatches above).
     struct TExpected {
         const char* Name;
         const char* Caption;
         bool Enabled;
     };
     const TExpected Expected[] = {
-        {"Button1", "Load", true},
-        {"Button2", "Close", true},
-        {"BStart", "Start", false},
-        {"Button15", "AI", false},
-        {"Button14", "V=30", false},
-        {"Button3", "N+", true},
-        {"Button13", "Sand", true},
-        {"CheckBox1", "Autorelay", false},
-        {"GroupBox1", "Inne", true},
-        {"Edit1", "3", true},
-        {"Label1", "TypeName", true},
-        {"Label49", "ilosc pojazdow", true},
-        {"Label50", "Ostatni wagon:", true},
-        {"Label5", "predkosc", true},
-        {"lczas", "Czas", true},
+        {"Button1", "Load", true},  {"Button2", "Close", true},        {"BStart", "Start", false},
+        {"Button15", "AI", false},  {"Button14", "V=30", false},       {"Button3", "N+", true},
+        {"Button13", "Sand", true}, {"CheckBox1", "Autorelay", false}, {"GroupBox1", "Inne", true},
     };
     for (const TExpected& E : Expected) {
         const TShown S = ShownBy(Window, E.Name);
