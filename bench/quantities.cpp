@@ -381,7 +381,7 @@ std::optional<double> TQuantity::Value(const TTrain& Train) const
     return Def->Get(Train, 0);
 }
 
-bool ResolveQuantity(const std::string& Text, TQuantity& Quantity, std::string& Error)
+TResult ResolveQuantity(const std::string& Text, TQuantity& Quantity)
 {
     TQuantity Found;
     const std::size_t Dot = Text.find('.');
@@ -391,11 +391,11 @@ bool ResolveQuantity(const std::string& Text, TQuantity& Quantity, std::string& 
         Found.Def = Find(Found.Scope, Text.substr(std::string(DriverPrefix).size()));
         if (Found.Def != nullptr) Found.Name = std::string(DriverPrefix) + Found.Def->Name;
     } else if (Dot != std::string::npos && ParseVehicle(Text.substr(0, Dot), Vehicle)) {
-        if (Vehicle >= MaxVehicles) {
-            Error = "unknown quantity \"" + Echo(Text) + "\": vehicles are numbered 0 to " +
-                    std::to_string(MaxVehicles - 1) + ", or last";
-            return false;
-        }
+        if (Vehicle >= MaxVehicles)
+            return Failure(TFailure::UnknownName,
+                          "unknown quantity \"" + Echo(Text) + "\": vehicles are numbered 0 to " +
+                              std::to_string(MaxVehicles - 1) + ", or last",
+                          Text);
         Found.Scope = TQuantityScope::Vehicle;
         Found.Vehicle = Vehicle;
         Found.Def = Find(Found.Scope, Text.substr(Dot + 1));
@@ -405,13 +405,10 @@ bool ResolveQuantity(const std::string& Text, TQuantity& Quantity, std::string& 
         Found.Def = Find(Found.Scope, Text);
         if (Found.Def != nullptr) Found.Name = Found.Def->Name;
     }
-    if (Found.Def == nullptr) {
-        Error = UnknownText(Text);
-        return false;
-    }
+    if (Found.Def == nullptr) return Failure(TFailure::UnknownName, UnknownText(Text), Text);
     Found.Unit = Found.Def->Unit;
     Quantity = std::move(Found);
-    return true;
+    return Succeeded();
 }
 
 std::vector<std::string> ClosestQuantityNames(const std::string& Text, std::size_t Count)

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "result.h"
+
 class TTrain;
 class TMoverParameters;
 
@@ -67,9 +69,9 @@ struct TQuantity {
 // empty for a name that is not registered.
 const char* QuantityMeaning(TQuantityScope Scope, const std::string& Name);
 
-// Resolves a quantity name. False, with Error naming the closest known
-// quantities, when the name is unknown.
-bool ResolveQuantity(const std::string& Text, TQuantity& Quantity, std::string& Error);
+// Resolves a quantity name. An unknown name (the result's key) fails with
+// a message naming the closest known quantities.
+TResult ResolveQuantity(const std::string& Text, TQuantity& Quantity);
 
 // The registered names closest to Text, nearest first, at most Count of
 // them: names containing what was typed after the vehicle, then by

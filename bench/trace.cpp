@@ -22,17 +22,20 @@ std::string CsvNumber(double Value)
     return Text;
 }
 
-int TTrace::Open(const std::string& FileName, std::vector<TQuantity> Quantities, int EveryTicks)
+TResult TTrace::Open(const std::string& FileName, std::vector<TQuantity> Quantities,
+                     int EveryTicks)
 {
     Name = FileName;
     Every = EveryTicks > 0 ? EveryTicks : 1;
     Columns = std::move(Quantities);
-    if (const int Result = File.Create(FileName); Result != FileOk) return Result;
+    const std::string Cannot = "cannot create trace file \"" + FileName + "\"";
+    if (File.Create(FileName) != FileOk) return Failure(TFailure::CannotOpen, Cannot, FileName);
     std::string Header = "time [s]";
     for (const TQuantity& Quantity : Columns) Header += "," + Quantity.Header();
     Header += "\n";
     File.WriteText(Header);
-    return File.Flush();
+    if (File.Flush() != FileOk) return Failure(TFailure::InputOutput, Cannot, FileName);
+    return Succeeded();
 }
 
 int TTrace::WriteRow(const TTrain& Train)

@@ -71,22 +71,33 @@ TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge, d
     const auto Vehicle = std::make_unique<TMoverParameters>();
     Vehicle->InitVehicle(TLocation{}, TLocation{}, 0.0, Stem, "lint", 0, "", 1);
     const bool Read = Vehicle->LoadCharacteristicsFrom(Path);
-    Report.Code = Vehicle->LoadDiagnostic.EndCode;
-    Report.Line = Vehicle->LoadDiagnostic.LinesRead;
+    const TLoadDiagnostic& Diagnostic = Vehicle->LoadDiagnostic;
+    constexpr std::int32_t NotOpened = -8;
+    Report.Code = Diagnostic.EndCode;
     // The parameter check and the envelope run only on a vehicle that has
     // been read, and decide as on the bench.
-    Report.Usable = Read && AcceptReadVehicle(*Vehicle);
-    if (!Report.Usable) {
-        Report.Code = Vehicle->LoadDiagnostic.EndCode;
-        Report.Error = LoadFailureSentence(*Vehicle, Read);
+    if (!Read || !AcceptReadVehicle(*Vehicle)) {
+        TFailure Kind = TFailure::CheckFailed;
+        if (Diagnostic.EndCode == NotOpened)
+            Kind = TFailure::CannotOpen;
+        else if (!Read && (Diagnostic.EndCode == peValueOutOfRange ||
+                           Diagnostic.EndCode == peNegativeValue))
+            Kind = TFailure::OutOfRange;
+        else if (!Read)
+            Kind = TFailure::Syntax;
+        Report.Result = Failure(Kind, LoadFailureSentence(*Vehicle, Read), Diagnostic.Key);
     }
+    Report.Result.Line = Diagnostic.LinesRead;
     // A file that cannot be opened has nothing to warn about.
-    if (Vehicle->LoadDiagnostic.EndCode != -8) {
+    if (Diagnostic.EndCode != NotOpened) {
         const TChkText Text(FileBytes(Vehicle->ChkFileName));
         // The failure on the line an editor shows, as the warnings are.
-        const std::size_t Offset = Vehicle->LoadDiagnostic.Offset;
-        if (!Report.Usable && Offset != std::string::npos)
-            Report.Line = Text.EditorLineAt(std::min(Offset, Text.Bytes().size()));
+        const std::size_t Offset = std::min(Diagnostic.Offset, Text.Bytes().size());
+        if (!Report.Result && Diagnostic.Offset != std::string::npos) {
+            Report.Result.Line = Text.EditorLineAt(Offset);
+            if (Diagnostic.Column != std::string::npos)
+                Report.Result.Column = Text.EditorColumnAt(Offset);
+        }
         Report.Warnings = LintWarnings(
             {Text, *Vehicle, Read, TrackGauge, Path, Directory + Stem + ".chk", TrackVoltage});
     }
@@ -96,11 +107,11 @@ TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge, d
 int CheckCharacteristicsFile(const std::string& Path, std::string& Report)
 {
     const TChkReport Lint = LintCharacteristicsFile(Path);
-    if (Lint.Usable) {
+    if (Lint.Result) {
         Report = "ok";
         return 0;
     }
-    Report = "error " + std::to_string(Lint.Code) + " at line " + std::to_string(Lint.Line) + ": " +
-             Lint.Error;
+    Report = "error " + std::to_string(Lint.Code) + " at line " +
+             std::to_string(Lint.Result.Line) + ": " + Lint.Result.Message;
     return 1;
 }

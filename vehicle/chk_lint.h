@@ -8,6 +8,7 @@
 
 #include "chk_warnings.h"
 #include "mover.h"
+#include "result.h"
 
 // One sentence on why the last LoadCharacteristics of V failed, from its
 // LoadDiagnostic, or from the code and line the read ended with when there is
@@ -24,10 +25,14 @@ std::string LoadFailureSentence(const TMoverParameters& V, bool Read);
 
 // The outcome of linting one file.
 struct TChkReport {
-    bool Usable = false;    // it reads and passes the parameter check
+    // Success when it reads and passes the parameter check. Else why not: a
+    // file that cannot be opened, a line the reader refused (a value out of
+    // range among them), or parameters the check refused; the key that
+    // failed ("M=", "RList:"; empty when it was no key's), where reading
+    // stopped as an editor counts lines (the key's column in it when a key
+    // failed) and the sentence.
+    TResult Result;
     std::int32_t Code = 0;  // the read's end code when it is not usable
-    std::int32_t Line = 0;  // where reading stopped, as an editor counts lines
-    std::string Error;      // the sentence when it is not usable
     std::vector<TChkFinding> Warnings;
 };
 

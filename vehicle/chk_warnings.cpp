@@ -64,6 +64,13 @@ std::int32_t TChkText::EditorLineAt(std::size_t Offset) const
     return static_cast<std::int32_t>(After - EditorLineStarts.begin());
 }
 
+std::int32_t TChkText::EditorColumnAt(std::size_t Offset) const
+{
+    const auto After = std::upper_bound(EditorLineStarts.begin(), EditorLineStarts.end(), Offset);
+    const std::size_t Start = After == EditorLineStarts.begin() ? 0 : *(After - 1);
+    return static_cast<std::int32_t>(Offset - Start + 1);
+}
+
 std::span<const TWarningKind> WarningKinds()
 {
     return Kinds;

@@ -39,6 +39,8 @@ public:
     const std::vector<TChkLine>& Lines() const { return ReaderLines; }
     // Editor line (from 1) of the byte at Offset.
     std::int32_t EditorLineAt(std::size_t Offset) const;
+    // Its column (from 1) in that line, in bytes.
+    std::int32_t EditorColumnAt(std::size_t Offset) const;
 
 private:
     std::string Data;

@@ -26,14 +26,15 @@ void Message(std::ostream& Messages, const std::string& Text)
 // The bench's own logs, in the working directory.
 constexpr const char* BenchLogNames[] = {"log.dat", "lokomotywa.dat"};
 
-std::string RefusedLogName(const std::string& FileName)
+TResult RefusedLogName(const std::string& FileName)
 {
-    return "\"" + FileName + "\" is a log of the bench; choose another file name";
+    return Failure(TFailure::CheckFailed,
+                  "\"" + FileName + "\" is a log of the bench; choose another file name", FileName);
 }
 
 }  // namespace
 
-bool ParseTraceWords(const std::vector<std::string>& Args, TTraceWords& Words, std::string& Error)
+TResult ParseTraceWords(const std::vector<std::string>& Args, TTraceWords& Words)
 {
     const char* Usage = "trace takes FILE [every N] QUANTITY ...";
     std::size_t First = 1;
@@ -50,20 +51,15 @@ bool ParseTraceWords(const std::vector<std::string>& Args, TTraceWords& Words, s
             }
             Every = Every * 10 + (C - '0');
         }
-        if (Every < 1) {
-            Error = "malformed trace interval \"" + Count +
-                    "\": every takes a count of ticks from 1";
-            return false;
-        }
+        if (Every < 1)
+            return Failure(TFailure::Syntax, "malformed trace interval \"" + Count +
+                                                "\": every takes a count of ticks from 1");
         Words.Every = Every;
         First = 3;
     }
-    if (Args.size() <= First) {
-        Error = Usage;
-        return false;
-    }
+    if (Args.size() <= First) return Failure(TFailure::Syntax, Usage);
     Words.Quantities.assign(Args.begin() + static_cast<std::ptrdiff_t>(First), Args.end());
-    return true;
+    return Succeeded();
 }
 
 bool IsBenchLogName(const std::string& FileName)
@@ -85,7 +81,7 @@ void TAnalysis::NoteInput(const std::string& FileName)
     if (!FileName.empty()) State->Inputs.push_back(FileName);
 }
 
-std::string TAnalysis::RefusedOutput(const std::string& FileName) const
+TResult TAnalysis::RefusedOutput(const std::string& FileName) const
 {
     namespace fs = std::filesystem;
     if (IsBenchLogName(FileName)) return RefusedLogName(FileName);
@@ -98,39 +94,32 @@ std::string TAnalysis::RefusedOutput(const std::string& FileName) const
             Text += "\" is read by this run (";
             Text += Input;
             Text += "); choose another file name";
-            return Text;
+            return Failure(TFailure::CheckFailed, Text, FileName);
         }
     }
-    return {};
+    return Succeeded();
 }
 
 TAnalysis::~TAnalysis() = default;
 
-bool TAnalysis::Trace(const TTrain& Train, bool TrainFixed, const std::vector<std::string>& Args,
-                      std::string& Error, std::ostream& Messages)
+TResult TAnalysis::Trace(const TTrain& Train, bool TrainFixed,
+                         const std::vector<std::string>& Args, std::ostream& Messages)
 {
-    const std::string Usage = "trace takes FILE [every N] QUANTITY ...";
-    if (Args.size() < 2) {
-        Error = Usage;
-        return false;
-    }
+    if (Args.size() < 2) return Failure(TFailure::Syntax, "trace takes FILE [every N] QUANTITY ...");
     const std::string& FileName = Args[0];
-    if (std::string Refused = RefusedOutput(FileName); !Refused.empty()) {
-        Error = std::move(Refused);
-        return false;
-    }
+    if (TResult Refused = RefusedOutput(FileName); !Refused) return Refused;
     TTraceWords Words;
-    if (!ParseTraceWords(Args, Words, Error)) return false;
+    if (TResult Malformed = ParseTraceWords(Args, Words); !Malformed) return Malformed;
     std::vector<TQuantity> Quantities;
     for (const std::string& Name : Words.Quantities) {
         TQuantity Quantity;
-        if (!ResolveQuantity(Name, Quantity, Error)) return false;
+        if (TResult Unknown = ResolveQuantity(Name, Quantity); !Unknown) return Unknown;
         if (Quantity.Scope == TQuantityScope::Vehicle && Quantity.Vehicle != LastVehicle &&
-            TrainFixed && Quantity.Vehicle >= Train.VehicleCount) {
-            Error = "no vehicle " + std::to_string(Quantity.Vehicle) + " in the train (\"" + Name +
-                    "\")";
-            return false;
-        }
+            TrainFixed && Quantity.Vehicle >= Train.VehicleCount)
+            return Failure(TFailure::OutOfRange,
+                          "no vehicle " + std::to_string(Quantity.Vehicle) + " in the train (\"" +
+                              Name + "\")",
+                          Name);
         Quantities.push_back(std::move(Quantity));
     }
     // A second trace into the same file replaces the first.
@@ -143,34 +132,24 @@ bool TAnalysis::Trace(const TTrain& Train, bool TrainFixed, const std::vector<st
         return true;
     });
     auto NewTrace = std::make_unique<TTrace>();
-    if (NewTrace->Open(FileName, std::move(Quantities), Words.Every) != FileOk) {
-        Error = "cannot create trace file \"" + FileName + "\"";
-        return false;
-    }
+    if (TResult Opened = NewTrace->Open(FileName, std::move(Quantities), Words.Every); !Opened)
+        return Opened;
     State->Traces.push_back(std::move(NewTrace));
-    return true;
+    return Succeeded();
 }
 
-bool TAnalysis::Forces(const TTrain& Train, const std::vector<std::string>& Args, std::string& Out,
-                       std::string& Error, std::ostream& Messages)
+TResult TAnalysis::Forces(const TTrain& Train, const std::vector<std::string>& Args,
+                          std::string& Out, std::ostream& Messages)
 {
-    if (Args.size() > 1) {
-        Error = "forces takes at most one FILE";
-        return false;
-    }
+    if (Args.size() > 1) return Failure(TFailure::Syntax, "forces takes at most one FILE");
     if (Args.empty()) {
         Out = Train.InTrainForces.Table();
-        return true;
+        return Succeeded();
     }
-    if (std::string Refused = RefusedOutput(Args[0]); !Refused.empty()) {
-        Error = std::move(Refused);
-        return false;
-    }
+    if (TResult Refused = RefusedOutput(Args[0]); !Refused) return Refused;
     TTextWriter File;
-    if (File.Create(Args[0]) != FileOk) {
-        Error = "cannot write \"" + Args[0] + "\"";
-        return false;
-    }
+    if (File.Create(Args[0]) != FileOk)
+        return Failure(TFailure::CannotOpen, "cannot write \"" + Args[0] + "\"", Args[0]);
     // Created but not all written (a full disk): the run goes on, and ends
     // with the status of a failed write.
     const int Written = File.WriteText(Train.InTrainForces.Csv());
@@ -178,7 +157,7 @@ bool TAnalysis::Forces(const TTrain& Train, const std::vector<std::string>& Args
         Message(Messages, "input/output error writing force report \"" + Args[0] + "\"");
         State->Failed = true;
     }
-    return true;
+    return Succeeded();
 }
 
 void TAnalysis::AfterTick(const TTrain& Train, std::ostream& Messages)
@@ -206,9 +185,8 @@ void TAnalysis::Close(std::ostream& Messages)
     State->Traces.clear();
     // One row a run, written once: a second Close has nothing new to add.
     if (!State->Results.Empty()) {
-        std::string Error;
-        if (!State->Results.Write(ResultsPath, Error)) {
-            Message(Messages, Error);
+        if (const TResult Written = State->Results.Write(ResultsPath); !Written) {
+            Message(Messages, Written.Message);
             State->Failed = true;
         }
         State->Results = TRunResults();
@@ -230,18 +208,19 @@ bool TAnalysis::Failed() const
     return State->Failed;
 }
 
-bool TAnalysis::TracedVehiclesExist(const TTrain& Train, std::string& Error) const
+TResult TAnalysis::TracedVehiclesExist(const TTrain& Train) const
 {
     for (const std::unique_ptr<TTrace>& T : State->Traces) {
         for (const TQuantity& Quantity : T->Quantities()) {
             if (Quantity.Scope != TQuantityScope::Vehicle || Quantity.Vehicle == LastVehicle ||
                 Quantity.Vehicle < Train.VehicleCount)
                 continue;
-            Error = "trace \"" + T->FileName() + "\" names " + Quantity.Name +
-                    ", but the train has " + std::to_string(Train.VehicleCount) + " vehicle" +
-                    (Train.VehicleCount == 1 ? "" : "s");
-            return false;
+            return Failure(TFailure::OutOfRange,
+                          "trace \"" + T->FileName() + "\" names " + Quantity.Name +
+                              ", but the train has " + std::to_string(Train.VehicleCount) +
+                              " vehicle" + (Train.VehicleCount == 1 ? "" : "s"),
+                          Quantity.Name);
         }
     }
-    return true;
+    return Succeeded();
 }

@@ -19,12 +19,12 @@ class TTrain;
 bool IsBenchLogName(const std::string& FileName);
 
 // The words of `trace FILE [every N] QUANTITY ...`: the quantity names and
-// the interval, or (false) the script error of a malformed line.
+// the interval, or the script error of a malformed line.
 struct TTraceWords {
     int Every = 1;
     std::vector<std::string> Quantities;
 };
-bool ParseTraceWords(const std::vector<std::string>& Args, TTraceWords& Words, std::string& Error);
+TResult ParseTraceWords(const std::vector<std::string>& Args, TTraceWords& Words);
 
 class TAnalysis {
 public:
@@ -39,20 +39,20 @@ public:
     // `trace FILE [every N] QUANTITY ...`: from the next tick on, one row per
     // tick, or on every tick whose count is a multiple of N. Once Start has
     // fixed the train (TrainFixed), a vehicle beyond it is refused.
-    // False with Error set for a script error (unknown quantity, no file).
-    bool Trace(const TTrain& Train, bool TrainFixed, const std::vector<std::string>& Args,
-               std::string& Error, std::ostream& Messages);
+    // Fails with the script error (unknown quantity, no file).
+    TResult Trace(const TTrain& Train, bool TrainFixed, const std::vector<std::string>& Args,
+                  std::ostream& Messages);
     // `forces [FILE]`: the report as a table on Out, or as CSV into FILE.
-    bool Forces(const TTrain& Train, const std::vector<std::string>& Args, std::string& Out,
-                std::string& Error, std::ostream& Messages);
+    TResult Forces(const TTrain& Train, const std::vector<std::string>& Args, std::string& Out,
+                   std::ostream& Messages);
     // After every tick that ran.
     void AfterTick(const TTrain& Train, std::ostream& Messages);
     // Called by AfterTick after the trace rows, for a front end that samples
     // the run itself (the Python module's recordings); empty for none.
     std::function<void(const TTrain&)> TickObserver;
-    // At Start: false, with Error set, when a trace names a vehicle that the
-    // fixed train does not have.
-    bool TracedVehiclesExist(const TTrain& Train, std::string& Error) const;
+    // At Start: fails when a trace names a vehicle that the fixed train does
+    // not have.
+    TResult TracedVehiclesExist(const TTrain& Train) const;
     // A trace or report could not be written (reported as a message).
     bool Failed() const;
     // At the end of the run: completes and closes the trace files, and
@@ -65,9 +65,9 @@ public:
     // or loaded): trace and forces never write over it.
     void NoteInput(const std::string& FileName);
     // Why trace or forces may not write FileName (a log of the bench, an
-    // input of the run, also through another name of the same file); empty
-    // when it may.
-    std::string RefusedOutput(const std::string& FileName) const;
+    // input of the run, also through another name of the same file);
+    // success when it may.
+    TResult RefusedOutput(const std::string& FileName) const;
     // A figure given earlier in the run; empty when none has that name.
     std::optional<double> Result(const std::string& Name) const;
     // Where Close writes the results: "results.csv" of the working folder,

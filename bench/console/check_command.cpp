@@ -111,11 +111,11 @@ std::string OneLine(const std::string& Text)
 
 void PrintText(const std::string& File, const TChkReport& Report, std::ostream& Out)
 {
-    if (Report.Usable)
+    if (Report.Result)
         Out << File << ": ok\n";
     else
-        Out << File << ": error " << Report.Code << " at line " << Report.Line << ": "
-            << OneLine(Report.Error) << '\n';
+        Out << File << ": error " << Report.Code << " at line " << Report.Result.Line << ": "
+            << OneLine(Report.Result.Message) << '\n';
     for (const TChkFinding& W : Report.Warnings)
         Out << File << ':' << W.Line << ": warning (" << W.Kind << "): " << OneLine(W.Message)
             << ". Fix: " << OneLine(W.Fix) << ".\n";
@@ -124,11 +124,11 @@ void PrintText(const std::string& File, const TChkReport& Report, std::ostream& 
 void PrintJson(const std::string& File, const TChkReport& Report, std::ostream& Out)
 {
     Out << "{\"file\":" << Json(File);
-    if (Report.Usable)
+    if (Report.Result)
         Out << ",\"severity\":\"ok\"";
     else
-        Out << ",\"severity\":\"error\",\"code\":" << Report.Code << ",\"line\":" << Report.Line
-            << ",\"message\":" << Json(Report.Error);
+        Out << ",\"severity\":\"error\",\"code\":" << Report.Code << ",\"line\":" << Report.Result.Line
+            << ",\"message\":" << Json(Report.Result.Message);
     Out << ",\"warnings\":" << Report.Warnings.size() << "}\n";
     for (const TChkFinding& W : Report.Warnings)
         Out << "{\"file\":" << Json(File) << ",\"severity\":\"warning\",\"kind\":" << Json(W.Kind)
@@ -178,7 +178,7 @@ int RunCheck(const std::vector<std::string>& Args, std::ostream& Out, std::ostre
     int Status = 0;
     for (const std::string& File : Files) {
         const TChkReport Report = LintCharacteristicsFile(File, TTrackSettings{}.Gauge, Voltage);
-        if (!Report.Usable || (Strict && !Report.Warnings.empty())) Status = 1;
+        if (!Report.Result || (Strict && !Report.Warnings.empty())) Status = 1;
         if (AsJson)
             PrintJson(File, Report, Out);
         else

@@ -220,7 +220,7 @@ int RunConsole(int argc, char** argv)
     // cannot be read or has a malformed line leaves no log behind.
     const TLoadedScript Script = LoadScript(First);
     if (Script.ExitStatus() != ExitOk) {
-        std::cerr << Script.Failure("tormola-console", First);
+        std::cerr << Script.FailureText("tormola-console");
         return Script.ExitStatus();
     }
     const std::vector<std::string>& Lines = Script.Lines;

@@ -4,15 +4,15 @@
 #include "script_runner.h"
 #include "unit1.h"
 
-std::string ModelError(const std::vector<std::string>& Args)
+TResult ModelError(const std::vector<std::string>& Args)
 {
-    if (Args.size() == 1 && Args[0] == "as-written") return {};
-    return "model takes as-written";
+    if (Args.size() == 1 && Args[0] == "as-written") return Succeeded();
+    return Failure(TFailure::Syntax, "model takes as-written");
 }
 
 bool TScriptRunner::Model(const TDirective& D)
 {
-    if (const std::string Error = ModelError(D.Args); !Error.empty()) return Fail(D, Error);
+    if (TResult Error = ModelError(D.Args); !Error) return Fail(D, std::move(Error));
     // Like a control of the window once Start has fixed the run.
     if (!Bench.SetModelAsWritten(true)) {
         LastRefused = true;

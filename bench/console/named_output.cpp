@@ -177,26 +177,24 @@ std::vector<TEchoPiece> EchoPieces(const std::string& Text)
 
 }  // namespace
 
-std::string NameError(const std::string& Name)
+TResult NameError(const std::string& Name)
 {
     const auto& Fields = TForm1::FieldNames();
-    if (std::find(Fields.begin(), Fields.end(), Name) != Fields.end()) return {};
+    if (std::find(Fields.begin(), Fields.end(), Name) != Fields.end()) return Succeeded();
     TQuantity Quantity;
-    std::string Error;
-    if (ResolveQuantity(Name, Quantity, Error)) return {};
-    return LooksLikeQuantity(Name) ? Error : "unknown field \"" + Name + "\"";
+    TResult Unknown = ResolveQuantity(Name, Quantity);
+    if (Unknown || LooksLikeQuantity(Name)) return Unknown;
+    return Failure(TFailure::UnknownName, "unknown field \"" + Name + "\"", Name);
 }
 
-std::string EchoError(const std::string& Text)
+TResult EchoError(const std::string& Text)
 {
     for (const TEchoPiece& Piece : EchoPieces(Text)) {
-        if (!Piece.Error.empty()) return Piece.Error;
-        if (Piece.Named) {
-            std::string Error = NameError(Piece.Text);
-            if (!Error.empty()) return Error;
-        }
+        if (!Piece.Error.empty()) return Failure(TFailure::Syntax, Piece.Error);
+        if (!Piece.Named) continue;
+        if (TResult Unknown = NameError(Piece.Text); !Unknown) return Unknown;
     }
-    return {};
+    return Succeeded();
 }
 
 namespace {
@@ -215,27 +213,31 @@ std::string TrackSettingNames()
 
 }  // namespace
 
-std::string TrackError(const std::vector<std::string>& Args)
+TResult TrackError(const std::vector<std::string>& Args)
 {
-    if (Args.size() != 2) return "track takes SETTING VALUE: " + TrackSettingNames();
+    if (Args.size() != 2)
+        return Failure(TFailure::Syntax, "track takes SETTING VALUE: " + TrackSettingNames());
     const TTrackSettingSpec* Setting = FindTrackSetting(Args[0]);
     if (Setting == nullptr)
-        return "unknown track setting \"" + Args[0] + "\": " + TrackSettingNames();
+        return Failure(TFailure::UnknownName,
+                      "unknown track setting \"" + Args[0] + "\": " + TrackSettingNames(), Args[0]);
     const std::string& Text = Args[1];
     char* End = nullptr;
     const double Value = std::strtod(Text.c_str(), &End);
     if (Text.empty() || End != Text.c_str() + Text.size() || !std::isfinite(Value))
-        return "malformed number \"" + Text + "\"";
+        return Failure(TFailure::Syntax, "malformed number \"" + Text + "\"", Setting->Name);
     if (Value < Setting->Lowest || Value > Setting->Highest)
-        return "track " + std::string(Setting->Name) + " " + Text + " is outside " +
-               ValueText(Setting->Lowest, -1, "-") + " to " +
-               ValueText(Setting->Highest, -1, Setting->Unit);
-    return {};
+        return Failure(TFailure::OutOfRange,
+                      "track " + std::string(Setting->Name) + " " + Text + " is outside " +
+                          ValueText(Setting->Lowest, -1, "-") + " to " +
+                          ValueText(Setting->Highest, -1, Setting->Unit),
+                      Setting->Name);
+    return Succeeded();
 }
 
 bool TScriptRunner::Echo(const TDirective& D)
 {
-    if (const std::string Error = EchoError(D.Rest); !Error.empty()) return Fail(D, Error);
+    if (TResult Error = EchoError(D.Rest); !Error) return Fail(D, std::move(Error));
     std::string Line;
     for (const TEchoPiece& Piece : EchoPieces(D.Rest)) {
         if (!Piece.Named) {
@@ -268,7 +270,7 @@ bool TScriptRunner::Help(const TDirective& D)
 
 bool TScriptRunner::Quantities(const TDirective& D)
 {
-    if (D.Args.size() > 1) return Fail(D, "quantities takes at most one PATTERN");
+    if (D.Args.size() > 1) return Fail(D, TFailure::Syntax, "quantities takes at most one PATTERN");
     const std::string Pattern = D.Args.empty() ? "*" : D.Args[0];
     struct TScopeList {
         TQuantityScope Scope;
@@ -297,7 +299,7 @@ bool TScriptRunner::Quantities(const TDirective& D)
 
 bool TScriptRunner::Track(const TDirective& D)
 {
-    if (const std::string Error = TrackError(D.Args); !Error.empty()) return Fail(D, Error);
+    if (TResult Error = TrackError(D.Args); !Error) return Fail(D, std::move(Error));
     const TTrackSettingSpec& Setting = *FindTrackSetting(D.Args[0]);
     // Like a control of the window once Start has fixed the run.
     if (!Bench.SetTrackSetting(Setting, std::strtod(D.Args[1].c_str(), nullptr))) {
@@ -312,8 +314,7 @@ std::string TScriptRunner::NamedText(const std::string& Name, int Decimals) cons
 {
     if (Bench.HasField(Name)) return Bench.FieldText(Name);
     TQuantity Quantity;
-    std::string Error;
-    if (!ResolveQuantity(Name, Quantity, Error)) return Error;
+    if (TResult Unknown = ResolveQuantity(Name, Quantity); !Unknown) return Unknown.Message;
     const std::optional<double> Value = Quantity.Value(Bench.Train);
     if (!Value)
         return Quantity.Scope == TQuantityScope::Driver ? "none (no driver before start)"

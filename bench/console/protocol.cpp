@@ -79,8 +79,9 @@ bool TTickUntil::Holds(double Value) const
     return Value > Threshold;
 }
 
-bool ParseTickUntil(const std::vector<std::string>& Args, TTickUntil& Until, std::string& Error)
+TResult ParseTickUntil(const std::vector<std::string>& Args, TTickUntil& Until)
 {
+    const auto Malformed = [](std::string Text) { return Failure(TFailure::Syntax, std::move(Text)); };
     // The condition is every word before "max" or "or", read as one text.
     std::size_t End = 1;
     while (End < Args.size() && Args[End] != "max" && Args[End] != "or") ++End;
@@ -95,30 +96,19 @@ bool ParseTickUntil(const std::vector<std::string>& Args, TTickUntil& Until, std
             Found = &Entry;
         }
     }
-    if (Found == nullptr) {
-        Error = UntilUsage;
-        return false;
-    }
+    if (Found == nullptr) return Malformed(UntilUsage);
     Until.Name = Condition.substr(0, At);
     Until.Comparison = Found->Comparison;
     Until.ThresholdText = Condition.substr(At + std::string(Found->Symbol).size());
-    if (Until.Name.empty() || Until.ThresholdText.empty()) {
-        Error = UntilUsage;
-        return false;
-    }
-    if (!IsFiniteNumber(Until.ThresholdText, Until.Threshold)) {
-        Error = "malformed number \"" + Until.ThresholdText + "\" in tick until";
-        return false;
-    }
-    if (const std::string NameProblem = NameError(Until.Name); !NameProblem.empty()) {
-        Error = NameProblem;
-        return false;
-    }
+    if (Until.Name.empty() || Until.ThresholdText.empty()) return Malformed(UntilUsage);
+    if (!IsFiniteNumber(Until.ThresholdText, Until.Threshold))
+        return Malformed("malformed number \"" + Until.ThresholdText + "\" in tick until");
+    if (TResult NameProblem = NameError(Until.Name); !NameProblem) return NameProblem;
     const auto& Fields = TForm1::FieldNames();
     Until.Quantity.reset();
     if (std::find(Fields.begin(), Fields.end(), Until.Name) == Fields.end()) {
         TQuantity Quantity;
-        if (!ResolveQuantity(Until.Name, Quantity, Error)) return false;
+        if (TResult Unknown = ResolveQuantity(Until.Name, Quantity); !Unknown) return Unknown;
         Until.Quantity = std::move(Quantity);
     }
     // The rest: "max N", then "or note", each at most once, in that order.
@@ -126,92 +116,79 @@ bool ParseTickUntil(const std::vector<std::string>& Args, TTickUntil& Until, std
     Until.NoteAtMax = false;
     std::size_t I = End;
     if (I < Args.size() && Args[I] == "max") {
-        if (I + 1 >= Args.size() || !IsCount(Args[I + 1], Until.MaxTicks) || Until.MaxTicks == 0) {
-            Error = "malformed max \"" + (I + 1 < Args.size() ? Args[I + 1] : std::string()) +
-                    "\": tick until takes max and a count of ticks from 1";
-            return false;
-        }
+        if (I + 1 >= Args.size() || !IsCount(Args[I + 1], Until.MaxTicks) || Until.MaxTicks == 0)
+            return Malformed("malformed max \"" +
+                             (I + 1 < Args.size() ? Args[I + 1] : std::string()) +
+                             "\": tick until takes max and a count of ticks from 1");
         I += 2;
     }
     if (I < Args.size() && Args[I] == "or") {
-        if (I + 1 >= Args.size() || Args[I + 1] != "note") {
-            Error = "tick until ends with \"or note\" or nothing";
-            return false;
-        }
+        if (I + 1 >= Args.size() || Args[I + 1] != "note")
+            return Malformed("tick until ends with \"or note\" or nothing");
         Until.NoteAtMax = true;
         I += 2;
     }
-    if (I != Args.size()) {
-        Error = UntilUsage;
-        return false;
-    }
-    return true;
+    if (I != Args.size()) return Malformed(UntilUsage);
+    return Succeeded();
 }
 
 namespace {
 
-std::optional<double> QuantityValue(const TForm1& Bench, const TQuantity& Quantity,
-                                    std::string& Error)
+TResult QuantityValue(const TForm1& Bench, const TQuantity& Quantity, double& Value)
 {
-    const std::optional<double> Value = Quantity.Value(Bench.Train);
-    if (!Value)
-        Error = Quantity.Scope == TQuantityScope::Driver
-                    ? Quantity.Name + " has no value: the driver exists from Start on"
-                    : Quantity.Name + " has no value: no such vehicle in the train";
-    return Value;
+    const std::optional<double> Now = Quantity.Value(Bench.Train);
+    if (!Now)
+        return Failure(TFailure::WrongState,
+                      Quantity.Scope == TQuantityScope::Driver
+                          ? Quantity.Name + " has no value: the driver exists from Start on"
+                          : Quantity.Name + " has no value: no such vehicle in the train",
+                      Quantity.Name);
+    Value = *Now;
+    return Succeeded();
 }
 
 }  // namespace
 
-std::optional<double> ConditionValue(const TForm1& Bench, const TTickUntil& Condition,
-                                     std::string& Error)
+TResult ConditionValue(const TForm1& Bench, const TTickUntil& Condition, double& Value)
 {
-    if (Condition.Quantity) return QuantityValue(Bench, *Condition.Quantity, Error);
-    return ConditionValue(Bench, Condition.Name, Error);
+    if (Condition.Quantity) return QuantityValue(Bench, *Condition.Quantity, Value);
+    return ConditionValue(Bench, Condition.Name, Value);
 }
 
-std::optional<double> ConditionValue(const TForm1& Bench, const std::string& Name,
-                                     std::string& Error)
+TResult ConditionValue(const TForm1& Bench, const std::string& Name, double& Value)
 {
     if (Bench.HasField(Name)) {
         // The number a field's text begins with ("  80.000 km/h", "1").
         const std::string Text = Bench.FieldText(Name);
         const char* Begin = Text.c_str();
         char* End = nullptr;
-        const double Value = std::strtod(Begin, &End);
-        if (End == Begin) return std::numeric_limits<double>::quiet_NaN();
-        return Value;
+        Value = std::strtod(Begin, &End);
+        if (End == Begin) Value = std::numeric_limits<double>::quiet_NaN();
+        return Succeeded();
     }
     TQuantity Quantity;
-    if (!ResolveQuantity(Name, Quantity, Error)) return std::nullopt;
-    return QuantityValue(Bench, Quantity, Error);
+    if (TResult Unknown = ResolveQuantity(Name, Quantity); !Unknown) return Unknown;
+    return QuantityValue(Bench, Quantity, Value);
 }
 
-bool ParsePressCount(const std::vector<std::string>& Args, std::uint64_t& Count, std::string& Error)
+TResult ParsePressCount(const std::vector<std::string>& Args, std::uint64_t& Count)
 {
     Count = 1;
-    if (Args.size() == 2 && !IsCount(Args[1], Count)) {
-        Error = "malformed press count \"" + Args[1] + "\"";
-        return false;
-    }
-    if (Args.empty() || Args.size() > 2) {
-        Error = "press takes one caption and a count of presses";
-        return false;
-    }
+    if (Args.size() == 2 && !IsCount(Args[1], Count))
+        return Failure(TFailure::Syntax, "malformed press count \"" + Args[1] + "\"");
+    if (Args.empty() || Args.size() > 2)
+        return Failure(TFailure::Syntax, "press takes one caption and a count of presses");
     // Presses run between two ticks and no signal stops them.
-    if (Count < 1 || Count > MostPresses) {
-        Error = "press count " + Args[1] + " outside 1 to " + std::to_string(MostPresses);
-        return false;
-    }
-    return true;
+    if (Count < 1 || Count > MostPresses)
+        return Failure(TFailure::OutOfRange,
+                      "press count " + Args[1] + " outside 1 to " + std::to_string(MostPresses));
+    return Succeeded();
 }
 
-bool ParseResultWords(const std::vector<std::string>& Args, TResultWords& Words, std::string& Error)
+TResult ParseResultWords(const std::vector<std::string>& Args, TResultWords& Words)
 {
-    if (Args.size() != 2 && !(Args.size() == 4 && Args[2] == "minus")) {
-        Error = "result takes NAME QUANTITY [minus EARLIER]";
-        return false;
-    }
+    if (Args.size() != 2 && !(Args.size() == 4 && Args[2] == "minus"))
+        return Failure(TFailure::Syntax, "result takes NAME QUANTITY [minus EARLIER]");
     const auto IsNameChar = [](char C) {
         return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') ||
                C == '_' || C == '-' || C == '.';
@@ -223,18 +200,18 @@ bool ParseResultWords(const std::vector<std::string>& Args, TResultWords& Words,
                                               (Name[0] >= 'a' && Name[0] <= 'z'));
         bool Plain = Letter;
         for (const char C : Name) Plain = Plain && IsNameChar(C);
-        if (!Plain) {
-            Error = "malformed result name \"" + Name +
-                    "\": a letter, then letters, digits, _ - and . only";
-            return false;
-        }
+        if (!Plain)
+            return Failure(TFailure::Syntax,
+                          "malformed result name \"" + Name +
+                              "\": a letter, then letters, digits, _ - and . only",
+                          Name);
     }
     TQuantity Quantity;
-    if (!ResolveQuantity(Args[1], Quantity, Error)) return false;
+    if (TResult Unknown = ResolveQuantity(Args[1], Quantity); !Unknown) return Unknown;
     Words.Name = Args[0];
     Words.Quantity = Args[1];
     Words.Minus = Args.size() == 4 ? Args[3] : std::string();
-    return true;
+    return Succeeded();
 }
 
 double DifferenceAsWritten(double Value, double Earlier)
@@ -272,7 +249,7 @@ std::optional<double> TRunResults::Find(const std::string& Name) const
     return std::nullopt;
 }
 
-bool TRunResults::Write(const std::string& FileName, std::string& Error) const
+TResult TRunResults::Write(const std::string& FileName) const
 {
     std::string Header;
     std::string Row;
@@ -291,22 +268,19 @@ bool TRunResults::Write(const std::string& FileName, std::string& Error) const
             Held += static_cast<char>(C);
         HasHeader = true;
     }
-    if (HasHeader && Held != Header) {
-        Error = "\"" + FileName + "\" holds the columns " + Held + "; this run's are " + Header +
-                ": its row is not written (move the file away for a new table)";
-        return false;
-    }
+    if (HasHeader && Held != Header)
+        return Failure(TFailure::CheckFailed,
+                      "\"" + FileName + "\" holds the columns " + Held + "; this run's are " +
+                          Header + ": its row is not written (move the file away for a new table)",
+                      FileName);
     TTextWriter File;
     const int Opened = HasHeader ? File.Append(FileName) : File.Create(FileName);
-    if (Opened != FileOk) {
-        Error = "cannot write \"" + FileName + "\"";
-        return false;
-    }
+    if (Opened != FileOk)
+        return Failure(TFailure::CannotOpen, "cannot write \"" + FileName + "\"", FileName);
     if (!HasHeader) File.WriteText(Header + "\n");
     const int Written = File.WriteText(Row + "\n");
-    if (File.Close() != FileOk || Written != FileOk) {
-        Error = "input/output error writing \"" + FileName + "\"";
-        return false;
-    }
-    return true;
+    if (File.Close() != FileOk || Written != FileOk)
+        return Failure(TFailure::InputOutput, "input/output error writing \"" + FileName + "\"",
+                      FileName);
+    return Succeeded();
 }

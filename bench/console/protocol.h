@@ -42,28 +42,25 @@ struct TTickUntil {
     bool Holds(double Value) const;
 };
 
-// The words after `tick` (Args[0] is "until"): false with the script error
-// of a malformed line or an unknown name (with the nearest names).
-bool ParseTickUntil(const std::vector<std::string>& Args, TTickUntil& Until, std::string& Error);
+// The words after `tick` (Args[0] is "until"): the script error of a
+// malformed line or an unknown name (with the nearest names).
+TResult ParseTickUntil(const std::vector<std::string>& Args, TTickUntil& Until);
 
 // The value a condition compares, now: a quantity's value, or the number a
-// display field begins with (NaN when it shows none). Empty, with Error set,
-// when the quantity names a vehicle that is not in the train or the driver
-// before Start.
-std::optional<double> ConditionValue(const TForm1& Bench, const std::string& Name,
-                                     std::string& Error);
+// display field begins with (NaN when it shows none). Fails when the
+// quantity names a vehicle that is not in the train or the driver before
+// Start.
+TResult ConditionValue(const TForm1& Bench, const std::string& Name, double& Value);
 // The same for the name of a parsed condition, read without resolving it.
-std::optional<double> ConditionValue(const TForm1& Bench, const TTickUntil& Condition,
-                                     std::string& Error);
+TResult ConditionValue(const TForm1& Bench, const TTickUntil& Condition, double& Value);
 
 // The most presses one `press` line makes: more than any handle has
 // positions, few enough that a line never holds the bench for long.
 inline constexpr std::uint64_t MostPresses = 1000;
 
-// `press CAPTION [N]`: the count of presses (1 without N); false with the
-// script error of a malformed count or one outside 1 to MostPresses.
-bool ParsePressCount(const std::vector<std::string>& Args, std::uint64_t& Count,
-                     std::string& Error);
+// `press CAPTION [N]`: the count of presses (1 without N); the script error
+// of a malformed count or one outside 1 to MostPresses.
+TResult ParsePressCount(const std::vector<std::string>& Args, std::uint64_t& Count);
 
 // `result NAME QUANTITY [minus EARLIER]`. NAME begins with a letter and holds
 // letters, digits, "_", "-" and "." only, so that it stands in a CSV header
@@ -73,8 +70,7 @@ struct TResultWords {
     std::string Quantity;
     std::string Minus;  // an earlier result's name, or empty
 };
-bool ParseResultWords(const std::vector<std::string>& Args, TResultWords& Words,
-                      std::string& Error);
+TResult ParseResultWords(const std::vector<std::string>& Args, TResultWords& Words);
 
 // `result NAME QUANTITY minus EARLIER`: Value - Earlier as the difference of
 // the two numbers the results file writes, rounded to the decimals of the
@@ -94,9 +90,9 @@ public:
     // The results file of a folder: one header line of the names, one row a
     // run. A file that holds the same header gets this run's row appended; a
     // new file is written with the header first; a file with other columns
-    // is left as it is (false, Error says why), so no table is lost or mixed.
-    // False with Error set when the file cannot be read or written.
-    bool Write(const std::string& FileName, std::string& Error) const;
+    // is left as it is (a failure saying why), so no table is lost or mixed;
+    // a failure too when the file cannot be read or written.
+    TResult Write(const std::string& FileName) const;
 
 private:
     std::vector<std::pair<std::string, double>> Figures;

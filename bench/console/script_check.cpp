@@ -41,94 +41,100 @@ bool IsNumber(const std::string& Text)
 
 using TArgs = std::vector<std::string>;
 
-// The form of one directive's arguments: empty when it is right, else the
+// The form of one directive's arguments: success when it is right, else the
 // script error.
 struct TLineForm {
     const char* Verb;
-    std::string (*Check)(const TArgs& Args);
+    TResult (*Check)(const TArgs& Args);
 };
 
-std::string NoArguments(const char* Verb, const TArgs& Args)
+TResult Malformed(std::string Text)
 {
-    return Args.empty() ? std::string() : std::string(Verb) + " takes no arguments";
+    return Failure(TFailure::Syntax, std::move(Text));
 }
 
-std::string OnOff(const char* Verb, const TArgs& Args)
+TResult NoArguments(const char* Verb, const TArgs& Args)
 {
-    if (Args.size() == 1 && (Args[0] == "on" || Args[0] == "off")) return {};
-    return std::string(Verb) + " takes on or off";
+    return Args.empty() ? Succeeded() : Malformed(std::string(Verb) + " takes no arguments");
 }
 
-std::string CheckPress(const TArgs& Args)
+TResult OnOff(const char* Verb, const TArgs& Args)
+{
+    if (Args.size() == 1 && (Args[0] == "on" || Args[0] == "off")) return Succeeded();
+    return Malformed(std::string(Verb) + " takes on or off");
+}
+
+TResult CheckPress(const TArgs& Args)
 {
     std::uint64_t Count = 1;
-    std::string Error;
-    if (!ParsePressCount(Args, Count, Error)) return Error;
+    if (TResult Error = ParsePressCount(Args, Count); !Error) return Error;
     for (const TButtonSpec& Button : TForm1::Buttons())
-        if (Args[0] == Button.Caption) return {};
-    return "no button with the caption \"" + Args[0] + "\"";
+        if (Args[0] == Button.Caption) return Succeeded();
+    return Failure(TFailure::UnknownName, "no button with the caption \"" + Args[0] + "\"", Args[0]);
 }
 
-std::string CheckTick(const TArgs& Args)
+TResult CheckTick(const TArgs& Args)
 {
     if (!Args.empty() && Args[0] == "until") {
         TTickUntil Until;
-        std::string Error;
-        ParseTickUntil(Args, Until, Error);
-        return Error;
+        return ParseTickUntil(Args, Until);
     }
-    if (Args.size() > 1) return "tick takes one count";
-    if (Args.size() == 1 && !IsCount(Args[0])) return "malformed tick count \"" + Args[0] + "\"";
-    return {};
+    if (Args.size() > 1) return Malformed("tick takes one count");
+    if (Args.size() == 1 && !IsCount(Args[0]))
+        return Malformed("malformed tick count \"" + Args[0] + "\"");
+    return Succeeded();
 }
 
-std::string CheckShow(const TArgs& Args)
+TResult CheckShow(const TArgs& Args)
 {
     for (const std::string& Name : Args)
-        if (std::string Error = NameError(Name); !Error.empty()) return Error;
-    return {};
+        if (TResult Error = NameError(Name); !Error) return Error;
+    return Succeeded();
 }
 
 // The words of echo, joined again: names of quantities and fields hold no blanks.
-std::string CheckEcho(const TArgs& Args)
+TResult CheckEcho(const TArgs& Args)
 {
     std::string Text;
     for (const std::string& Word : Args) Text += Word + " ";
     return EchoError(Text);
 }
 
-std::string CheckPost(const TArgs& Args)
+TResult CheckPost(const TArgs& Args)
 {
     const std::size_t N = Args.size();
     if (N != 2 && N != 3 && N != 4 && N != 7)
-        return "post takes VEHICLE NAME [VALUE1 [VALUE2 [X Y Z]]]";
-    if (!IsCount(Args[0])) return "malformed vehicle \"" + Args[0] + "\"";
+        return Malformed("post takes VEHICLE NAME [VALUE1 [VALUE2 [X Y Z]]]");
+    if (!IsCount(Args[0])) return Malformed("malformed vehicle \"" + Args[0] + "\"");
     for (std::size_t I = 2; I < N; ++I)
-        if (!IsNumber(Args[I])) return "malformed number \"" + Args[I] + "\"";
-    return {};
+        if (!IsNumber(Args[I])) return Malformed("malformed number \"" + Args[I] + "\"");
+    return Succeeded();
 }
 
-std::string CheckTrace(const TArgs& Args)
+TResult BenchLogRefused(const std::string& FileName)
 {
-    if (Args.size() < 2) return "trace takes FILE [every N] QUANTITY ...";
-    if (IsBenchLogName(Args[0]))
-        return "\"" + Args[0] + "\" is a log of the bench; choose another file name";
+    return Failure(TFailure::CheckFailed,
+                  "\"" + FileName + "\" is a log of the bench; choose another file name", FileName);
+}
+
+TResult CheckTrace(const TArgs& Args)
+{
+    if (Args.size() < 2) return Malformed("trace takes FILE [every N] QUANTITY ...");
+    if (IsBenchLogName(Args[0])) return BenchLogRefused(Args[0]);
     TTraceWords Words;
-    std::string Error;
-    if (!ParseTraceWords(Args, Words, Error)) return Error;
+    if (TResult Error = ParseTraceWords(Args, Words); !Error) return Error;
     for (const std::string& Name : Words.Quantities) {
         TQuantity Quantity;
-        if (!ResolveQuantity(Name, Quantity, Error)) return Error;
+        if (TResult Error = ResolveQuantity(Name, Quantity); !Error) return Error;
     }
-    return {};
+    return Succeeded();
 }
 
-std::string CheckForces(const TArgs& Args)
+TResult CheckForces(const TArgs& Args)
 {
-    if (Args.size() > 1) return "forces takes at most one FILE";
-    if (Args.size() == 1 && IsBenchLogName(Args[0]))
-        return "\"" + Args[0] + "\" is a log of the bench; choose another file name";
-    return {};
+    if (Args.size() > 1) return Malformed("forces takes at most one FILE");
+    if (Args.size() == 1 && IsBenchLogName(Args[0])) return BenchLogRefused(Args[0]);
+    return Succeeded();
 }
 
 const TLineForm LineForms[] = {
@@ -147,48 +153,56 @@ const TLineForm LineForms[] = {
     {"help", [](const TArgs& A) { return NoArguments("help", A); }},
     {"quantities",
      [](const TArgs& A) {
-         return A.size() > 1 ? std::string("quantities takes at most one PATTERN") : std::string();
+         return A.size() > 1 ? Malformed("quantities takes at most one PATTERN") : Succeeded();
      }},
     {"track", TrackError},
     {"model", ModelError},
     {"result",
      [](const TArgs& A) {
          TResultWords Words;
-         std::string Error;
-         ParseResultWords(A, Words, Error);
-         return Error;
+         return ParseResultWords(A, Words);
      }},
 };
 
-}  // namespace
-
-std::string TScriptCheck::Line(const std::string& Text, int LineNumber)
+// The script error of one line, its line not yet set.
+TResult LineError(const TDirective& D, bool& SawClose, std::vector<std::string>& Results)
 {
-    TDirective D;
-    if (!ParseDirective(Text, LineNumber, D)) return {};
-
-    if (SawClose) return "\"Close\" has been pressed; no line may follow";
-    if (!TScriptRunner::KnowsVerb(D.Verb)) return "unknown directive \"" + D.Verb + "\"";
+    if (SawClose)
+        return Failure(TFailure::WrongState, "\"Close\" has been pressed; no line may follow");
+    if (!TScriptRunner::KnowsVerb(D.Verb))
+        return Failure(TFailure::UnknownName, "unknown directive \"" + D.Verb + "\"", D.Verb);
     if (D.Verb == "close") SawClose = true;
     for (const TLineForm& Form : LineForms) {
         if (D.Verb != Form.Verb) continue;
-        if (std::string Error = Form.Check(D.Args); !Error.empty()) return Error;
+        if (TResult Error = Form.Check(D.Args); !Error) return Error;
     }
     // A difference of results takes one given on an earlier line.
     if (D.Verb == "result") {
         if (D.Args.size() == 4 &&
             std::find(Results.begin(), Results.end(), D.Args[3]) == Results.end())
-            return "no result \"" + D.Args[3] + "\" before this line";
+            return Failure(TFailure::UnknownName, "no result \"" + D.Args[3] + "\" before this line",
+                          D.Args[3]);
         Results.push_back(D.Args[0]);
     }
-    return {};
+    return Succeeded();
+}
+
+}  // namespace
+
+TResult TScriptCheck::Line(const std::string& Text, int LineNumber)
+{
+    TDirective D;
+    if (!ParseDirective(Text, LineNumber, D)) return Succeeded();
+    TResult Error = LineError(D, SawClose, Results);
+    if (!Error) Error.Line = LineNumber;
+    return Error;
 }
 
 bool TScriptRunner::CheckLine(const std::string& Line, int LineNumber)
 {
-    const std::string Error = Checked.Line(Line, LineNumber);
-    if (Error.empty()) return true;
-    LastError = Error;
-    Note(LineNumber, Error);
+    TResult Error = Checked.Line(Line, LineNumber);
+    if (Error) return true;
+    LastError = std::move(Error);
+    Note(LineNumber, LastError.Message);
     return false;
 }

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "result.h"
+
 class TScriptCheck {
 public:
-    // The script error of one line (LineNumber counts from 1, blank and
-    // comment lines included), empty when the line is well formed.
-    std::string Line(const std::string& Text, int LineNumber);
+    // The script error of one line, at LineNumber (counted from 1, blank and
+    // comment lines included); success when the line is well formed.
+    TResult Line(const std::string& Text, int LineNumber);
 
 private:
     bool SawClose = false;

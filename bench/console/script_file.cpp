@@ -11,53 +11,38 @@
 #include "exit_status.h"
 #include "script_check.h"
 
-namespace {
-
-// ReadRegularFile, with the error number of a failure (EISDIR for a
-// directory, 0 for another file that is not regular).
-bool ReadFile(const std::string& Name, std::string& Text, std::string& Why, int& Error)
+TResult ReadRegularFile(const std::string& Name, std::string& Text)
 {
+    const auto Unreadable = [&Name](int Error, const std::string& Why) {
+        return FileFailure(TFailure::CannotOpen, "cannot read " + Name + ": " + Why, Name, Error);
+    };
     const int Fd = ::open(Name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (Fd < 0) {
-        Error = errno;
-        Why = std::strerror(Error);
-        return false;
+        const int Error = errno;
+        return Unreadable(Error, std::strerror(Error));
     }
+    TResult Result;
     struct stat Status {};
-    bool Ok = ::fstat(Fd, &Status) == 0;
-    if (!Ok) {
-        Error = errno;
-        Why = std::strerror(Error);
-    }
-    if (Ok && !S_ISREG(Status.st_mode)) {
-        Error = S_ISDIR(Status.st_mode) ? EISDIR : 0;
-        Why = "not a regular file";
-        Ok = false;
+    if (::fstat(Fd, &Status) != 0) {
+        const int Error = errno;
+        Result = Unreadable(Error, std::strerror(Error));
+    } else if (!S_ISREG(Status.st_mode)) {
+        Result = Unreadable(S_ISDIR(Status.st_mode) ? EISDIR : 0, "not a regular file");
     }
     char Buffer[65536];
-    while (Ok) {
+    while (Result) {
         const ssize_t Count = ::read(Fd, Buffer, sizeof Buffer);
         if (Count < 0 && errno == EINTR) continue;
         if (Count < 0) {
-            Error = errno;
-            Why = std::strerror(Error);
-            Ok = false;
+            const int Error = errno;
+            Result = Unreadable(Error, std::strerror(Error));
+            Result.Code = TFailure::InputOutput;
         }
         if (Count <= 0) break;
         Text.append(Buffer, static_cast<std::size_t>(Count));
     }
     ::close(Fd);
-    return Ok;
-}
-
-}  // namespace
-
-// The whole of a regular file; false with Why set otherwise. A FIFO or a
-// device is refused without being read (it may never end).
-bool ReadRegularFile(const std::string& Name, std::string& Text, std::string& Why)
-{
-    int Error = 0;
-    return ReadFile(Name, Text, Why, Error);
+    return Result;
 }
 
 // The lines of a script: a line ends with LF, CR LF or a lone CR; a UTF-8
@@ -81,41 +66,33 @@ TLoadedScript LoadScript(const std::string& Name)
 {
     TLoadedScript Script;
     std::string Text;
-    if (!ReadFile(Name, Text, Script.Why, Script.Errno)) {
-        Script.Status = TLoadedScript::TStatus::Unreadable;
-        return Script;
-    }
+    Script.Result = ReadRegularFile(Name, Text);
+    if (!Script.Result) return Script;
     Script.Lines = ScriptLines(std::move(Text));
     TScriptCheck Check;
-    for (std::size_t I = 0; I < Script.Lines.size(); ++I) {
-        const int LineNumber = static_cast<int>(I + 1);
-        Script.Error = Check.Line(Script.Lines[I], LineNumber);
-        if (Script.Error.empty()) continue;
-        Script.Status = TLoadedScript::TStatus::Malformed;
-        Script.ErrorLine = LineNumber;
-        break;
-    }
+    for (std::size_t I = 0; I < Script.Lines.size() && Script.Result; ++I)
+        Script.Result = Check.Line(Script.Lines[I], static_cast<int>(I + 1));
     return Script;
 }
 
 int TLoadedScript::ExitStatus() const
 {
-    switch (Status) {
-    case TStatus::Loaded:
+    switch (Result.Code) {
+    case TFailure::None:
         return ExitOk;
-    case TStatus::Unreadable:
+    case TFailure::CannotOpen:
+    case TFailure::InputOutput:
         return ExitUnreadable;
-    case TStatus::Malformed:
+    default:
         return ExitScriptError;
     }
-    return ExitScriptError;
 }
 
-std::string TLoadedScript::Failure(const std::string& Program, const std::string& Name) const
+std::string TLoadedScript::FailureText(const std::string& Program) const
 {
-    if (Status == TStatus::Unreadable) return Program + ": cannot read " + Name + ": " + Why + '\n';
-    if (Status == TStatus::Malformed) return ScriptNoteText(Program, ErrorLine, Error);
-    return {};
+    if (Result.Ok()) return {};
+    if (Result.Line == 0) return Program + ": " + Result.Message + '\n';
+    return ScriptNoteText(Program, Result.Line, Result.Message);
 }
 
 std::string ScriptNoteText(const std::string& Program, int LineNumber, const std::string& Text)

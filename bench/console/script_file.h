@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "result.h"
+
 // A UTF-8 byte-order mark, which a script may begin with.
 inline constexpr const char* ScriptByteOrderMark = "\xEF\xBB\xBF";
 
-// The whole of a regular file; false with Why set otherwise. A FIFO or a
-// device is refused without being read (it may never end).
-bool ReadRegularFile(const std::string& Name, std::string& Text, std::string& Why);
+// The whole of a regular file into Text. A FIFO or a device is refused
+// without being read (it may never end). A failure has the file as its key
+// and the system's error number (EISDIR for a directory, 0 for another file
+// that is not regular); its message is "cannot read NAME: WHY", WHY in the
+// system's words ("not a regular file" for a FIFO, a device or a directory).
+TResult ReadRegularFile(const std::string& Name, std::string& Text);
 
 // The lines of a script: a line ends with LF, CR LF or a lone CR; a UTF-8
 // byte-order mark at the start is no part of the first line.
@@ -20,24 +25,17 @@ std::vector<std::string> ScriptLines(std::string Text);
 // A script file as every front end plays it: read whole (a regular file
 // only), split into its lines and checked whole before its first line runs.
 struct TLoadedScript {
-    enum class TStatus { Loaded, Unreadable, Malformed };
-    TStatus Status = TStatus::Loaded;
     std::vector<std::string> Lines;
-    // Unreadable: why, in the system's words ("not a regular file" for a
-    // FIFO, a device or a directory), and the error number (EISDIR for a
-    // directory, 0 for another file that is not regular).
-    std::string Why;
-    int Errno = 0;
-    // Malformed: the first malformed line and its script error.
-    int ErrorLine = 0;
-    std::string Error;
+    // Success, the file's failure to be read, or the script error of its
+    // first malformed line (its line set).
+    TResult Result;
 
     // The front ends' exit status for it: ExitOk when it loaded, else
     // ExitUnreadable or ExitScriptError.
     int ExitStatus() const;
-    // What Program reports when it did not load, the file given as Name:
+    // What Program reports when it did not load:
     // "tormola: cannot read NAME: WHY\n" or "tormola: line 3: ...\n".
-    std::string Failure(const std::string& Program, const std::string& Name) const;
+    std::string FailureText(const std::string& Program) const;
 };
 TLoadedScript LoadScript(const std::string& Name);
 

@@ -119,17 +119,18 @@ bool ParseDirective(const std::string& Line, int LineNumber, TDirective& D)
 bool TScriptRunner::RunLine(const std::string& Line, int LineNumber)
 {
     LastRefused = false;
-    LastError.clear();
+    LastError = Succeeded();
     UntilFailed = false;
     CurrentLine = LineNumber;
     TDirective D;
     if (!ParseDirective(Line, LineNumber, D)) return true;
 
     // Once the window has been closed there is nothing left to drive.
-    if (Bench.Closed) return Fail(D, "\"Close\" has been pressed; no line may follow");
+    if (Bench.Closed)
+        return Fail(D, TFailure::WrongState, "\"Close\" has been pressed; no line may follow");
     for (const TVerb& Verb : Verbs)
         if (D.Verb == Verb.Name) return (this->*Verb.Run)(D);
-    return Fail(D, "unknown directive \"" + D.Verb + "\"");
+    return Fail(D, Failure(TFailure::UnknownName, "unknown directive \"" + D.Verb + "\"", D.Verb));
 }
 
 void TScriptRunner::Finish()
@@ -140,10 +141,11 @@ void TScriptRunner::Finish()
     Out.flush();
 }
 
-bool TScriptRunner::Fail(const TDirective& D, const std::string& Text)
+bool TScriptRunner::Fail(const TDirective& D, TResult Error)
 {
-    LastError = Text;
-    Note(D, Text);
+    Error.Line = D.LineNumber;
+    LastError = std::move(Error);
+    Note(D, LastError.Message);
     return false;
 }
 
@@ -161,7 +163,7 @@ void TScriptRunner::Note(int LineNumber, const std::string& Text)
 bool TScriptRunner::NoArguments(const TDirective& D)
 {
     if (D.Args.empty()) return true;
-    return Fail(D, D.Verb + " takes no arguments");
+    return Fail(D, TFailure::Syntax, D.Verb + " takes no arguments");
 }
 
 bool TScriptRunner::Usable(const TDirective& D, const std::string& ControlName,
@@ -184,7 +186,7 @@ bool TScriptRunner::OnOff(const TDirective& D, bool& State)
         State = false;
         return true;
     }
-    return Fail(D, D.Verb + " takes on or off");
+    return Fail(D, TFailure::Syntax, D.Verb + " takes on or off");
 }
 
 bool TScriptRunner::Edit1(const TDirective& D)
@@ -223,8 +225,8 @@ bool TScriptRunner::Start(const TDirective& D)
     Bench.BStartClick();
     // The train is fixed now: a trace of a vehicle beyond it could never
     // be read.
-    std::string Error;
-    if (!Analysis.TracedVehiclesExist(Bench.Train, Error)) return Fail(D, Error);
+    if (TResult Error = Analysis.TracedVehiclesExist(Bench.Train); !Error)
+        return Fail(D, std::move(Error));
     return true;
 }
 
@@ -238,8 +240,7 @@ bool TScriptRunner::Close(const TDirective& D)
 bool TScriptRunner::Press(const TDirective& D)
 {
     std::uint64_t Count = 1;
-    std::string Error;
-    if (!ParsePressCount(D.Args, Count, Error)) return Fail(D, Error);
+    if (TResult Error = ParsePressCount(D.Args, Count); !Error) return Fail(D, std::move(Error));
     for (const TButtonSpec& Button : TForm1::Buttons()) {
         if (D.Args[0] != Button.Caption) continue;
         // The buttons stay enabled until Close, which no press reaches.
@@ -256,7 +257,8 @@ bool TScriptRunner::Press(const TDirective& D)
         }
         return true;
     }
-    return Fail(D, "no button with the caption \"" + D.Args[0] + "\"");
+    return Fail(D, Failure(TFailure::UnknownName, "no button with the caption \"" + D.Args[0] + "\"",
+                          D.Args[0]));
 }
 
 bool TScriptRunner::AutoRelay(const TDirective& D)
@@ -270,9 +272,9 @@ bool TScriptRunner::Tick(const TDirective& D)
 {
     if (!D.Args.empty() && D.Args[0] == "until") return TickUntil(D);
     std::uint64_t Count = 1;
-    if (D.Args.size() > 1) return Fail(D, "tick takes one count");
+    if (D.Args.size() > 1) return Fail(D, TFailure::Syntax, "tick takes one count");
     if (D.Args.size() == 1 && !ParseCount(D.Args[0], Count))
-        return Fail(D, "malformed tick count \"" + D.Args[0] + "\"");
+        return Fail(D, TFailure::Syntax, "malformed tick count \"" + D.Args[0] + "\"");
     if (!Usable(D, "Timer1", "Timer1")) return true;
     Booked = Count;
     if (!PacedTicks)
@@ -283,11 +285,13 @@ bool TScriptRunner::Tick(const TDirective& D)
 bool TScriptRunner::TickUntil(const TDirective& D)
 {
     TTickUntil Condition;
-    std::string Error;
-    if (!ParseTickUntil(D.Args, Condition, Error)) return Fail(D, Error);
+    if (TResult Error = ParseTickUntil(D.Args, Condition); !Error)
+        return Fail(D, std::move(Error));
     if (!Usable(D, "Timer1", "Timer1")) return true;
     // A vehicle beyond the fixed train can never be read.
-    if (!ConditionValue(Bench, Condition, Error)) return Fail(D, Error);
+    double Now = 0.0;
+    if (TResult Error = ConditionValue(Bench, Condition, Now); !Error)
+        return Fail(D, std::move(Error));
     // A condition that holds already needs no tick.
     Until = std::move(Condition);
     UntilLine = D.LineNumber;
@@ -304,9 +308,8 @@ bool TScriptRunner::TickUntil(const TDirective& D)
 
 bool TScriptRunner::UntilHolds(const TTickUntil& Condition) const
 {
-    std::string Error;
-    const std::optional<double> Value = ConditionValue(Bench, Condition, Error);
-    return Value && Condition.Holds(*Value);
+    double Value = 0.0;
+    return ConditionValue(Bench, Condition, Value) && Condition.Holds(Value);
 }
 
 void TScriptRunner::EndUntil()
@@ -325,7 +328,7 @@ void TScriptRunner::EndUntil()
         return;
     }
     UntilFailed = true;
-    LastError = Text;
+    LastError = Failure(TFailure::CheckFailed, Text, Condition.Name).At(UntilLine);
     Note(UntilLine, Text);
 }
 
@@ -360,7 +363,7 @@ bool TScriptRunner::Show(const TDirective& D)
 {
     // Every name is checked first, so a bad line prints nothing.
     for (const std::string& Name : D.Args)
-        if (const std::string Error = NameError(Name); !Error.empty()) return Fail(D, Error);
+        if (TResult Error = NameError(Name); !Error) return Fail(D, std::move(Error));
     if (D.Args.empty())
         for (const std::string& Field : TForm1::FieldNames())
             Out << Field << '\t' << Bench.FieldText(Field) << '\n';
@@ -397,17 +400,18 @@ bool TScriptRunner::Post(const TDirective& D)
 {
     const std::size_t N = D.Args.size();
     if (N != 2 && N != 3 && N != 4 && N != 7)
-        return Fail(D, "post takes VEHICLE NAME [VALUE1 [VALUE2 [X Y Z]]]");
+        return Fail(D, TFailure::Syntax, "post takes VEHICLE NAME [VALUE1 [VALUE2 [X Y Z]]]");
     std::uint64_t Vehicle = 0;
-    if (!ParseCount(D.Args[0], Vehicle)) return Fail(D, "malformed vehicle \"" + D.Args[0] + "\"");
+    if (!ParseCount(D.Args[0], Vehicle))
+        return Fail(D, TFailure::Syntax, "malformed vehicle \"" + D.Args[0] + "\"");
     // The blank locomotive exists from start-up on, so 0 is always there.
     const std::uint64_t Vehicles = Bench.Train.VehicleCount > 0 ? Bench.Train.VehicleCount : 1;
     if (Vehicle >= Vehicles || !Bench.Train.Vehicles[Vehicle])
-        return Fail(D, "no vehicle " + D.Args[0] + " in the train");
+        return Fail(D, TFailure::OutOfRange, "no vehicle " + D.Args[0] + " in the train");
     double Values[5] = {0.0, 0.0, 0.0, 0.0, 0.0};  // Value1, Value2, X, Y, Z
     for (std::size_t I = 2; I < N; ++I)
         if (!ParseValue(D.Args[I], Values[I - 2]))
-            return Fail(D, "malformed number \"" + D.Args[I] + "\"");
+            return Fail(D, TFailure::Syntax, "malformed number \"" + D.Args[I] + "\"");
     TLocation Location;
     Location.X = Values[2];
     Location.Y = Values[3];
@@ -418,22 +422,23 @@ bool TScriptRunner::Post(const TDirective& D)
 
 bool TScriptRunner::Trace(const TDirective& D)
 {
-    std::string Error;
-    if (!Analysis.Trace(Bench.Train, Bench.Running(), D.Args, Error, Err)) return Fail(D, Error);
+    if (TResult Error = Analysis.Trace(Bench.Train, Bench.Running(), D.Args, Err); !Error)
+        return Fail(D, std::move(Error));
     return true;
 }
 
 bool TScriptRunner::Result(const TDirective& D)
 {
     TResultWords Words;
-    std::string Error;
-    if (!ParseResultWords(D.Args, Words, Error)) return Fail(D, Error);
-    const std::optional<double> Value = ConditionValue(Bench, Words.Quantity, Error);
-    if (!Value) return Fail(D, Error);
-    double Figure = *Value;
+    if (TResult Error = ParseResultWords(D.Args, Words); !Error) return Fail(D, std::move(Error));
+    double Figure = 0.0;
+    if (TResult Error = ConditionValue(Bench, Words.Quantity, Figure); !Error)
+        return Fail(D, std::move(Error));
     if (!Words.Minus.empty()) {
         const std::optional<double> Earlier = Analysis.Result(Words.Minus);
-        if (!Earlier) return Fail(D, "no result \"" + Words.Minus + "\" before this line");
+        if (!Earlier)
+            return Fail(D, Failure(TFailure::UnknownName,
+                                  "no result \"" + Words.Minus + "\" before this line", Words.Minus));
         Figure = DifferenceAsWritten(Figure, *Earlier);
     }
     Analysis.SetResult(Words.Name, Figure);
@@ -443,8 +448,8 @@ bool TScriptRunner::Result(const TDirective& D)
 bool TScriptRunner::Forces(const TDirective& D)
 {
     std::string Report;
-    std::string Error;
-    if (!Analysis.Forces(Bench.Train, D.Args, Report, Error, Err)) return Fail(D, Error);
+    if (TResult Error = Analysis.Forces(Bench.Train, D.Args, Report, Err); !Error)
+        return Fail(D, std::move(Error));
     if (D.Args.empty()) {
         Out << Report;
         Out.flush();

@@ -10,21 +10,23 @@
 #include <vector>
 
 #include "protocol.h"
+#include "result.h"
 #include "script_check.h"
 
 class TForm1;
 class TAnalysis;
 
 // The script errors of the directives for named output, for the check of a
-// script before it runs and for the run alike: empty when the words are right.
-// A name of show or echo: a display field or a quantity of the registry.
-std::string NameError(const std::string& Name);
+// script before it runs and for the run alike: success when the words are
+// right. A name of show or echo: a display field or a quantity of the
+// registry.
+TResult NameError(const std::string& Name);
 // The text of echo: every {NAME} or {NAME:D} in it.
-std::string EchoError(const std::string& Text);
+TResult EchoError(const std::string& Text);
 // The words of `track SETTING VALUE`.
-std::string TrackError(const std::vector<std::string>& Args);
+TResult TrackError(const std::vector<std::string>& Args);
 // The words of `model as-written`.
-std::string ModelError(const std::vector<std::string>& Args);
+TResult ModelError(const std::vector<std::string>& Args);
 
 // One directive line, split: the verb, the text after the single blank that
 // follows it (verbatim, for edit1 and load), and the blank-separated words
@@ -66,11 +68,11 @@ public:
 
     bool Closed() const;
     // What the last line did beyond success: whether a disabled control
-    // made it do nothing (a note was printed), and the text of its script
-    // error (empty when it had none). For front ends that report each line
-    // in their own terms.
+    // made it do nothing (a note was printed), and its script error (its
+    // line, and the text printed after "line N: "; success when it had
+    // none). For front ends that report each line in their own terms.
     bool Refused() const { return LastRefused; }
-    const std::string& Error() const { return LastError; }
+    const TResult& Error() const { return LastError; }
 
     // Checks a line before the run, without touching the bench: false after
     // printing the script error of an unknown directive or a malformed line.
@@ -147,9 +149,13 @@ private:
     // Why a Load just failed, in the linter's words.
     std::string LoadFailure(int Slot) const;
 
-    // A script error: printed as "tormola-console: line N: Text" (without
+    // A script error: printed as "tormola-console: line N: MESSAGE" (without
     // "line N: " when no script line is running).
-    bool Fail(const TDirective& D, const std::string& Text);
+    bool Fail(const TDirective& D, TResult Error);
+    bool Fail(const TDirective& D, TFailure Code, std::string Text)
+    {
+        return Fail(D, Failure(Code, std::move(Text)));
+    }
     // A note that the run goes on after (a disabled control).
     void Note(const TDirective& D, const std::string& Text);
     void Note(int LineNumber, const std::string& Text);
@@ -163,7 +169,7 @@ private:
     std::ostream& Out;
     std::ostream& Err;
     bool LastRefused = false;
-    std::string LastError;
+    TResult LastError;
     const volatile std::sig_atomic_t* StopFlag = nullptr;
     TScriptCheck Checked;  // of the lines given to CheckLine
     bool PacedTicks = false;

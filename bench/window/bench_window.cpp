@@ -1030,7 +1030,7 @@ QString TBenchWindow::PlayScriptFile(const QString& Path)
     const std::string Name = Path.toStdString();
     TLoadedScript Script = LoadScript(Name);
     if (Script.ExitStatus() != ExitOk)
-        return QString::fromStdString(Script.Failure("tormola", Name)).trimmed();
+        return QString::fromStdString(Script.FailureText("tormola")).trimmed();
     // An input of the run, as the command line's script is.
     SetScriptPath(Name);
     PlayScript(std::move(Script.Lines), QFileInfo(Path).fileName());

@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     if (!Options.Script.empty()) {
         Script = LoadScript(Options.Script);
         if (Script.ExitStatus() != ExitOk) {
-            std::cerr << Script.Failure("tormola", Options.Script);
+            std::cerr << Script.FailureText("tormola");
             return Script.ExitStatus();
         }
     }

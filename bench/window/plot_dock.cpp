@@ -370,7 +370,6 @@ void TPlotDock::SetUpDefault()
 {
     if (SetUp) return;
     SetUp = true;
-    std::string Error;
     for (const TDefaultChart& D : DefaultCharts()) {
         const bool Couplings = std::string(D.FileStem) == "couplings";
         if (Couplings && Train->VehicleCount < 2) continue;  // a train of one has none
@@ -379,7 +378,7 @@ void TPlotDock::SetUpDefault()
             TQuantity Q;
             // The last vehicle is the locomotive itself in a train of one.
             if (std::string(S.Name).rfind("last.", 0) == 0 && Train->VehicleCount < 2) continue;
-            if (!ResolveQuantity(S.Name, Q, Error)) continue;
+            if (!ResolveQuantity(S.Name, Q)) continue;
             AddSeries(Chart, Q, S.Label);
             if (S.Wide) {
                 QPen Pen = Charts[static_cast<std::size_t>(Chart)].Series.back()->pen();
@@ -395,7 +394,7 @@ void TPlotDock::SetUpDefault()
             for (int K = 1; K < Train->VehicleCount; ++K) {
                 TQuantity Q;
                 const std::string Name = std::to_string(K) + ".Couplers[1].Force";
-                if (!ResolveQuantity(Name, Q, Error)) continue;
+                if (!ResolveQuantity(Name, Q)) continue;
                 AddSeries(Chart, Q, QString());
                 C.Series.back()->setName(QString("%1\u2013%2").arg(K - 1).arg(K));
                 C.Descriptions.back() = QString("coupling %1\u2013%2 (%3)")
@@ -420,14 +419,12 @@ int TPlotDock::ColumnOf(const std::string& Name) const
     return -1;
 }
 
-bool TPlotDock::AddQuantity(const std::string& Name, std::string& Error)
+TResult TPlotDock::AddQuantity(const std::string& Name)
 {
     TQuantity Q;
-    if (!ResolveQuantity(Name, Q, Error)) return false;
-    if (ColumnOf(Q.Name) >= 0) {
-        Error = Q.Name + " is plotted already";
-        return false;
-    }
+    if (TResult Unknown = ResolveQuantity(Name, Q); !Unknown) return Unknown;
+    if (ColumnOf(Q.Name) >= 0)
+        return Failure(TFailure::WrongState, Q.Name + " is plotted already", Q.Name);
     int Chart = -1;
     const int Visible = Tabs->currentIndex();
     if (Visible >= 0 && Charts[static_cast<std::size_t>(Visible)].Unit == Q.Unit) Chart = Visible;
@@ -443,7 +440,7 @@ bool TPlotDock::AddQuantity(const std::string& Name, std::string& Error)
     AddSeries(Chart, Q, QString());
     Tabs->setCurrentIndex(Chart);
     Redraw();
-    return true;
+    return Succeeded();
 }
 
 bool TPlotDock::RemoveQuantity(const std::string& Name)
@@ -706,8 +703,8 @@ void TPlotDock::ChooseQuantities()
     if (Dialog.exec() != QDialog::Accepted) return;
     QStringList Errors;
     for (const QListWidgetItem* Item : List->selectedItems()) {
-        std::string Error;
-        if (!AddQuantity(NameOfItem(Item->text()), Error)) Errors << QString::fromStdString(Error);
+        if (const TResult Added = AddQuantity(NameOfItem(Item->text())); !Added)
+            Errors << QString::fromStdString(Added.Message);
     }
     if (!Errors.isEmpty()) QMessageBox::information(this, "Plots", Errors.join("\n"));
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "plot_history.h"
+#include "result.h"
 
 class QChart;
 class QChartView;
@@ -59,8 +60,8 @@ public:
 
     // Adds a quantity of the registry by name: to the visible chart when
     // its unit fits, else to the first chart of its unit, else to a new
-    // chart. False with Error for an unknown name or one already plotted.
-    bool AddQuantity(const std::string& Name, std::string& Error);
+    // chart. Fails for an unknown name or one already plotted.
+    TResult AddQuantity(const std::string& Name);
     bool RemoveQuantity(const std::string& Name);
 
     const TPlotHistory& History() const { return Samples; }
