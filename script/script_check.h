@@ -1,0 +1,23 @@
+// The check of a script before it runs, line by line and in order, over no
+// bench: what it keeps (a "close" seen, the names of results given) belongs
+// to the one script it checks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tormola {
+
+class TScriptCheck {
+public:
+    // The script error of one line (LineNumber counts from 1, blank and
+    // comment lines included), empty when the line is well formed.
+    std::string Line(const std::string& Text, int LineNumber);
+
+private:
+    bool SawClose = false;
+    // The result names given on the lines checked so far, for `minus`.
+    std::vector<std::string> Results;
+};
+
+}  // namespace tormola
