@@ -4,6 +4,8 @@
 
 #include "train.h"
 
+namespace tormola {
+
 namespace {
 
 void AppendNumber(std::string& Text, double Value)
@@ -14,13 +16,6 @@ void AppendNumber(std::string& Text, double Value)
 }
 
 }  // namespace
-
-std::string CsvNumber(double Value)
-{
-    std::string Text;
-    AppendNumber(Text, Value);
-    return Text;
-}
 
 TResult TTrace::Open(const std::string& FileName, std::vector<TQuantity> Quantities,
                      int EveryTicks)
@@ -60,3 +55,5 @@ int TTrace::Close()
 {
     return File.Close();
 }
+
+}  // namespace tormola

@@ -11,10 +11,9 @@
 #include "quantities.h"
 #include "result.h"
 
-class TTrain;
+namespace tormola {
 
-// The shortest text that reads back as exactly Value ("0.02", "-1.5e-07").
-std::string CsvNumber(double Value);
+class TTrain;
 
 class TTrace {
 public:
@@ -41,3 +40,5 @@ private:
     int Every = 1;
     std::string Row;  // kept between rows to save allocations
 };
+
+}  // namespace tormola

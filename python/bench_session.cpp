@@ -11,6 +11,8 @@
 #include <limits>
 #include <system_error>
 
+namespace tormola {
+
 namespace {
 
 constexpr const char* ConsolePrefix = "tormola-console: ";
@@ -257,3 +259,5 @@ void TBenchSession::AddRecording(std::shared_ptr<TRecording> Recording)
     if (!Analysis.TickObserver)
         Analysis.TickObserver = [this](const TTrain& Train) { AfterTick(Train); };
 }
+
+}  // namespace tormola

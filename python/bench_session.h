@@ -19,6 +19,8 @@
 #include "script_runner.h"
 #include "unit1.h"
 
+namespace tormola {
+
 // The directory the bench writes its logs into. The bench writes "log.dat"
 // and the driver's log under fixed names in the current directory, as the
 // console does; a session enters its directory for every operation that may
@@ -186,3 +188,5 @@ private:
     int LineCount = 0;             // lines run for the module's own calls
     bool KeepLineNumbers = false;  // the line running is one of a script
 };
+
+}  // namespace tormola

@@ -26,6 +26,8 @@
 #include "result.h"
 #include "script_file.h"
 
+using namespace tormola;
+
 namespace py = pybind11;
 
 namespace {
@@ -930,8 +932,9 @@ PYBIND11_MODULE(tormola, m)
         "The Tormola test bench, driven from Python.\n\n"
         "A Bench is the bench of the console tormola-console: its operations are the\n"
         "console's directives, run by the same script runner over the same bench, so\n"
-        "a run from Python writes the log.dat the console writes. One Bench can be\n"
-        "open in a process at a time; sweeps run benches in separate processes.";
+        "a run from Python writes the log.dat the console writes. Benches are\n"
+        "independent of each other: several may be open in one process, each with its\n"
+        "own workdir, and a sweep may run them in threads or processes.";
 
     DefineTypes(m);
     DefineRecording(m);

@@ -11,6 +11,8 @@
 #include "bench_test_util.h"
 #include "chk_lint.h"
 
+using namespace tormola;
+
 namespace {
 
 // A plain wagon that loads without a warning; the cases change one line.

@@ -20,6 +20,8 @@
 #include "mover.h"
 #include "scratch_dir.h"
 
+using namespace tormola;
+
 namespace {
 
 namespace fs = std::filesystem;

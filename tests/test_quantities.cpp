@@ -21,6 +21,8 @@
 #include "trace.h"
 #include "unit1.h"
 
+using namespace tormola;
+
 namespace {
 
 std::string ReadFile(const std::filesystem::path& File)

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+namespace tormola {
+
 // The kinds of failure the bench reports.
 enum class TFailure {
     None,         // no failure
@@ -66,3 +68,5 @@ inline TResult FileFailure(TFailure Code, std::string Message, std::string FileN
     Result.Errno = Errno;
     return Result;
 }
+
+}  // namespace tormola

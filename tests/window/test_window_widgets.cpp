@@ -14,6 +14,8 @@
 #include "plot_dock.h"
 #include "window_test_util.h"
 
+using namespace tormola;
+
 using namespace window_test;
 
 class WindowWidgets : public QObject {
