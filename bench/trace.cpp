@@ -17,8 +17,7 @@ void AppendNumber(std::string& Text, double Value)
 
 }  // namespace
 
-TResult TTrace::Open(const std::string& FileName, std::vector<TQuantity> Quantities,
-                     int EveryTicks)
+TResult TTrace::Open(const std::string& FileName, std::vector<TQuantity> Quantities, int EveryTicks)
 {
     Name = FileName;
     Every = EveryTicks > 0 ? EveryTicks : 1;

@@ -59,8 +59,8 @@ const char* NoteKindName(TBenchSession::TNoteKind Kind)
 
 // The kinds of failure as tormola.Error names them in its `kind`.
 constexpr std::pair<TFailure, const char*> FailureKinds[] = {
-    {TFailure::CannotOpen, "cannot open"},  {TFailure::Syntax, "syntax"},
-    {TFailure::OutOfRange, "out of range"}, {TFailure::CheckFailed, "check failed"},
+    {TFailure::CannotOpen, "cannot open"},   {TFailure::Syntax, "syntax"},
+    {TFailure::OutOfRange, "out of range"},  {TFailure::CheckFailed, "check failed"},
     {TFailure::UnknownName, "unknown name"}, {TFailure::WrongState, "wrong state"},
     {TFailure::InputOutput, "input/output"},
 };
@@ -161,10 +161,9 @@ std::unique_lock<std::recursive_mutex> Acquire(TBenchLock& Lock)
 {
     std::unique_lock<std::recursive_mutex> Held(Lock.Mutex, std::try_to_lock);
     if (!Held.owns_lock())
-        RaiseFailure(
-            TFailure::WrongState,
-            "the bench is busy: another thread is running an operation on it; "
-            "the bench runs one operation at a time");
+        RaiseFailure(TFailure::WrongState,
+                     "the bench is busy: another thread is running an operation on it; "
+                     "the bench runs one operation at a time");
     return Held;
 }
 
@@ -327,7 +326,8 @@ public:
     {
         RequireOneLine(Caption, "a caption");
         if (Count < 1)
-            RaiseFailure(TFailure::OutOfRange, "press takes a count of at least 1, not " + std::to_string(Count));
+            RaiseFailure(TFailure::OutOfRange,
+                         "press takes a count of at least 1, not " + std::to_string(Count));
         return Control("press " + Caption + (Count == 1 ? "" : " " + std::to_string(Count)));
     }
 
@@ -343,7 +343,8 @@ public:
     {
         RequireOneLine(Condition, "a condition");
         if (MaxTicks < 1)
-            RaiseFailure(TFailure::OutOfRange, "max_ticks takes a count of at least 1, not " + std::to_string(MaxTicks));
+            RaiseFailure(TFailure::OutOfRange,
+                         "max_ticks takes a count of at least 1, not " + std::to_string(MaxTicks));
         auto Held = Acquire(*Lock);
         RequireOpen();
         std::uint64_t Left = static_cast<std::uint64_t>(MaxTicks);
@@ -481,10 +482,11 @@ public:
             if (Quantity.Scope == TQuantityScope::Driver)
                 RaiseFailure(TFailure::WrongState,
                              Quantity.Name + " has no value: the driver exists from Start on");
-            RaiseFailure(TFailure::OutOfRange, Quantity.Name + " has no value: no vehicle " +
-                       (Quantity.Vehicle == LastVehicle
-                            ? std::string("loaded")
-                            : std::to_string(Quantity.Vehicle) + " in the train"));
+            RaiseFailure(TFailure::OutOfRange,
+                         Quantity.Name + " has no value: no vehicle " +
+                             (Quantity.Vehicle == LastVehicle
+                                  ? std::string("loaded")
+                                  : std::to_string(Quantity.Vehicle) + " in the train"));
         }
         return *Value;
     }
@@ -498,7 +500,8 @@ public:
             for (const py::handle Name : Names) Keys.push_back(py::str(Name));
         if (Keys.empty()) RaiseFailure(TFailure::Syntax, "record takes at least one quantity");
         if (Every < 1)
-            RaiseFailure(TFailure::OutOfRange, "every takes a count of at least 1, not " + std::to_string(Every));
+            RaiseFailure(TFailure::OutOfRange,
+                         "every takes a count of at least 1, not " + std::to_string(Every));
         const auto Held = Acquire(*Lock);
         RequireOpen();
         const TForm1& Bench = Session->Bench();
@@ -506,8 +509,9 @@ public:
         std::set<std::string> Seen;
         for (const std::string& Key : Keys) {
             if (Key == "time" || !Seen.insert(Key).second)
-                RaiseFailure(TFailure::Syntax, "\"" + Key +
-                           "\" is named twice (the recording has a time array of its own)");
+                RaiseFailure(
+                    TFailure::Syntax,
+                    "\"" + Key + "\" is named twice (the recording has a time array of its own)");
             TQuantity Quantity;
             if (const TResult Unknown = ResolveQuantity(Key, Quantity); !Unknown)
                 RaiseResult(Unknown);
@@ -515,8 +519,9 @@ public:
             // it can never be read.
             if (Quantity.Scope == TQuantityScope::Vehicle && Quantity.Vehicle != LastVehicle &&
                 Bench.Running() && Quantity.Vehicle >= Bench.Train.VehicleCount)
-                RaiseFailure(TFailure::OutOfRange, "no vehicle " + std::to_string(Quantity.Vehicle) + " in the train (\"" +
-                           Key + "\")");
+                RaiseFailure(TFailure::OutOfRange, "no vehicle " +
+                                                       std::to_string(Quantity.Vehicle) +
+                                                       " in the train (\"" + Key + "\")");
             Quantities.push_back(std::move(Quantity));
         }
         auto Recording = std::make_shared<TRecording>(std::move(Keys), std::move(Quantities),
@@ -674,14 +679,16 @@ private:
     void RequireOwner() const
     {
         if (Lock->Owner != ::getpid())
-            RaiseFailure(TFailure::WrongState, "this Bench belongs to process " + std::to_string(Lock->Owner) +
-                       "; open a Bench of this process's own");
+            RaiseFailure(TFailure::WrongState, "this Bench belongs to process " +
+                                                   std::to_string(Lock->Owner) +
+                                                   "; open a Bench of this process's own");
     }
 
     void RequireOpen() const
     {
         RequireOwner();
-        if (Session->Closed()) RaiseFailure(TFailure::WrongState, "the bench has been closed (\"Close\" was pressed)");
+        if (Session->Closed())
+            RaiseFailure(TFailure::WrongState, "the bench has been closed (\"Close\" was pressed)");
     }
 
     // The notes of the operation, then its error as an exception.

@@ -31,7 +31,8 @@ constexpr const char* BenchLogNames[] = {"log.dat", "lokomotywa.dat"};
 TResult RefusedLogName(const std::string& FileName)
 {
     return Failure(TFailure::CheckFailed,
-                  "\"" + FileName + "\" is a log of the bench; choose another file name", FileName);
+                   "\"" + FileName + "\" is a log of the bench; choose another file name",
+                   FileName);
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ TResult ParseTraceWords(const std::vector<std::string>& Args, TTraceWords& Words
         }
         if (Every < 1)
             return Failure(TFailure::Syntax, "malformed trace interval \"" + Count +
-                                                "\": every takes a count of ticks from 1");
+                                                 "\": every takes a count of ticks from 1");
         Words.Every = Every;
         First = 3;
     }
@@ -104,10 +105,11 @@ TResult TAnalysis::RefusedOutput(const std::string& FileName) const
 
 TAnalysis::~TAnalysis() = default;
 
-TResult TAnalysis::Trace(const TTrain& Train, bool TrainFixed,
-                         const std::vector<std::string>& Args, std::ostream& Messages)
+TResult TAnalysis::Trace(const TTrain& Train, bool TrainFixed, const std::vector<std::string>& Args,
+                         std::ostream& Messages)
 {
-    if (Args.size() < 2) return Failure(TFailure::Syntax, "trace takes FILE [every N] QUANTITY ...");
+    if (Args.size() < 2)
+        return Failure(TFailure::Syntax, "trace takes FILE [every N] QUANTITY ...");
     const std::string& FileName = Args[0];
     if (TResult Refused = RefusedOutput(FileName); !Refused) return Refused;
     TTraceWords Words;
@@ -119,9 +121,9 @@ TResult TAnalysis::Trace(const TTrain& Train, bool TrainFixed,
         if (Quantity.Scope == TQuantityScope::Vehicle && Quantity.Vehicle != LastVehicle &&
             TrainFixed && Quantity.Vehicle >= Train.VehicleCount)
             return Failure(TFailure::OutOfRange,
-                          "no vehicle " + std::to_string(Quantity.Vehicle) + " in the train (\"" +
-                              Name + "\")",
-                          Name);
+                           "no vehicle " + std::to_string(Quantity.Vehicle) + " in the train (\"" +
+                               Name + "\")",
+                           Name);
         Quantities.push_back(std::move(Quantity));
     }
     // A second trace into the same file replaces the first.
@@ -218,10 +220,10 @@ TResult TAnalysis::TracedVehiclesExist(const TTrain& Train) const
                 Quantity.Vehicle < Train.VehicleCount)
                 continue;
             return Failure(TFailure::OutOfRange,
-                          "trace \"" + T->FileName() + "\" names " + Quantity.Name +
-                              ", but the train has " + std::to_string(Train.VehicleCount) +
-                              " vehicle" + (Train.VehicleCount == 1 ? "" : "s"),
-                          Quantity.Name);
+                           "trace \"" + T->FileName() + "\" names " + Quantity.Name +
+                               ", but the train has " + std::to_string(Train.VehicleCount) +
+                               " vehicle" + (Train.VehicleCount == 1 ? "" : "s"),
+                           Quantity.Name);
         }
     }
     return Succeeded();

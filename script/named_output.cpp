@@ -222,7 +222,8 @@ TResult TrackError(const std::vector<std::string>& Args)
     const TTrackSettingSpec* Setting = FindTrackSetting(Args[0]);
     if (Setting == nullptr)
         return Failure(TFailure::UnknownName,
-                      "unknown track setting \"" + Args[0] + "\": " + TrackSettingNames(), Args[0]);
+                       "unknown track setting \"" + Args[0] + "\": " + TrackSettingNames(),
+                       Args[0]);
     const std::string& Text = Args[1];
     char* End = nullptr;
     const double Value = std::strtod(Text.c_str(), &End);
@@ -230,10 +231,10 @@ TResult TrackError(const std::vector<std::string>& Args)
         return Failure(TFailure::Syntax, "malformed number \"" + Text + "\"", Setting->Name);
     if (Value < Setting->Lowest || Value > Setting->Highest)
         return Failure(TFailure::OutOfRange,
-                      "track " + std::string(Setting->Name) + " " + Text + " is outside " +
-                          ValueText(Setting->Lowest, -1, "-") + " to " +
-                          ValueText(Setting->Highest, -1, Setting->Unit),
-                      Setting->Name);
+                       "track " + std::string(Setting->Name) + " " + Text + " is outside " +
+                           ValueText(Setting->Lowest, -1, "-") + " to " +
+                           ValueText(Setting->Highest, -1, Setting->Unit),
+                       Setting->Name);
     return Succeeded();
 }
 

@@ -83,7 +83,9 @@ bool TTickUntil::Holds(double Value) const
 
 TResult ParseTickUntil(const std::vector<std::string>& Args, TTickUntil& Until)
 {
-    const auto Malformed = [](std::string Text) { return Failure(TFailure::Syntax, std::move(Text)); };
+    const auto Malformed = [](std::string Text) {
+        return Failure(TFailure::Syntax, std::move(Text));
+    };
     // The condition is every word before "max" or "or", read as one text.
     std::size_t End = 1;
     while (End < Args.size() && Args[End] != "max" && Args[End] != "or") ++End;
@@ -141,10 +143,10 @@ TResult QuantityValue(const TForm1& Bench, const TQuantity& Quantity, double& Va
     const std::optional<double> Now = Quantity.Value(Bench.Train);
     if (!Now)
         return Failure(TFailure::WrongState,
-                      Quantity.Scope == TQuantityScope::Driver
-                          ? Quantity.Name + " has no value: the driver exists from Start on"
-                          : Quantity.Name + " has no value: no such vehicle in the train",
-                      Quantity.Name);
+                       Quantity.Scope == TQuantityScope::Driver
+                           ? Quantity.Name + " has no value: the driver exists from Start on"
+                           : Quantity.Name + " has no value: no such vehicle in the train",
+                       Quantity.Name);
     Value = *Now;
     return Succeeded();
 }
@@ -183,7 +185,7 @@ TResult ParsePressCount(const std::vector<std::string>& Args, std::uint64_t& Cou
     // Presses run between two ticks and no signal stops them.
     if (Count < 1 || Count > MostPresses)
         return Failure(TFailure::OutOfRange,
-                      "press count " + Args[1] + " outside 1 to " + std::to_string(MostPresses));
+                       "press count " + Args[1] + " outside 1 to " + std::to_string(MostPresses));
     return Succeeded();
 }
 
@@ -204,9 +206,9 @@ TResult ParseResultWords(const std::vector<std::string>& Args, TResultWords& Wor
         for (const char C : Name) Plain = Plain && IsNameChar(C);
         if (!Plain)
             return Failure(TFailure::Syntax,
-                          "malformed result name \"" + Name +
-                              "\": a letter, then letters, digits, _ - and . only",
-                          Name);
+                           "malformed result name \"" + Name +
+                               "\": a letter, then letters, digits, _ - and . only",
+                           Name);
     }
     TQuantity Quantity;
     if (TResult Unknown = ResolveQuantity(Args[1], Quantity); !Unknown) return Unknown;
@@ -272,9 +274,9 @@ TResult TRunResults::Write(const std::string& FileName) const
     }
     if (HasHeader && Held != Header)
         return Failure(TFailure::CheckFailed,
-                      "\"" + FileName + "\" holds the columns " + Held + "; this run's are " +
-                          Header + ": its row is not written (move the file away for a new table)",
-                      FileName);
+                       "\"" + FileName + "\" holds the columns " + Held + "; this run's are " +
+                           Header + ": its row is not written (move the file away for a new table)",
+                       FileName);
     TTextWriter File;
     const int Opened = HasHeader ? File.Append(FileName) : File.Create(FileName);
     if (Opened != FileOk)
@@ -283,7 +285,7 @@ TResult TRunResults::Write(const std::string& FileName) const
     const int Written = File.WriteText(Row + "\n");
     if (File.Close() != FileOk || Written != FileOk)
         return Failure(TFailure::InputOutput, "input/output error writing \"" + FileName + "\"",
-                      FileName);
+                       FileName);
     return Succeeded();
 }
 

@@ -72,7 +72,8 @@ TResult CheckPress(const TArgs& Args)
     if (TResult Error = ParsePressCount(Args, Count); !Error) return Error;
     for (const TButtonSpec& Button : TForm1::Buttons())
         if (Args[0] == Button.Caption) return Succeeded();
-    return Failure(TFailure::UnknownName, "no button with the caption \"" + Args[0] + "\"", Args[0]);
+    return Failure(TFailure::UnknownName, "no button with the caption \"" + Args[0] + "\"",
+                   Args[0]);
 }
 
 TResult CheckTick(const TArgs& Args)
@@ -116,7 +117,8 @@ TResult CheckPost(const TArgs& Args)
 TResult BenchLogRefused(const std::string& FileName)
 {
     return Failure(TFailure::CheckFailed,
-                  "\"" + FileName + "\" is a log of the bench; choose another file name", FileName);
+                   "\"" + FileName + "\" is a log of the bench; choose another file name",
+                   FileName);
 }
 
 TResult CheckTrace(const TArgs& Args)
@@ -182,8 +184,8 @@ TResult LineError(const TDirective& D, bool& SawClose, std::vector<std::string>&
     if (D.Verb == "result") {
         if (D.Args.size() == 4 &&
             std::find(Results.begin(), Results.end(), D.Args[3]) == Results.end())
-            return Failure(TFailure::UnknownName, "no result \"" + D.Args[3] + "\" before this line",
-                          D.Args[3]);
+            return Failure(TFailure::UnknownName,
+                           "no result \"" + D.Args[3] + "\" before this line", D.Args[3]);
         Results.push_back(D.Args[0]);
     }
     return Succeeded();

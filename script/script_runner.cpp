@@ -259,8 +259,8 @@ bool TScriptRunner::Press(const TDirective& D)
         }
         return true;
     }
-    return Fail(D, Failure(TFailure::UnknownName, "no button with the caption \"" + D.Args[0] + "\"",
-                          D.Args[0]));
+    return Fail(D, Failure(TFailure::UnknownName,
+                           "no button with the caption \"" + D.Args[0] + "\"", D.Args[0]));
 }
 
 bool TScriptRunner::AutoRelay(const TDirective& D)
@@ -287,8 +287,7 @@ bool TScriptRunner::Tick(const TDirective& D)
 bool TScriptRunner::TickUntil(const TDirective& D)
 {
     TTickUntil Condition;
-    if (TResult Error = ParseTickUntil(D.Args, Condition); !Error)
-        return Fail(D, std::move(Error));
+    if (TResult Error = ParseTickUntil(D.Args, Condition); !Error) return Fail(D, std::move(Error));
     if (!Usable(D, "Timer1", "Timer1")) return true;
     // A vehicle beyond the fixed train can never be read.
     double Now = 0.0;
@@ -439,8 +438,9 @@ bool TScriptRunner::Result(const TDirective& D)
     if (!Words.Minus.empty()) {
         const std::optional<double> Earlier = Analysis.Result(Words.Minus);
         if (!Earlier)
-            return Fail(D, Failure(TFailure::UnknownName,
-                                  "no result \"" + Words.Minus + "\" before this line", Words.Minus));
+            return Fail(D,
+                        Failure(TFailure::UnknownName,
+                                "no result \"" + Words.Minus + "\" before this line", Words.Minus));
         Figure = DifferenceAsWritten(Figure, *Earlier);
     }
     Analysis.SetResult(Words.Name, Figure);

@@ -395,9 +395,9 @@ TResult ResolveQuantity(const std::string& Text, TQuantity& Quantity)
     } else if (Dot != std::string::npos && ParseVehicle(Text.substr(0, Dot), Vehicle)) {
         if (Vehicle >= MaxVehicles)
             return Failure(TFailure::UnknownName,
-                          "unknown quantity \"" + Echo(Text) + "\": vehicles are numbered 0 to " +
-                              std::to_string(MaxVehicles - 1) + ", or last",
-                          Text);
+                           "unknown quantity \"" + Echo(Text) + "\": vehicles are numbered 0 to " +
+                               std::to_string(MaxVehicles - 1) + ", or last",
+                           Text);
         Found.Scope = TQuantityScope::Vehicle;
         Found.Vehicle = Vehicle;
         Found.Def = Find(Found.Scope, Text.substr(Dot + 1));

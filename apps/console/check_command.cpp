@@ -129,8 +129,8 @@ void PrintJson(const std::string& File, const TChkReport& Report, std::ostream& 
     if (Report.Result)
         Out << ",\"severity\":\"ok\"";
     else
-        Out << ",\"severity\":\"error\",\"code\":" << Report.Code << ",\"line\":" << Report.Result.Line
-            << ",\"message\":" << Json(Report.Result.Message);
+        Out << ",\"severity\":\"error\",\"code\":" << Report.Code
+            << ",\"line\":" << Report.Result.Line << ",\"message\":" << Json(Report.Result.Message);
     Out << ",\"warnings\":" << Report.Warnings.size() << "}\n";
     for (const TChkFinding& W : Report.Warnings)
         Out << "{\"file\":" << Json(File) << ",\"severity\":\"warning\",\"kind\":" << Json(W.Kind)

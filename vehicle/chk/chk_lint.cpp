@@ -82,8 +82,8 @@ TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge, d
         TFailure Kind = TFailure::CheckFailed;
         if (Diagnostic.EndCode == NotOpened)
             Kind = TFailure::CannotOpen;
-        else if (!Read && (Diagnostic.EndCode == peValueOutOfRange ||
-                           Diagnostic.EndCode == peNegativeValue))
+        else if (!Read &&
+                 (Diagnostic.EndCode == peValueOutOfRange || Diagnostic.EndCode == peNegativeValue))
             Kind = TFailure::OutOfRange;
         else if (!Read)
             Kind = TFailure::Syntax;
@@ -113,8 +113,8 @@ int CheckCharacteristicsFile(const std::string& Path, std::string& Report)
         Report = "ok";
         return 0;
     }
-    Report = "error " + std::to_string(Lint.Code) + " at line " +
-             std::to_string(Lint.Result.Line) + ": " + Lint.Result.Message;
+    Report = "error " + std::to_string(Lint.Code) + " at line " + std::to_string(Lint.Result.Line) +
+             ": " + Lint.Result.Message;
     return 1;
 }
 
