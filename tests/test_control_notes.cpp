@@ -3,6 +3,8 @@
 // and the automatic driver says what it does about a protection trip.
 #include "console_test_util.h"
 
+using namespace tormola;
+
 namespace {
 
 using namespace console_test;
