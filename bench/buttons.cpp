@@ -4,6 +4,8 @@
 #include "refusals.h"
 #include "unit1.h"
 
+namespace tormola {
+
 // Before the first Load the buttons act on the blank locomotive; after
 // Close there is no locomotive left to act on.
 TMoverParameters* TForm1::ControlledLoco()
@@ -145,3 +147,5 @@ const std::vector<TButtonSpec>& TForm1::Buttons()
     };
     return Table;
 }
+
+}  // namespace tormola

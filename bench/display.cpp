@@ -7,6 +7,8 @@
 
 #include "unit1.h"
 
+namespace tormola {
+
 namespace {
 
 struct TWidgetDesign {
@@ -352,3 +354,5 @@ const std::vector<std::string>& TForm1::WidgetNames()
     }();
     return Names;
 }
+
+}  // namespace tormola

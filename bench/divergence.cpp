@@ -8,6 +8,8 @@
 #include "coupler_stability.h"
 #include "unit1.h"
 
+namespace tormola {
+
 namespace {
 
 std::string Seconds(double Time)
@@ -53,3 +55,5 @@ void TForm1::WarnUnstableCoupling(int n)
              Train.StepSeconds()))
         Message("warning: " + Finding);
 }
+
+}  // namespace tormola

@@ -6,6 +6,8 @@
 
 #include "unit1.h"
 
+namespace tormola {
+
 namespace {
 
 constexpr const char* TrainName = "Testowy Express";
@@ -105,3 +107,5 @@ void TForm1::ShowDriverOrders()
     SetInteger(TWidgetId::Label46, Train.Driver->CurrentOrder());
     SetInteger(TWidgetId::Label47, Train.Driver->OrderIndex);
 }
+
+}  // namespace tormola

@@ -5,6 +5,8 @@
 #include "envelope.h"
 #include "unit1.h"
 
+namespace tormola {
+
 namespace {
 
 constexpr char DirectorySeparator = '/';
@@ -118,3 +120,5 @@ void TForm1::LoadVehicle(const TOpenDialog& OpenDialog)
         WritableWidget(TWidgetId::Button1).Enabled = false;
     }
 }
+
+}  // namespace tormola

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace tormola {
+
 namespace {
 
 std::string Figure(double Value)
@@ -130,3 +132,5 @@ std::string WhyNothing(const TMoverParameters& V, TControl Control)
     }
     return "";
 }
+
+}  // namespace tormola

@@ -7,6 +7,8 @@
 
 #include "mover.h"
 
+namespace tormola {
+
 enum class TControl : std::uint8_t {
     MainCtrlUp,
     MainCtrlDown,
@@ -25,3 +27,5 @@ enum class TControl : std::uint8_t {
 };
 
 std::string WhyNothing(const TMoverParameters& V, TControl Control);
+
+}  // namespace tormola

@@ -7,6 +7,8 @@
 #include "forces.h"
 #include "unit1.h"
 
+namespace tormola {
+
 namespace {
 
 const std::vector<TRunFigureDef> Defs = {
@@ -183,3 +185,5 @@ std::string ComparisonTable(const std::vector<TFigureComparison>& Rows, const st
     }
     return Table;
 }
+
+}  // namespace tormola

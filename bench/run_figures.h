@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tormola {
+
 class TForm1;
 
 // What the figures need of one tick.
@@ -110,3 +112,5 @@ const char* FigureTextUnit(const TRunFigureDef& Def);
 // The comparison as an aligned text table: figure, unit, A, B, difference.
 std::string ComparisonTable(const std::vector<TFigureComparison>& Rows, const std::string& NameA,
                             const std::string& NameB);
+
+}  // namespace tormola

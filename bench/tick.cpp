@@ -35,6 +35,8 @@
 
 #include "unit1.h"
 
+namespace tormola {
+
 namespace {
 
 // The energy counter's whole kilowatt-hours; a value that is no finite
@@ -279,3 +281,5 @@ void TForm1::WriteLogLine()
     const int Result = LogFile.WriteLine(std::string_view(LogLine.data(), LogLine.size()));
     if (Result != FileOk) ReportLogError("write");
 }
+
+}  // namespace tormola

@@ -4,6 +4,8 @@
 
 #include "train.h"
 
+namespace tormola {
+
 namespace {
 
 void AppendNumber(std::string& Text, double Value)
@@ -15,24 +17,19 @@ void AppendNumber(std::string& Text, double Value)
 
 }  // namespace
 
-std::string CsvNumber(double Value)
-{
-    std::string Text;
-    AppendNumber(Text, Value);
-    return Text;
-}
-
-int TTrace::Open(const std::string& FileName, std::vector<TQuantity> Quantities, int EveryTicks)
+TResult TTrace::Open(const std::string& FileName, std::vector<TQuantity> Quantities, int EveryTicks)
 {
     Name = FileName;
     Every = EveryTicks > 0 ? EveryTicks : 1;
     Columns = std::move(Quantities);
-    if (const int Result = File.Create(FileName); Result != FileOk) return Result;
+    const std::string Cannot = "cannot create trace file \"" + FileName + "\"";
+    if (File.Create(FileName) != FileOk) return Failure(TFailure::CannotOpen, Cannot, FileName);
     std::string Header = "time [s]";
     for (const TQuantity& Quantity : Columns) Header += "," + Quantity.Header();
     Header += "\n";
     File.WriteText(Header);
-    return File.Flush();
+    if (File.Flush() != FileOk) return Failure(TFailure::InputOutput, Cannot, FileName);
+    return Succeeded();
 }
 
 int TTrace::WriteRow(const TTrain& Train)
@@ -57,3 +54,5 @@ int TTrace::Close()
 {
     return File.Close();
 }
+
+}  // namespace tormola

@@ -9,17 +9,18 @@
 
 #include "mctools.h"
 #include "quantities.h"
+#include "result.h"
+
+namespace tormola {
 
 class TTrain;
 
-// The shortest text that reads back as exactly Value ("0.02", "-1.5e-07").
-std::string CsvNumber(double Value);
-
 class TTrace {
 public:
-    // Creates (or empties) FileName and writes the header. FileOk or the
-    // error code of the file layer.
-    int Open(const std::string& FileName, std::vector<TQuantity> Quantities, int EveryTicks = 1);
+    // Creates (or empties) FileName and writes the header; a failure, the
+    // file its key, when it cannot.
+    TResult Open(const std::string& FileName, std::vector<TQuantity> Quantities,
+                 int EveryTicks = 1);
     // Whether the tick just run is one of the trace's rows: every tick whose
     // count is a multiple of EveryTicks, so the rows fall on round times.
     bool RowDue(const TTrain& Train) const;
@@ -39,3 +40,5 @@ private:
     int Every = 1;
     std::string Row;  // kept between rows to save allocations
 };
+
+}  // namespace tormola

@@ -1,5 +1,7 @@
 #include "track.h"
 
+namespace tormola {
+
 namespace {
 
 // The track piece the motion step sees is 10 km long; the gradient is its
@@ -51,3 +53,5 @@ const TTrackSettingSpec* FindTrackSetting(const std::string& Name)
         if (Name == Row.Name) return &Row;
     return nullptr;
 }
+
+}  // namespace tormola

@@ -8,6 +8,8 @@
 
 #include "mover.h"
 
+namespace tormola {
+
 struct TTrackSettings {
     double Voltage = 3000.0;        // V, of the traction supply at no load
     double Resistance = 0.15;       // ohm, of the supply: substation and line up to the train
@@ -36,3 +38,5 @@ struct TTrackSettingSpec {
 
 std::span<const TTrackSettingSpec> TrackSettingSpecs();
 const TTrackSettingSpec* FindTrackSetting(const std::string& Name);
+
+}  // namespace tormola

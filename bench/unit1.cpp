@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+namespace tormola {
+
 namespace {
 
 constexpr const char* BenchLogName = "log.dat";
@@ -164,3 +166,5 @@ void TForm1::Button2Click()
     for (auto& Vehicle : Train.Vehicles) Vehicle.reset();
     Closed = true;
 }
+
+}  // namespace tormola

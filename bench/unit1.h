@@ -18,6 +18,8 @@
 #include "track.h"
 #include "train.h"
 
+namespace tormola {
+
 // What a widget shows: a label's caption (or an edit box's text), and the
 // enabled, checked and visible states.
 struct TWidgetState {
@@ -336,3 +338,5 @@ private:
     bool LogUsable = false;         // log.dat is open and has not failed
     bool LogErrorReported = false;  // an input/output error of log.dat was shown
 };
+
+}  // namespace tormola

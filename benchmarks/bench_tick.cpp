@@ -28,6 +28,8 @@
 #include "mover.h"
 #include "unit1.h"
 
+using namespace tormola;
+
 namespace {
 
 const std::string VehicleDir = TORMOLA_SOURCE_DIR "/examples/vehicles/";

@@ -12,6 +12,8 @@
 #include "mover.h"
 #include "mtable.h"
 
+namespace tormola {
+
 // Order codes of the order table.
 enum TOrders : std::uint8_t {
     Wait_for_orders = 0,
@@ -136,3 +138,5 @@ private:
     std::array<char, LogLineMax> LogLine{};
     std::array<TExp23Column, LogReals> LogLineColumns{};
 };
+
+}  // namespace tormola

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 
+namespace tormola {
+
 namespace {
 
 // The column titles of the driver log, one line.
@@ -182,3 +184,5 @@ int TController::WriteLogLine(const TMoverParameters& V)
     Line += Tail;
     return LogFile.WriteLine(Line);
 }
+
+}  // namespace tormola

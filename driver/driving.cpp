@@ -3,6 +3,8 @@
 // positions one step at a time.
 #include "ai_driver.h"
 
+namespace tormola {
+
 namespace {
 
 // How closely the driver approaches the point of the next limit.
@@ -274,3 +276,5 @@ void TController::Drive()
         if (!(V.BrakeCtrlPos >= 1 && V.BrakeLevelDown())) V.LocalBrakeUp(1);
     }
 }
+
+}  // namespace tormola

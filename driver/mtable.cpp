@@ -1,6 +1,8 @@
 // The train's timetable parameters.
 #include "mtable.h"
 
+namespace tormola {
+
 void TTrainParameters::Init(const std::string& NewTrainName, double NewTrainMaxSpeed)
 {
     TrainName = NewTrainName;
@@ -13,3 +15,5 @@ double TTrainParameters::SpeedLimitInForce() const
     // speed is always in force.
     return 1.0;
 }
+
+}  // namespace tormola

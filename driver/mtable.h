@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tormola {
+
 class TTrainParameters {
 public:
     std::string TrainName;
@@ -13,3 +15,5 @@ public:
     // Positive while the train's maximum speed is to be obeyed.
     double SpeedLimitInForce() const;
 };
+
+}  // namespace tormola

@@ -4,6 +4,8 @@
 
 #include "ai_driver.h"
 
+namespace tormola {
+
 namespace {
 
 // One command the driver understands. Take decides whether the command is
@@ -130,3 +132,5 @@ bool TController::TakeOrder()
     }
     return false;
 }
+
+}  // namespace tormola

@@ -12,6 +12,8 @@
 
 #include "ai_driver.h"
 
+namespace tormola {
+
 namespace {
 
 std::string Seconds(double Value)
@@ -81,3 +83,5 @@ bool TController::RecoverFromTrip()
     }
     return true;
 }
+
+}  // namespace tormola

@@ -10,6 +10,8 @@
 
 #include "mover.h"
 
+using namespace tormola;
+
 namespace {
 
 constexpr const char* TypeName = "Fuzzed";

@@ -23,6 +23,8 @@
 #include "quantities.h"
 #include "unit1.h"
 
+using namespace tormola;
+
 namespace {
 
 constexpr int Ticks = 2000;

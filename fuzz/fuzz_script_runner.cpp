@@ -19,6 +19,8 @@
 #include "script_runner.h"
 #include "unit1.h"
 
+using namespace tormola;
+
 namespace {
 
 constexpr std::uint64_t MostTicks = 500;

@@ -11,6 +11,8 @@
 #include <limits>
 #include <system_error>
 
+namespace tormola {
+
 namespace {
 
 constexpr const char* ConsolePrefix = "tormola-console: ";
@@ -177,12 +179,13 @@ TBenchSession::TOutcome TBenchSession::RunLine(const std::string& Line, int Line
     const bool Ran = Runner.RunLine(Line, LineNumber);
     TOutcome Outcome;
     Outcome.Refused = Runner.Refused();
-    if (!Ran) Outcome.Error = Runner.Error().empty() ? "script error" : Runner.Error();
+    if (!Ran) Outcome.Error = Runner.Error();
+    if (!Ran && Outcome.Error.Ok()) Outcome.Error = Failure(TFailure::Syntax, "script error");
     Outcome.MaxReached = !Ran && Runner.BookingFailed();
     // The error becomes the caller's exception; a refusal of the module's
     // own call becomes its result. Neither is a note as well.
-    const std::string Echo = KeepNumbers ? ScriptErrorText(LineNumber, Outcome.Error)
-                                         : Outcome.Error;
+    const std::string Echo = KeepNumbers ? ScriptErrorText(LineNumber, Outcome.Error.Message)
+                                         : Outcome.Error.Message;
     for (std::size_t I = Notes.size(); I-- > NotesBefore;) {
         const TNote& Note = Notes[I];
         if (Note.Kind != TNoteKind::Note) continue;
@@ -194,7 +197,8 @@ TBenchSession::TOutcome TBenchSession::RunLine(const std::string& Line, int Line
             break;
         }
     }
-    if (!Ran && KeepNumbers) Outcome.Error = Echo;
+    // A line of the module's own is no line of a file.
+    if (!Ran) Outcome.Error.Line = KeepNumbers ? LineNumber : 0;
     return Outcome;
 }
 
@@ -255,3 +259,5 @@ void TBenchSession::AddRecording(std::shared_ptr<TRecording> Recording)
     if (!Analysis.TickObserver)
         Analysis.TickObserver = [this](const TTrain& Train) { AfterTick(Train); };
 }
+
+}  // namespace tormola

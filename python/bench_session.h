@@ -14,9 +14,12 @@
 
 #include "analysis.h"
 #include "quantities.h"
+#include "result.h"
 #include "run_figures.h"
 #include "script_runner.h"
 #include "unit1.h"
+
+namespace tormola {
 
 // The directory the bench writes its logs into. The bench writes "log.dat"
 // and the driver's log under fixed names in the current directory, as the
@@ -100,13 +103,14 @@ public:
     };
 
     // How a directive ended: it ran, a disabled control made it do nothing,
-    // or it was a script error (Error holds the console's text).
+    // or it was a script error (Error: its message the console's text, its
+    // line the script line's, 0 for the module's own calls).
     struct TOutcome {
         bool Refused = false;
-        std::string Error;
+        TResult Error;
         // A `tick until` ran its max ticks without its condition holding.
         bool MaxReached = false;
-        bool Failed() const { return !Error.empty(); }
+        bool Failed() const { return !Error.Ok(); }
     };
 
     // Start-up of the bench with its logs in Workdir.
@@ -184,3 +188,5 @@ private:
     int LineCount = 0;             // lines run for the module's own calls
     bool KeepLineNumbers = false;  // the line running is one of a script
 };
+
+}  // namespace tormola

@@ -22,7 +22,11 @@
 #include <vector>
 
 #include "bench_session.h"
+#include "exit_status.h"
+#include "result.h"
 #include "script_file.h"
+
+using namespace tormola;
 
 namespace py = pybind11;
 
@@ -53,21 +57,58 @@ const char* NoteKindName(TBenchSession::TNoteKind Kind)
     return "note";
 }
 
-[[noreturn]] void RaiseError(const std::string& Text)
+// The kinds of failure as tormola.Error names them in its `kind`.
+constexpr std::pair<TFailure, const char*> FailureKinds[] = {
+    {TFailure::CannotOpen, "cannot open"},   {TFailure::Syntax, "syntax"},
+    {TFailure::OutOfRange, "out of range"},  {TFailure::CheckFailed, "check failed"},
+    {TFailure::UnknownName, "unknown name"}, {TFailure::WrongState, "wrong state"},
+    {TFailure::InputOutput, "input/output"},
+};
+
+const char* FailureKind(TFailure Code)
 {
-    PyErr_SetString(ErrorType, Text.c_str());
+    for (const auto& [Kind, Name] : FailureKinds)
+        if (Kind == Code) return Name;
+    return "none";
+}
+
+// Every failure the module raises. A file the system refused is the OSError
+// subclass of its error number (FileNotFoundError, NotADirectoryError, ...)
+// with the file's name; any other failure is tormola.Error with the
+// console's text ("line N: " before it for a line of a script file) and the
+// result's kind, key, line and column as attributes.
+[[noreturn]] void RaiseResult(const TResult& Result)
+{
+    if (Result.Errno != 0) {
+        errno = Result.Errno;
+        PyErr_SetFromErrnoWithFilename(PyExc_OSError, Result.Key.c_str());
+        throw py::error_already_set();
+    }
+    const std::string Text = Result.Line > 0
+                                 ? TBenchSession::ScriptErrorText(Result.Line, Result.Message)
+                                 : Result.Message;
+    py::object Error = py::reinterpret_borrow<py::object>(ErrorType)(Text);
+    Error.attr("kind") = FailureKind(Result.Code);
+    Error.attr("key") = Result.Key;
+    Error.attr("line") = Result.Line;
+    Error.attr("column") = Result.Column;
+    PyErr_SetObject(ErrorType, Error.ptr());
     throw py::error_already_set();
 }
 
-// An operating-system error as Python's own (FileNotFoundError, ...).
-[[noreturn]] void RaiseOsError(const std::system_error& Error)
+// A failure of the module's own checks of its arguments and its bench.
+[[noreturn]] void RaiseFailure(TFailure Code, const std::string& Text)
+{
+    RaiseResult(Failure(Code, Text));
+}
+
+// A system error of the bench's directory, as a failed file.
+TResult SystemFailure(const std::system_error& Error)
 {
     const std::string What = Error.what();
     const std::size_t Colon = What.find(": ");
     const std::string Name = Colon == std::string::npos ? What : What.substr(0, Colon);
-    errno = Error.code().value();
-    PyErr_SetFromErrnoWithFilename(PyExc_OSError, Name.c_str());
-    throw py::error_already_set();
+    return FileFailure(TFailure::CannotOpen, What, Name, Error.code().value());
 }
 
 // A line of a directive holds no line end.
@@ -120,9 +161,9 @@ std::unique_lock<std::recursive_mutex> Acquire(TBenchLock& Lock)
 {
     std::unique_lock<std::recursive_mutex> Held(Lock.Mutex, std::try_to_lock);
     if (!Held.owns_lock())
-        RaiseError(
-            "the bench is busy: another thread is running an operation on it; "
-            "the bench runs one operation at a time");
+        RaiseFailure(TFailure::WrongState,
+                     "the bench is busy: another thread is running an operation on it; "
+                     "the bench runs one operation at a time");
     return Held;
 }
 
@@ -227,7 +268,7 @@ public:
         try {
             Session = std::make_unique<TBenchSession>(Path);
         } catch (const std::system_error& Error) {
-            RaiseOsError(Error);
+            RaiseResult(SystemFailure(Error));
         }
         OpenBenches.push_back(this);
         // Before any vehicle is loaded: the whole train runs the model as
@@ -285,7 +326,8 @@ public:
     {
         RequireOneLine(Caption, "a caption");
         if (Count < 1)
-            RaiseError("press takes a count of at least 1, not " + std::to_string(Count));
+            RaiseFailure(TFailure::OutOfRange,
+                         "press takes a count of at least 1, not " + std::to_string(Count));
         return Control("press " + Caption + (Count == 1 ? "" : " " + std::to_string(Count)));
     }
 
@@ -293,7 +335,7 @@ public:
     {
         RequireOneLine(Setting, "a track setting");
         if (Setting.find_first_of(" \t") != std::string::npos)
-            RaiseError("a track setting is one word, not \"" + Setting + "\"");
+            RaiseFailure(TFailure::Syntax, "a track setting is one word, not \"" + Setting + "\"");
         return Control("track " + Setting + " " + NumberText(Value));
     }
 
@@ -301,7 +343,8 @@ public:
     {
         RequireOneLine(Condition, "a condition");
         if (MaxTicks < 1)
-            RaiseError("max_ticks takes a count of at least 1, not " + std::to_string(MaxTicks));
+            RaiseFailure(TFailure::OutOfRange,
+                         "max_ticks takes a count of at least 1, not " + std::to_string(MaxTicks));
         auto Held = Acquire(*Lock);
         RequireOpen();
         std::uint64_t Left = static_cast<std::uint64_t>(MaxTicks);
@@ -331,7 +374,7 @@ public:
             throw Signal;
         }
         // Max reached is the answer False, not an error.
-        if (Outcome.MaxReached) Outcome.Error.clear();
+        if (Outcome.MaxReached) Outcome.Error = Succeeded();
         Finish(Outcome);
         return !Outcome.Refused && !Outcome.MaxReached && Running;
     }
@@ -376,7 +419,7 @@ public:
               double Z)
     {
         if (Name.empty() || Name.find_first_of(" \t\r\n") != std::string::npos)
-            RaiseError("a command name is one word, not \"" + Name + "\"");
+            RaiseFailure(TFailure::Syntax, "a command name is one word, not \"" + Name + "\"");
         std::string Line = "post " + std::to_string(Vehicle) + " " + Name;
         for (const double Value : {V1, V2, X, Y, Z}) Line += " " + NumberText(Value);
         Control(Line);
@@ -402,7 +445,7 @@ public:
         RequireOwner();
         if (Session->Bench().HasField(Field)) return Session->Bench().FieldText(Field);
         if (Field.empty() || Field.find_first_of(" \t\r\n") != std::string::npos)
-            RaiseError("unknown field \"" + Field + "\"");
+            RaiseResult(Failure(TFailure::UnknownName, "unknown field \"" + Field + "\"", Field));
         // Whatever else show prints (a quantity), as the console prints it.
         const TBenchSession::TOutcome Outcome = Session->Run("show " + Field);
         std::string Text = Session->TakeOutput();
@@ -429,8 +472,7 @@ public:
         const auto Held = Acquire(*Lock);
         RequireOpen();
         TQuantity Quantity;
-        std::string Error;
-        if (!ResolveQuantity(Name, Quantity, Error)) RaiseError(Error);
+        if (const TResult Unknown = ResolveQuantity(Name, Quantity); !Unknown) RaiseResult(Unknown);
         // The time as exact as the trace writes it: the tick count times
         // the interval, not the sum of the steps (85.5, not 85.50000000000013).
         if (Quantity.Scope == TQuantityScope::Bench && Quantity.Name == "SimTime")
@@ -438,11 +480,13 @@ public:
         const std::optional<double> Value = Quantity.Value(Session->Bench().Train);
         if (!Value) {
             if (Quantity.Scope == TQuantityScope::Driver)
-                RaiseError(Quantity.Name + " has no value: the driver exists from Start on");
-            RaiseError(Quantity.Name + " has no value: no vehicle " +
-                       (Quantity.Vehicle == LastVehicle
-                            ? std::string("loaded")
-                            : std::to_string(Quantity.Vehicle) + " in the train"));
+                RaiseFailure(TFailure::WrongState,
+                             Quantity.Name + " has no value: the driver exists from Start on");
+            RaiseFailure(TFailure::OutOfRange,
+                         Quantity.Name + " has no value: no vehicle " +
+                             (Quantity.Vehicle == LastVehicle
+                                  ? std::string("loaded")
+                                  : std::to_string(Quantity.Vehicle) + " in the train"));
         }
         return *Value;
     }
@@ -454,9 +498,10 @@ public:
             Keys.push_back(Names.cast<std::string>());
         else
             for (const py::handle Name : Names) Keys.push_back(py::str(Name));
-        if (Keys.empty()) RaiseError("record takes at least one quantity");
+        if (Keys.empty()) RaiseFailure(TFailure::Syntax, "record takes at least one quantity");
         if (Every < 1)
-            RaiseError("every takes a count of at least 1, not " + std::to_string(Every));
+            RaiseFailure(TFailure::OutOfRange,
+                         "every takes a count of at least 1, not " + std::to_string(Every));
         const auto Held = Acquire(*Lock);
         RequireOpen();
         const TForm1& Bench = Session->Bench();
@@ -464,17 +509,19 @@ public:
         std::set<std::string> Seen;
         for (const std::string& Key : Keys) {
             if (Key == "time" || !Seen.insert(Key).second)
-                RaiseError("\"" + Key +
-                           "\" is named twice (the recording has a time array of its own)");
+                RaiseFailure(
+                    TFailure::Syntax,
+                    "\"" + Key + "\" is named twice (the recording has a time array of its own)");
             TQuantity Quantity;
-            std::string Error;
-            if (!ResolveQuantity(Key, Quantity, Error)) RaiseError(Error);
+            if (const TResult Unknown = ResolveQuantity(Key, Quantity); !Unknown)
+                RaiseResult(Unknown);
             // As for a trace: once Start has fixed the train, a vehicle beyond
             // it can never be read.
             if (Quantity.Scope == TQuantityScope::Vehicle && Quantity.Vehicle != LastVehicle &&
                 Bench.Running() && Quantity.Vehicle >= Bench.Train.VehicleCount)
-                RaiseError("no vehicle " + std::to_string(Quantity.Vehicle) + " in the train (\"" +
-                           Key + "\")");
+                RaiseFailure(TFailure::OutOfRange, "no vehicle " +
+                                                       std::to_string(Quantity.Vehicle) +
+                                                       " in the train (\"" + Key + "\")");
             Quantities.push_back(std::move(Quantity));
         }
         auto Recording = std::make_shared<TRecording>(std::move(Keys), std::move(Quantities),
@@ -515,18 +562,10 @@ public:
         // and the window load a script: a malformed line anywhere stops the
         // script before its first line runs.
         const TLoadedScript Script = LoadScript(FileName);
-        if (Script.Status == TLoadedScript::TStatus::Unreadable) {
-            if (Script.Errno != 0) {
-                errno = Script.Errno;
-                PyErr_SetFromErrnoWithFilename(PyExc_OSError, FileName.c_str());
-                throw py::error_already_set();
-            }
-            RaiseError("cannot read " + FileName + ": " + Script.Why);
-        }
+        if (Script.ExitStatus() == ExitUnreadable) RaiseResult(Script.Result);
         auto Held = Acquire(*Lock);
         RequireOpen();
-        if (Script.Status == TLoadedScript::TStatus::Malformed)
-            RaiseError(TBenchSession::ScriptErrorText(Script.ErrorLine, Script.Error));
+        if (!Script.Result) RaiseResult(Script.Result);
         const std::vector<std::string>& Lines = Script.Lines;
         for (std::size_t I = 0; I < Lines.size(); ++I) {
             const std::string& Line = Lines[I];
@@ -540,7 +579,7 @@ public:
             }
             // Notes and output as the lines run, as the console shows them.
             Deliver();
-            if (Outcome.Failed()) RaiseError(Outcome.Error);
+            if (Outcome.Failed()) RaiseResult(Outcome.Error);
             if (PyErr_CheckSignals() != 0) throw py::error_already_set();
         }
     }
@@ -640,21 +679,23 @@ private:
     void RequireOwner() const
     {
         if (Lock->Owner != ::getpid())
-            RaiseError("this Bench belongs to process " + std::to_string(Lock->Owner) +
-                       "; open a Bench of this process's own");
+            RaiseFailure(TFailure::WrongState, "this Bench belongs to process " +
+                                                   std::to_string(Lock->Owner) +
+                                                   "; open a Bench of this process's own");
     }
 
     void RequireOpen() const
     {
         RequireOwner();
-        if (Session->Closed()) RaiseError("the bench has been closed (\"Close\" was pressed)");
+        if (Session->Closed())
+            RaiseFailure(TFailure::WrongState, "the bench has been closed (\"Close\" was pressed)");
     }
 
     // The notes of the operation, then its error as an exception.
     void Finish(const TBenchSession::TOutcome& Outcome)
     {
         Deliver();
-        if (Outcome.Failed()) RaiseError(Outcome.Error);
+        if (Outcome.Failed()) RaiseResult(Outcome.Error);
     }
 
     // What the bench printed goes to sys.stdout; what it said goes to the
@@ -898,8 +939,9 @@ PYBIND11_MODULE(tormola, m)
         "The Tormola test bench, driven from Python.\n\n"
         "A Bench is the bench of the console tormola-console: its operations are the\n"
         "console's directives, run by the same script runner over the same bench, so\n"
-        "a run from Python writes the log.dat the console writes. One Bench can be\n"
-        "open in a process at a time; sweeps run benches in separate processes.";
+        "a run from Python writes the log.dat the console writes. Benches are\n"
+        "independent of each other: several may be open in one process, each with its\n"
+        "own workdir, and a sweep may run them in threads or processes.";
 
     DefineTypes(m);
     DefineRecording(m);

@@ -15,6 +15,8 @@
 #include "scratch_dir.h"
 #include "unit1.h"
 
+using namespace tormola;
+
 namespace bench_test {
 
 inline std::string FixtureDir()

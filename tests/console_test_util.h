@@ -16,6 +16,8 @@
 
 #include "bench_test_util.h"
 
+using namespace tormola;
+
 namespace console_test {
 
 inline void WriteFile(const std::filesystem::path& Path, const std::string& Text)

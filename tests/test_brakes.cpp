@@ -9,6 +9,8 @@
 #include "mover.h"
 #include "vehicle_fixtures.h"
 
+using namespace tormola;
+
 using vehicle_test::BrakedWagon;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "chk_lint.h"
 #include "mover.h"
 
+using namespace tormola;
+
 namespace {
 
 std::unique_ptr<TMoverParameters> NewVehicle(const std::string& LoadType = "")

@@ -11,6 +11,8 @@
 #include "bench_test_util.h"
 #include "chk_lint.h"
 
+using namespace tormola;
+
 namespace {
 
 // A plain wagon that loads without a warning; the cases change one line.
@@ -105,8 +107,8 @@ TEST(ChkLint, AnErrorNamesTheLineAnEditorShows)
     // the same line is too.
     bench_test::TScratchDir Scratch;
     const TChkReport Report = Lint(Clean + "Engine: EngineType=Dumb Ftmax=1e5kN Mass=1\r\n");
-    EXPECT_FALSE(Report.Usable);
-    EXPECT_EQ(Report.Line, 12);
+    EXPECT_FALSE(Report.Result);
+    EXPECT_EQ(Report.Result.Line, 12);
     ASSERT_FALSE(Report.Warnings.empty());
     for (const TChkFinding& W : Report.Warnings) EXPECT_EQ(W.Line, 12) << W.Message;
 }
@@ -208,14 +210,14 @@ TEST(ChkLint, CleanFilesHaveNoWarnings)
         bench_test::TScratchDir Scratch;
         SCOPED_TRACE("the fixture wagon");
         const TChkReport Report = Lint(Clean);
-        EXPECT_TRUE(Report.Usable) << Report.Error;
+        EXPECT_TRUE(Report.Result) << Report.Result.Message;
         EXPECT_TRUE(Report.Warnings.empty()) << Report.Warnings.front().Message;
     }
     for (const char* Example : {"ElectricLoco", "ShuntingLoco", "Coach", "FreightWagon"}) {
         SCOPED_TRACE(Example);
         const TChkReport Report = LintCharacteristicsFile(std::string(TORMOLA_SOURCE_DIR) +
                                                           "/examples/vehicles/" + Example + ".chk");
-        EXPECT_TRUE(Report.Usable) << Report.Error;
+        EXPECT_TRUE(Report.Result) << Report.Result.Message;
         for (const TChkFinding& W : Report.Warnings) ADD_FAILURE() << W.Line << ": " << W.Message;
     }
 }
@@ -238,7 +240,7 @@ TEST(ChkLint, WarningsFollowWhatTheReaderDoes)
     {
         SCOPED_TRACE("a file that fails still gets its warnings");
         const TChkReport Report = Lint(Replaced(Clean, "M=20000", "Mass=20000"));
-        EXPECT_FALSE(Report.Usable);
+        EXPECT_FALSE(Report.Result);
         EXPECT_EQ(Report.Code, 1);
         ASSERT_EQ(Report.Warnings.size(), 1u);
         EXPECT_EQ(Report.Warnings[0].Kind, "unknown-key");

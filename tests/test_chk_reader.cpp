@@ -20,6 +20,8 @@
 #include "mover.h"
 #include "scratch_dir.h"
 
+using namespace tormola;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -1313,7 +1315,7 @@ TEST(Linter, ChecksExactlyTheFileItIsGivenAndSaysWhichFileLoadWouldOpen)
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Path);
         const TChkReport Report = LintCharacteristicsFile(C.Path);
-        EXPECT_EQ(Report.Usable, C.Usable) << Report.Error;
+        EXPECT_EQ(Report.Result.Ok(), C.Usable) << Report.Result.Message;
         std::string Opens;
         for (const TChkFinding& W : Report.Warnings)
             if (W.Kind == "load-opens") Opens = W.Message;

@@ -11,6 +11,8 @@
 
 #include "console_test_util.h"
 
+using namespace tormola;
+
 namespace {
 
 using namespace console_test;

@@ -15,6 +15,8 @@
 #include "file_size_limit.h"
 #include "mctools.h"
 
+using namespace tormola;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -20,6 +20,8 @@
 #include "console_test_util.h"
 #include "file_size_limit.h"
 
+using namespace tormola;
+
 namespace {
 
 using namespace console_test;

@@ -16,6 +16,8 @@
 
 #include "console_test_util.h"
 
+using namespace tormola;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -4,6 +4,8 @@
 // opened main switch says what opened it.
 #include "console_test_util.h"
 
+using namespace tormola;
+
 namespace {
 
 using namespace console_test;

@@ -9,6 +9,8 @@
 #include "coupler_stability.h"
 #include "vehicle_fixtures.h"
 
+using namespace tormola;
+
 namespace {
 
 using vehicle_test::TestVehicle;

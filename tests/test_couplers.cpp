@@ -4,6 +4,8 @@
 #include "mover.h"
 #include "vehicle_fixtures.h"
 
+using namespace tormola;
+
 namespace {
 
 using vehicle_test::CoupleInLine;

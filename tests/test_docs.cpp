@@ -9,6 +9,8 @@
 #include "chk_sections.h"
 #include "unit1.h"
 
+using namespace tormola;
+
 namespace {
 
 const std::string SourceDir = TORMOLA_SOURCE_DIR;

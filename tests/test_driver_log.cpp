@@ -14,6 +14,8 @@
 #include "mtable.h"
 #include "vehicle_fixtures.h"
 
+using namespace tormola;
+
 namespace {
 
 namespace fs = std::filesystem;

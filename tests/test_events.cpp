@@ -9,6 +9,8 @@
 
 #include "unit1.h"
 
+using namespace tormola;
+
 namespace {
 
 // Two vehicles coupled with brake pipe, as a tick would find them; each case

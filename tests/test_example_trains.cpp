@@ -10,6 +10,8 @@
 
 #include "train_probe.h"
 
+using namespace tormola;
+
 using train_probe::Probe;
 using train_probe::TProbeFigures;
 

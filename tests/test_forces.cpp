@@ -17,6 +17,8 @@
 #include "forces.h"
 #include "unit1.h"
 
+using namespace tormola;
+
 namespace {
 
 // One tick as the force pass leaves it for a train of three vehicles.

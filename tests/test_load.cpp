@@ -7,6 +7,8 @@
 #include "bench_test_util.h"
 #include "unit1.h"
 
+using namespace tormola;
+
 using namespace bench_test;
 
 namespace {

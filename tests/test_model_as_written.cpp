@@ -10,6 +10,8 @@
 #include "console_test_util.h"
 #include "mends.h"
 
+using namespace tormola;
+
 namespace {
 
 using namespace console_test;

@@ -10,6 +10,8 @@
 #include "mtable.h"
 #include "vehicle_fixtures.h"
 
+using namespace tormola;
+
 namespace {
 
 using vehicle_test::DriverLocomotive;

@@ -21,6 +21,8 @@
 #include "trace.h"
 #include "unit1.h"
 
+using namespace tormola;
+
 namespace {
 
 std::string ReadFile(const std::filesystem::path& File)
@@ -65,9 +67,8 @@ TEST(QuantityRegistry, ResolvesVehicleBenchAndDriverNames)
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Text);
         TQuantity Q;
-        std::string Error;
-        const bool Resolved = ResolveQuantity(C.Text, Q, Error);
-        EXPECT_TRUE(Resolved) << Error;
+        const TResult Resolved = ResolveQuantity(C.Text, Q);
+        EXPECT_TRUE(Resolved) << Resolved.Message;
         if (!Resolved) continue;
         EXPECT_EQ(Q.Header(), C.Header);
         EXPECT_EQ(Q.Scope, C.Scope);
@@ -139,8 +140,8 @@ TEST(QuantityRegistry, OffersTheRunningValuesAModellerPlots)
     for (const std::string& Name : Names) {
         SCOPED_TRACE(Name);
         TQuantity Q;
-        std::string Error;
-        EXPECT_TRUE(ResolveQuantity(Name, Q, Error)) << Error;
+        const TResult Resolved = ResolveQuantity(Name, Q);
+        EXPECT_TRUE(Resolved) << Resolved.Message;
     }
     // Names are unique within each scope and every one has a unit.
     for (const TQuantityScope Scope :
@@ -179,14 +180,14 @@ TEST(QuantityRegistry, UnknownNamesAreErrorsNamingTheClosestOnes)
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Text);
         TQuantity Q;
-        std::string Error;
-        EXPECT_FALSE(ResolveQuantity(C.Text, Q, Error));
-        EXPECT_EQ(Error, C.Error);
+        const TResult Unknown = ResolveQuantity(C.Text, Q);
+        EXPECT_EQ(Unknown.Code, TFailure::UnknownName);
+        EXPECT_EQ(Unknown.Key, C.Text);
+        EXPECT_EQ(Unknown.Message, C.Error);
     }
     // Never more than three suggestions.
     TQuantity Q;
-    std::string Error;
-    EXPECT_FALSE(ResolveQuantity("0.Force", Q, Error));
+    const std::string Error = ResolveQuantity("0.Force", Q).Message;
     EXPECT_EQ(std::count(Error.begin(), Error.end(), ','), 2) << Error;
 }
 
@@ -208,8 +209,8 @@ protected:
     std::optional<double> Read(const std::string& Name)
     {
         TQuantity Q;
-        std::string Error;
-        EXPECT_TRUE(ResolveQuantity(Name, Q, Error)) << Error;
+        const TResult Resolved = ResolveQuantity(Name, Q);
+        EXPECT_TRUE(Resolved) << Resolved.Message;
         return Q.Value(Bench.Train);
     }
 
@@ -309,8 +310,7 @@ TEST_F(QuantityValueTest, EveryRealQuantityCountsInTheFinitenessCheck)
 TEST_F(QuantityValueTest, LastFollowsTheTrainAndMissingValuesAreEmpty)
 {
     TQuantity Last;
-    std::string Error;
-    ASSERT_TRUE(ResolveQuantity("last.Velocity", Last, Error));
+    ASSERT_TRUE(ResolveQuantity("last.Velocity", Last));
     EXPECT_EQ(Last.Value(Bench.Train), 12.0);
     Bench.Train.VehicleCount = 2;
     EXPECT_EQ(Last.Value(Bench.Train), 11.0);
@@ -349,12 +349,12 @@ TEST_F(QuantityValueTest, TraceWritesHeaderAndEachRowAtOnce)
     std::vector<TQuantity> Quantities;
     for (const char* Name : {"0.Velocity", "last.Couplers[1].Force", "5.Velocity"}) {
         TQuantity Q;
-        std::string Error;
-        ASSERT_TRUE(ResolveQuantity(Name, Q, Error)) << Error;
+        const TResult Resolved = ResolveQuantity(Name, Q);
+        ASSERT_TRUE(Resolved) << Resolved.Message;
         Quantities.push_back(Q);
     }
     TTrace Trace;
-    ASSERT_EQ(Trace.Open(File.string(), Quantities), FileOk);
+    ASSERT_TRUE(Trace.Open(File.string(), Quantities));
     EXPECT_EQ(ReadFile(File),
               "time [s],0.Velocity [m/s],last.Couplers[1].Force [N],5.Velocity [m/s]\n");
 
@@ -379,7 +379,10 @@ TEST_F(QuantityValueTest, TraceWritesHeaderAndEachRowAtOnce)
 TEST(TraceFile, CannotBeCreatedInAMissingDirectory)
 {
     TTrace Trace;
-    EXPECT_NE(Trace.Open("/nonexistent-dir/trace.csv", {}), FileOk);
+    const TResult Opened = Trace.Open("/nonexistent-dir/trace.csv", {});
+    EXPECT_EQ(Opened.Code, TFailure::CannotOpen);
+    EXPECT_EQ(Opened.Key, "/nonexistent-dir/trace.csv");
+    EXPECT_EQ(Opened.Message, "cannot create trace file \"/nonexistent-dir/trace.csv\"");
     EXPECT_FALSE(Trace.IsOpen());
 }
 

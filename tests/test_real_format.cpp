@@ -20,6 +20,8 @@
 
 #include "mctools.h"
 
+using namespace tormola;
+
 namespace {
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include "run_figures.h"
 #include "unit1.h"
 
+using namespace tormola;
+
 namespace {
 
 struct TStep {

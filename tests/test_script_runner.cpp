@@ -16,6 +16,8 @@
 #include "script_runner.h"
 #include "unit1.h"
 
+using namespace tormola;
+
 namespace {
 
 using test_util::TFileSizeLimit;

@@ -15,6 +15,8 @@
 
 #include "scratch_dir.h"
 
+using namespace tormola;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,6 +11,8 @@
 #include "file_size_limit.h"
 #include "unit1.h"
 
+using namespace tormola;
+
 using namespace bench_test;
 
 namespace {

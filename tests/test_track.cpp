@@ -7,6 +7,8 @@
 #include "bench_test_util.h"
 #include "track.h"
 
+using namespace tormola;
+
 namespace {
 
 using bench_test::TBench;

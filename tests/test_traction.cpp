@@ -11,6 +11,8 @@
 #include "mover.h"
 #include "vehicle_fixtures.h"
 
+using namespace tormola;
+
 using vehicle_test::AsDumbEngine;
 using vehicle_test::DrawsSince;
 using vehicle_test::SeriesMotorVehicle;

@@ -14,6 +14,8 @@
 #include "bench_test_util.h"
 #include "track.h"
 
+using namespace tormola;
+
 namespace {
 
 const std::string TractionFixtures = TORMOLA_SOURCE_DIR "/tests/fixtures/traction/";

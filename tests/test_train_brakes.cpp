@@ -9,6 +9,8 @@
 
 #include "bench_test_util.h"
 
+using namespace tormola;
+
 namespace {
 
 constexpr int TicksPerSecond = 50;

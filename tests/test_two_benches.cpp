@@ -11,6 +11,8 @@
 #include "console_test_util.h"
 #include "unit1.h"
 
+using namespace tormola;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,6 +11,8 @@
 
 #include "bench_test_util.h"
 
+using namespace tormola;
+
 namespace train_probe {
 
 struct TProbeFigures {

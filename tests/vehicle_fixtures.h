@@ -12,6 +12,8 @@
 #include "mover.h"
 #include "mtable.h"
 
+using namespace tormola;
+
 namespace vehicle_test {
 
 // A vehicle with InitVehicle's defaults, its centre at X, cab Cab occupied.

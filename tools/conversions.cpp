@@ -6,6 +6,8 @@
 #include <charconv>
 #include <system_error>
 
+namespace tormola {
+
 namespace {
 
 bool IsDigit(char C)
@@ -195,3 +197,5 @@ double StrToRealChecked(const std::string& Text, std::int32_t& Error)
     }
     return Value;
 }
+
+}  // namespace tormola

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 
+namespace tormola {
+
 namespace {
 
 // Value in decimal, right-aligned in at least Width characters.
@@ -87,3 +89,5 @@ std::string StripSpaces(const std::string& Text, int Mode)
     }
     return Text.substr(First, Last - First);
 }
+
+}  // namespace tormola

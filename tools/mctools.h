@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tormola {
+
 // ---------------------------------------------------------------------------
 // Number to text.
 
@@ -26,6 +28,9 @@ std::string RealToStr(double Value, std::uint8_t Width);
 // The fixed exponent form of the logs: sign character, one digit, '.', 14
 // digits, 'E', exponent sign and 4 exponent digits (23 characters).
 std::string RealToExp23(double Value);
+// The shortest text that reads back as exactly Value ("0.02", "-1.5e-07"):
+// the numbers of CSV files.
+std::string CsvNumber(double Value);
 // Exponent form with Digits significant digits (2..18): sign character, first
 // digit, '.', the other digits, 'E', sign, 4 exponent digits.
 std::string RealToExp(double Value, int Digits);
@@ -324,3 +329,5 @@ private:
     unsigned long long Size = 0;     // bytes in the file
     unsigned long long LineEnd = 0;  // size of the file up to its last line end
 };
+
+}  // namespace tormola

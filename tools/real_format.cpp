@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace tormola {
+
 namespace {
 
 __extension__ using UInt128 = unsigned __int128;
@@ -225,8 +227,17 @@ std::string RealToExp23(double Value)
     return std::string(Text, WriteRealExp23(Text, Value));
 }
 
+std::string CsvNumber(double Value)
+{
+    char Buffer[32];
+    const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+    return {Buffer, Result.ptr};
+}
+
 std::string RealToStr(double Value, std::uint8_t Width)
 {
     char Text[RealTextMax];
     return std::string(Text, WriteRealStr(Text, Value, Width));
 }
+
+}  // namespace tormola

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <ostream>
 
+namespace tormola {
+
 namespace {
 
 bool DescriptorClosed(int Descriptor)
@@ -51,3 +53,5 @@ TClosedStreams::~TClosedStreams()
     if (OutBuffer != nullptr) Out.rdbuf(OutBuffer);
     if (ErrBuffer != nullptr) Err.rdbuf(ErrBuffer);
 }
+
+}  // namespace tormola

@@ -14,6 +14,8 @@
 #include <memory>
 #include <streambuf>
 
+namespace tormola {
+
 struct TClosedDescriptors {
     bool Input = false;
     bool Output = false;
@@ -47,3 +49,5 @@ private:
     std::streambuf* OutBuffer = nullptr;  // not owned: the stream's own
     std::streambuf* ErrBuffer = nullptr;  // not owned: the stream's own
 };
+
+}  // namespace tormola

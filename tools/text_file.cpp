@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <charconv>
 
+namespace tormola {
+
 namespace {
 
 constexpr char CarriageReturn = '\r';
@@ -410,3 +412,5 @@ int TTextWriter::Close()
     if (Error == FileOk && CloseResult != 0) Error = FileCloseFailed;
     return Error;
 }
+
+}  // namespace tormola

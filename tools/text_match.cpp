@@ -5,6 +5,8 @@
 
 #include "mctools.h"
 
+namespace tormola {
+
 namespace {
 
 char Lower(char C)
@@ -36,3 +38,5 @@ std::size_t EditDistanceIgnoringCase(const std::string& A, const std::string& B)
     }
     return Row[B.size()];
 }
+
+}  // namespace tormola

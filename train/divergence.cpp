@@ -11,6 +11,8 @@
 #include "quantities.h"
 #include "train.h"
 
+namespace tormola {
+
 namespace {
 
 // The likely cause: a mass whose weight overflows, a coupling outside the
@@ -124,3 +126,5 @@ std::optional<TDivergence> FindDivergence(const TTrain& Train)
     if (Found) Found->Cause = LikelyCause(Train, Found->Vehicle);
     return Found;
 }
+
+}  // namespace tormola

@@ -1,6 +1,8 @@
 // One tick of the train, pass by pass.
 #include "train.h"
 
+namespace tormola {
+
 namespace {
 
 // The test track: from each distance of the locomotive on, the curve radius
@@ -112,3 +114,5 @@ void TTrain::MeterEnergy(double dt)
 {
     Energy += Vehicles[0]->MotorPower * dt / 3600000;
 }
+
+}  // namespace tormola

@@ -19,6 +19,8 @@
 #include "mover.h"
 #include "mtable.h"
 
+namespace tormola {
+
 constexpr int MaxVehicles = 31;  // Vehicles[0..30]
 
 // MPa: the train's brakes count as released while every cylinder is below
@@ -135,3 +137,5 @@ std::string VehicleLabel(const TTrain& Train, int i);
 // beyond the model's envelope (docs/bench.md); empty while every value is
 // finite and inside it.
 std::optional<TDivergence> FindDivergence(const TTrain& Train);
+
+}  // namespace tormola

@@ -6,6 +6,8 @@
 
 #include "train.h"
 
+namespace tormola {
+
 // Each vehicle carries the bench's mends. As first written each vehicle's
 // step takes its neighbours' air itself, and there is nothing to exchange
 // here.
@@ -40,3 +42,5 @@ bool TTrain::BrakesReleased() const
 {
     return HighestCylinderPressure() < ReleasedCylinderPressure;
 }
+
+}  // namespace tormola

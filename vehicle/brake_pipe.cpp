@@ -6,6 +6,8 @@
 
 #include "mover.h"
 
+namespace tormola {
+
 namespace {
 
 // The pipes of a and b (b behind a) are joined: both vehicles have a pipe,
@@ -84,3 +86,5 @@ void TBrakePipe::Exchange(std::span<const std::unique_ptr<TMoverParameters>> Tra
         Vehicle.PipePress = New;
     }
 }
+
+}  // namespace tormola

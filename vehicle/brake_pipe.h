@@ -20,6 +20,8 @@
 #include <span>
 #include <vector>
 
+namespace tormola {
+
 class TMoverParameters;
 
 class TBrakePipe {
@@ -59,3 +61,5 @@ private:
     std::vector<double> Solved;    // the eliminated right-hand side
     std::vector<double> Pressure;  // the pipes' pressures before the exchange, and a 0 beyond
 };
+
+}  // namespace tormola

@@ -6,6 +6,8 @@
 
 #include "mover.h"
 
+namespace tormola {
+
 namespace {
 
 constexpr double NoTarget = -1.0;  // a brake position that leaves the pressure alone
@@ -222,3 +224,5 @@ double TMoverParameters::CalcBrakeForce(const TTrackCondition& Condition)
     if (LocalBrake == ManualBrake || !CylinderActs) return NBpA * BlockForce;
     return Blocks * BlockForce;
 }
+
+}  // namespace tormola

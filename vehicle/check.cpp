@@ -2,6 +2,8 @@
 // starting state of relay, sand, reservoirs and local brake.
 #include "chk_lint.h"
 
+namespace tormola {
+
 namespace {
 
 // A series-motor vehicle with individually driven axles (Bo'Bo') must
@@ -80,3 +82,5 @@ std::vector<std::string> ParameterCheckFindings(const TMoverParameters& V)
             "system on the Cntrl. line.");
     return Findings;
 }
+
+}  // namespace tormola

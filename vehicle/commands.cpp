@@ -9,6 +9,8 @@
 
 #include "mover.h"
 
+namespace tormola {
+
 namespace {
 
 // The whole part of a value (truncation towards zero) as a 32-bit integer.
@@ -330,3 +332,5 @@ bool TMoverParameters::LoadStep(const std::string& LoadName, double Speed)
     }
     return true;
 }
+
+}  // namespace tormola

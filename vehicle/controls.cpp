@@ -3,6 +3,8 @@
 // follow. A refused control changes nothing and returns false.
 #include "mover.h"
 
+namespace tormola {
+
 namespace {
 
 constexpr std::uint8_t LocalBrakeTop = 10;
@@ -249,3 +251,5 @@ bool TMoverParameters::ToggleAutoRelay()
     PassCommandOn("AutoRelaySwitch", AutoRelayFlag ? 1 : 0, ActiveCab);
     return true;
 }
+
+}  // namespace tormola

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <optional>
 
+namespace tormola {
+
 namespace {
 
 using Complex = std::complex<double>;
@@ -231,3 +233,5 @@ std::vector<std::string> CouplingStabilityFindings(const TJointEnd& Front, const
                        Front.Label + "'s coupler: raise its " + Quoted("M=") + ".");
     return Findings;
 }
+
+}  // namespace tormola

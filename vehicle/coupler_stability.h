@@ -40,6 +40,8 @@
 
 #include "mover.h"
 
+namespace tormola {
+
 // Largest root modulus of the polynomial above: K and C per unit of reduced
 // mass, in 1/s^2 and 1/s; Step in s. Above 1 the gap grows without bound.
 double CouplingGrowthFactor(double K, double C, double Step);
@@ -59,3 +61,5 @@ std::vector<std::string> CouplingStabilityFindings(const TJointEnd& Front, const
 
 // The bench's time step.
 constexpr double BenchStep = 0.02;  // s
+
+}  // namespace tormola

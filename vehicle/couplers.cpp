@@ -5,6 +5,8 @@
 
 #include "mover.h"
 
+namespace tormola {
+
 namespace {
 
 // Only the two ends of a vehicle carry a coupler; any other number is refused
@@ -164,3 +166,5 @@ void TMoverParameters::CouplerCollision(std::uint8_t CouplerN, double dt)
         Cn.CouplerFlag = 0;
     }
 }
+
+}  // namespace tormola

@@ -6,6 +6,8 @@
 
 #include "chk_lint.h"
 
+namespace tormola {
+
 namespace {
 
 // One bound of the table: a value of the vehicle with the file's key, in the
@@ -132,3 +134,5 @@ bool AcceptReadVehicle(TMoverParameters& V)
     const bool Checked = V.CheckVehicleParameters(true);
     return EnvelopeFindings(V).empty() && Checked;
 }
+
+}  // namespace tormola

@@ -9,6 +9,8 @@
 
 #include "mover.h"
 
+namespace tormola {
+
 // The values of V, as read from its file, outside the physical envelope: one
 // sentence each, in the order of the table; empty when every one is inside.
 std::vector<std::string> EnvelopeFindings(const TMoverParameters& V);
@@ -21,3 +23,5 @@ std::vector<std::string> LoadRefusals(const TMoverParameters& V);
 // (which also sets the starting state) and the envelope. True when both
 // accept it. The bench's Load and the linter both decide by this.
 bool AcceptReadVehicle(TMoverParameters& V);
+
+}  // namespace tormola

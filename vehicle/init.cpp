@@ -1,6 +1,8 @@
 // InitVehicle: the defaults every vehicle gets before its file is read.
 #include "mover.h"
 
+namespace tormola {
+
 namespace {
 
 // The defaults of a power source that the file may leave out.
@@ -145,3 +147,5 @@ TMoverParameters& TMoverParameters::InitVehicle(
     LoadTimer = 0.0;
     return *this;
 }
+
+}  // namespace tormola

@@ -9,6 +9,8 @@
 // written safely, the divergence stop) is not a mend and stays on.
 #pragma once
 
+namespace tormola {
+
 struct TModelMends {
     // -- wheel slip --
     // The rail's sliding force turns a slipping wheel back with the 9.81 the
@@ -100,3 +102,5 @@ constexpr TModelMends TModelMends::AsWritten()
     for (const TModelMendSpec& Mend : ModelMendSpecs) Off.*Mend.Field = false;
     return Off;
 }
+
+}  // namespace tormola

@@ -6,6 +6,8 @@
 
 #include "mover.h"
 
+namespace tormola {
+
 namespace {
 
 // Below this difference the wheel's surface speed and the vehicle's speed are
@@ -366,3 +368,5 @@ void TMoverParameters::StepEquipment(double dt)
         }
     }
 }
+
+}  // namespace tormola

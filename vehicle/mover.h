@@ -16,6 +16,8 @@
 #include "mctools.h"
 #include "mends.h"
 
+namespace tormola {
+
 // The constants of the model.
 inline constexpr double g = 9.81;  // m/s2, gravity
 inline constexpr double Pi = std::numbers::pi;
@@ -647,3 +649,5 @@ public:
     // one the group sums are the vehicle's own values and nothing is shared.
     bool HasRigidJoint() const;
 };
+
+}  // namespace tormola

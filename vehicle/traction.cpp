@@ -9,6 +9,8 @@
 
 #include "mover.h"
 
+namespace tormola {
+
 namespace {
 
 // Opens the main switch after a fault; the alarm sounds only when the switch
@@ -315,3 +317,5 @@ double TMoverParameters::CalcTractionForce(double dt)
     }
     return PWR > 0.1 ? TractionForce : 0.0;
 }
+
+}  // namespace tormola

@@ -28,6 +28,8 @@
 #include "ai_driver.h"
 #include "unit1.h"
 
+using namespace tormola;
+
 namespace {
 
 const std::string Examples = std::string(TORMOLA_SOURCE_DIR) + "/examples/vehicles/";

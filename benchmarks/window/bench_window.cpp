@@ -21,6 +21,8 @@
 #include "mctools.h"
 #include "plot_dock.h"
 
+using namespace tormola;
+
 namespace {
 
 const QString VehicleDir = TORMOLA_SOURCE_DIR "/examples/vehicles/";

@@ -9,6 +9,8 @@
 
 #include "line_colours.h"
 
+using namespace tormola;
+
 namespace window_test {
 
 inline TRgb RgbOf(const QColor& C)

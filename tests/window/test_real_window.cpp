@@ -16,6 +16,8 @@
 #include "line_colours.h"
 #include "picture_colours.h"
 
+using namespace tormola;
+
 class RealWindow : public QObject {
     Q_OBJECT
 private slots:

@@ -15,6 +15,8 @@
 #include "plot_dock.h"
 #include "window_test_util.h"
 
+using namespace tormola;
+
 using namespace window_test;
 
 class WindowAndConsole : public QObject {

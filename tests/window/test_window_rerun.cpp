@@ -21,6 +21,8 @@
 #include "track_dialog.h"
 #include "window_test_util.h"
 
+using namespace tormola;
+
 using namespace window_test;
 
 class WindowRerun : public QObject {

@@ -14,6 +14,8 @@
 #include "plot_dock.h"
 #include "window_test_util.h"
 
+using namespace tormola;
+
 using namespace window_test;
 
 class WindowWidgets : public QObject {
@@ -308,18 +310,20 @@ void WindowWidgets::plotsTakeAnyQuantityOfTheRegistry()
     QTRY_VERIFY(Window.Plots()->IsSetUp());
     TPlotDock& Plots = *Window.Plots();
     const int Charts = Plots.ChartCount();
-    std::string Error;
     // A pressure joins the chart of pressures; a new unit gets a chart.
-    QVERIFY(Plots.AddQuantity("1.BrakePress", Error));
-    QVERIFY(Plots.AddQuantity("driver.VelDesired", Error));
+    QVERIFY(Plots.AddQuantity("1.BrakePress"));
+    QVERIFY(Plots.AddQuantity("driver.VelDesired"));
     QCOMPARE(Plots.ChartCount(), Charts);  // km/h: the speed chart
-    QVERIFY(Plots.AddQuantity("Radius", Error));
+    QVERIFY(Plots.AddQuantity("Radius"));
     QCOMPARE(Plots.ChartCount(), Charts + 1);
     QCOMPARE(Plots.ChartQuantities(Charts), std::vector<std::string>{"Radius"});
-    QVERIFY(!Plots.AddQuantity("1.BrakePress", Error));
-    QVERIFY(QString::fromStdString(Error).contains("plotted already"));
-    QVERIFY(!Plots.AddQuantity("0.BrakPress", Error));
-    QVERIFY(QString::fromStdString(Error).contains("did you mean 0.BrakePress"));
+    const TResult Twice = Plots.AddQuantity("1.BrakePress");
+    QVERIFY(Twice.Code == TFailure::WrongState);
+    QVERIFY(QString::fromStdString(Twice.Message).contains("plotted already"));
+    const TResult Misspelt = Plots.AddQuantity("0.BrakPress");
+    QVERIFY(Misspelt.Code == TFailure::UnknownName);
+    QCOMPARE(Misspelt.Key, std::string("0.BrakPress"));
+    QVERIFY(QString::fromStdString(Misspelt.Message).contains("did you mean 0.BrakePress"));
     QVERIFY(Plots.RemoveQuantity("0.MotorCurrent"));
     QStringList Names;
     for (const TQuantity& Q : Plots.History().Quantities()) Names << QString::fromStdString(Q.Name);

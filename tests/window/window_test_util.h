@@ -18,6 +18,8 @@
 #include "bench_window.h"
 #include "unit1.h"
 
+using namespace tormola;
+
 namespace window_test {
 
 inline QString Vehicle(const char* Name)
