@@ -1,6 +1,7 @@
 // What the bench says about the controls: a control that did nothing says
 // why, the start interlock says when it holds the relay and what ends it,
-// and the automatic driver says what it does about a protection trip.
+// the automatic driver says what it does about a protection trip, and an
+// opened main switch says what opened it.
 #include "console_test_util.h"
 
 using namespace tormola;
@@ -113,6 +114,43 @@ TEST_F(ControlNotes, TheDriverRecoversFromAProtectionTripAndSaysSo)
         } else {
             EXPECT_NE(Run.Err.find("driver: main switch closed again"), std::string::npos);
         }
+    }
+}
+
+// The note of an opened main switch names what opened it: a command posted to
+// the locomotive (whatever the voltage at the motors shows, which is 0 with
+// the reverser in neutral), or the voltage protection, which acts in the
+// force pass before a command waiting in the same tick.
+TEST_F(ControlNotes, AnOpenedMainSwitchSaysWhatOpenedIt)
+{
+    // After "[track ...,] edit1 7, load, load, start, tick 60, press Mains".
+    struct Case {
+        const char* Name;
+        const char* Supply;
+        const char* Lines;
+        int Line;  // of the tick that opens the switch
+        const char* Cause;
+    };
+    const Case Cases[] = {
+        {"a posted command, the reverser in neutral", "", "post 0 MainSwitch 0 1\ntick\n", 8,
+         "by the posted command MainSwitch 0; with it the main switch opened on vehicle 1"},
+        {"a posted command, the reverser forward", "", "press A+\npost 0 MainSwitch 0 1\ntick\n", 9,
+         "by the posted command MainSwitch 0; with it the main switch opened on vehicle 1"},
+        {"a low supply with a command waiting", "track voltage 1000\n",
+         "press A+\npost 0 MainSwitch 0 1\ntick\n", 10,
+         "voltage protection: 1000 V at the motors, outside 1500 to 6000 V (half to twice the "
+         "supply's MaxVoltage); with it the main switch opened on vehicle 1"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TRun Run = this->Run(std::string(C.Supply) + "edit1 7\nload " + Loco + "\nload " +
+                                   Coach + "\nstart\ntick 60\npress Mains\n" + C.Lines +
+                                   "show 0.Mains 1.Mains\n");
+        EXPECT_EQ(Run.Status, 0);
+        EXPECT_EQ(Run.Err, Note(C.Line, "t=1.22 s: vehicle 0 (ElectricLoco): main switch opened: " +
+                                            std::string(C.Cause)));
+        EXPECT_EQ(Run.Field("0.Mains"), "0");
+        EXPECT_EQ(Run.Field("1.Mains"), "0");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "train.h"
 
@@ -74,8 +75,13 @@ std::string DerailmentCause(const TTrain& Train, const TMoverParameters& V)
 
 constexpr const char* MainsByCommand = "opened by a command";
 
-// Why the main switch opened by itself in this tick.
-std::string MainsCause(const TMoverParameters& V)
+// The command of the interpreter that sets the main switch; it closes the
+// switch with 1 and opens it with any other value.
+constexpr const char* MainSwitchCommand = "MainSwitch";
+
+// Why the main switch opened by itself in this tick: one of the protections
+// of the motors, or a command passed along the control line.
+std::string ProtectionCause(const TMoverParameters& V)
 {
     const double Rated = V.EnginePowerSource.MaxVoltage;
     const double U = std::fabs(V.MotorVoltage);
@@ -100,6 +106,21 @@ TBenchEvent Event(const TTrain& Train, int i, TBenchEventKind Kind, std::string 
     E.Kind = Kind;
     E.Cause = std::move(Cause);
     return E;
+}
+
+// Why the main switch of a vehicle opened in this tick. One that was still
+// closed after the force pass was opened in the motion pass, where no
+// protection acts: by the command posted to the vehicle when one that opens
+// it was waiting, or else by one passed along the control line.
+// Posted is the value of the opening command that waited in the slot, if one
+// did.
+std::string MainsCause(const TMoverParameters& V, bool ClosedAfterForces,
+                       std::optional<double> Posted)
+{
+    if (!ClosedAfterForces) return ProtectionCause(V);
+    if (Posted)
+        return "by the posted command " + std::string(MainSwitchCommand) + " " + Figure(*Posted, 3);
+    return MainsByCommand;
 }
 
 // One cause, one event: a main switch that a command along the control line
@@ -175,7 +196,18 @@ void TEventWatch::Before(const TTrain& Train)
         S.Fuse = V.FuseFlag;
         S.Mains = V.Mains;
         S.Sanding = V.SandFlag;
+        S.MainsAfterForces = false;
+        S.Posted.reset();
+        if (V.PendingCommand.Command == MainSwitchCommand && V.PendingCommand.Value1 != 1)
+            S.Posted = V.PendingCommand.Value1;
     }
+}
+
+void TEventWatch::AfterForces(const TTrain& Train)
+{
+    const int Count = std::min<int>(Train.VehicleCount, static_cast<int>(States.size()));
+    for (int i = 0; i < Count; ++i)
+        States[static_cast<std::size_t>(i)].MainsAfterForces = Train.Vehicles[i]->Mains;
 }
 
 std::vector<TBenchEvent> TEventWatch::After(const TTrain& Train)
@@ -212,7 +244,8 @@ std::vector<TBenchEvent> TEventWatch::After(const TTrain& Train)
                                        " A above the overcurrent limit of " +
                                        std::to_string(V.Imax) + " A"));
         if (S.Mains && !V.Mains && !Derailed)
-            Events.push_back(Event(Train, i, TBenchEventKind::MainsOpened, MainsCause(V)));
+            Events.push_back(Event(Train, i, TBenchEventKind::MainsOpened,
+                                   MainsCause(V, S.MainsAfterForces, S.Posted)));
 
         if (S.Sanding && !V.SandFlag && V.Sand <= 0)
             Events.push_back(Event(Train, i, TBenchEventKind::SandOut, "the sand box is empty"));

@@ -1,12 +1,14 @@
 // Physical events of a run: a derailment, a coupling that breaks or couples
 // by impact, a tripped fuse, the main switch opened by a protection, wheel
 // slip starting and ending, sand running out, the start interlock holding
-// the relay and letting it go. The bench watches each tick
+// the relay and letting it go. A main switch that a posted command opened is
+// reported as well, naming the command. The bench watches each tick
 // for them and keeps them in an event list; every front end shows the list
 // in its own way (the console as notes on standard error).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,12 @@ class TEventWatch {
 public:
     // The state at the start of a tick, before the force pass.
     void Before(const TTrain& Train);
+    // The main switches after the force pass, where the protections of the
+    // motors open them. One still closed then and open after the motion pass
+    // was opened by a command: posted to the vehicle, or passed along the
+    // control line. Without this look every switch that opened is put down
+    // to what the motors' figures show.
+    void AfterForces(const TTrain& Train);
     // The state after the motion pass: the events of the tick, in vehicle order.
     std::vector<TBenchEvent> After(const TTrain& Train);
 
@@ -60,6 +68,10 @@ private:
         bool Fuse = false;
         bool Mains = false;
         bool Sanding = false;
+        bool MainsAfterForces = false;  // seen closed after the force pass
+        // The value of the command waiting in the vehicle's slot when it
+        // opens the main switch (MainSwitch with any value but 1).
+        std::optional<double> Posted;
     };
     std::vector<TState> States;  // one a vehicle of the train
     // The locomotive's relay held by the start interlock at the last look;

@@ -46,7 +46,8 @@ TTrain::TTickOutcome TTrain::Step(double dt)
     AdvanceClock(dt);
     FollowTrack();
     Watch.Before(*this);
-    ForcePass(dt);   // traction, brakes, slip, couplers, resistance, slope
+    ForcePass(dt);  // traction, brakes, slip, couplers, resistance, slope
+    Watch.AfterForces(*this);
     MotionPass(dt);  // integration, derailment, collisions, rigid groups, commands, air
     PipePass(dt);    // the air of the joined brake pipes, along the whole train
     // A value that is no longer a number, or a vehicle beyond the model's

@@ -365,17 +365,21 @@ void TPlotDock::KeepAsPrevious(const QString& Name)
         for (std::size_t L = 0; L < C.Series.size(); ++L) AddFadedLine(C, L);
         UpdateLegend(C);
     }
+    FitsTrain = false;
     Redraw();
 }
 
 void TPlotDock::SetUpDefault()
 {
-    if (SetUp) return;
+    if (SetUp) {
+        if (!FitsTrain) FitCouplings();
+        return;
+    }
     SetUp = true;
     for (const TDefaultChart& D : DefaultCharts()) {
         const bool Couplings = std::string(D.FileStem) == "couplings";
         if (Couplings && Train->VehicleCount < 2) continue;  // a train of one has none
-        const int Chart = AddChart(D.Title, D.FileStem, D.Unit);
+        const int Chart = Couplings ? AddCouplingsChart() : AddChart(D.Title, D.FileStem, D.Unit);
         for (const TDefaultSeries& S : D.Series) {
             TQuantity Q;
             // The last vehicle is the locomotive itself in a train of one.
@@ -388,28 +392,70 @@ void TPlotDock::SetUpDefault()
                 Charts[static_cast<std::size_t>(Chart)].Series.back()->setPen(Pen);
             }
         }
-        if (Couplings) {
-            // Coupling k joins vehicle k-1 and vehicle k; its force is the
-            // force of the force pass on vehicle k's front coupler. The
-            // legend names the two vehicles, the readout says the rest.
-            TChart& C = Charts[static_cast<std::size_t>(Chart)];
-            for (int K = 1; K < Train->VehicleCount; ++K) {
-                TQuantity Q;
-                const std::string Name = std::to_string(K) + ".Couplers[1].Force";
-                if (!ResolveQuantity(Name, Q)) continue;
-                AddSeries(Chart, Q, QString());
-                C.Series.back()->setName(QString("%1\u2013%2").arg(K - 1).arg(K));
-                C.Descriptions.back() = QString("coupling %1\u2013%2 (%3)")
-                                            .arg(K - 1)
-                                            .arg(K)
-                                            .arg(QString::fromStdString(Name));
-                UpdateLegend(C);
-            }
-            C.Chart->setTitle(
-                QString("Couplings: the force of each, vehicle k-1 to k (k.Couplers[1].Force; "
-                        "positive pulls)"));
-        }
+        if (Couplings)
+            for (int K = 1; K < Train->VehicleCount; ++K) AddCoupling(Chart, K);
     }
+    FitsTrain = true;
+    Redraw();
+}
+
+int TPlotDock::AddCouplingsChart()
+{
+    const TDefaultChart& D = DefaultCharts().back();
+    const int Chart = AddChart(D.Title, D.FileStem, D.Unit);
+    Charts[static_cast<std::size_t>(Chart)].Chart->setTitle(
+        QString("Couplings: the force of each, vehicle k-1 to k (k.Couplers[1].Force; "
+                "positive pulls)"));
+    return Chart;
+}
+
+void TPlotDock::AddCoupling(int Chart, int K)
+{
+    // Coupling k joins vehicle k-1 and vehicle k; its force is the force of
+    // the force pass on vehicle k's front coupler. The legend names the two
+    // vehicles, the readout says the rest.
+    TQuantity Q;
+    const std::string Name = std::to_string(K) + ".Couplers[1].Force";
+    if (!ResolveQuantity(Name, Q)) return;
+    AddSeries(Chart, Q, QString());
+    TChart& C = Charts[static_cast<std::size_t>(Chart)];
+    C.Series.back()->setName(QString("%1\u2013%2").arg(K - 1).arg(K));
+    C.Descriptions.back() =
+        QString("coupling %1\u2013%2 (%3)").arg(K - 1).arg(K).arg(QString::fromStdString(Name));
+    UpdateLegend(C);
+}
+
+void TPlotDock::FitCouplings()
+{
+    FitsTrain = true;
+    const auto Found = std::find_if(Charts.begin(), Charts.end(), [](const TChart& C) {
+        return C.FileStem == DefaultCharts().back().FileStem;
+    });
+    const int Couplings = Train->VehicleCount - 1;
+    if (Found == Charts.end()) {
+        if (Couplings < 1) return;
+        const int Chart = AddCouplingsChart();
+        for (int K = 1; K <= Couplings; ++K) AddCoupling(Chart, K);
+        Redraw();
+        return;
+    }
+    const int Chart = static_cast<int>(Found - Charts.begin());
+    if (Couplings < 1) {
+        // A train of one has no couplings, and no chart of them.
+        for (const std::string& Name : std::vector<std::string>(Found->Names)) RemoveQuantity(Name);
+        QWidget* Page = Tabs->widget(Chart);
+        Charts.erase(Found);
+        Tabs->removeTab(Chart);
+        delete Page;
+        Redraw();
+        return;
+    }
+    // The lines are couplings 1, 2, ... in order: those beyond this train
+    // go, and this train's further ones come.
+    const int Shown = static_cast<int>(Found->Names.size());
+    for (int K = Shown; K > Couplings; --K)
+        RemoveQuantity(std::to_string(K) + ".Couplers[1].Force");
+    for (int K = Shown + 1; K <= Couplings; ++K) AddCoupling(Chart, K);
     Redraw();
 }
 

@@ -7,9 +7,12 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "line_colours.h"
 #include "picture_colours.h"
@@ -29,6 +32,7 @@ private slots:
     void rerunReadsTheChangedFileAndComparesTheRuns();
     void rerunReplaysTheControlsWorkedAndTheConsoleRunsThemAlike();
     void watchedFileChangeRerunsByItself();
+    void rerunWithAnotherTrainFitsTheCouplingsChart();
 };
 
 namespace {
@@ -234,6 +238,68 @@ void WindowRerun::watchedFileChangeRerunsByItself()
     ReplaceInFile(Scratch.Path("Coach.chk"), "M=50000", "M=42000");
     QTest::qWait(800);
     QCOMPARE(Window.RunName(), QString("run 2"));
+}
+
+// Vehicle files that read only on a rerun add vehicles, ones that no longer
+// read take them away: the couplings chart follows the train of each run,
+// one line a coupling, and a train of one has none.
+void WindowRerun::rerunWithAnotherTrainFitsTheCouplingsChart()
+{
+    TScratch Scratch;
+    CopyVehicles(Scratch);
+    TBenchWindow Window;
+    Window.SetScriptOutput(nullptr);
+    Window.SetSpeed(TRunSpeed::AsFastAsPossible);
+    Window.HoldAtScriptEnd(true);
+    Window.show();
+    // Wagon.chk is not there yet: the first train is the locomotive and one
+    // coach.
+    Window.PlayScript({"edit1 7", "load ElectricLoco.chk", "load Coach.chk", "load Wagon.chk",
+                       "start", "tick 20"},
+                      "couplings.txt");
+    Play(Window);
+    TPlotDock* Plots = Window.Plots();
+    using TLines = std::optional<std::vector<std::string>>;
+    const auto Couplings = [Plots]() -> TLines {
+        for (int C = 0; C < Plots->ChartCount(); ++C)
+            if (Plots->ChartTitle(C) == "Couplings") return Plots->ChartQuantities(C);
+        return std::nullopt;
+    };
+    const TLines One = std::vector<std::string>{"1.Couplers[1].Force"};
+    const TLines Two = std::vector<std::string>{"1.Couplers[1].Force", "2.Couplers[1].Force"};
+    QCOMPARE(Window.Bench().Train.VehicleCount, 2);
+    QCOMPARE(Couplings(), One);
+
+    struct {
+        bool Coach;
+        bool Wagon;
+        int Vehicles;
+        TLines Lines;
+    } const Runs[] = {
+        {true, true, 3, Two},
+        {true, false, 2, One},
+        {false, false, 1, std::nullopt},
+        {true, true, 3, Two},
+    };
+    for (const auto& R : Runs) {
+        for (const auto& [Name, There] :
+             {std::pair{"Coach.chk", R.Coach}, {"Wagon.chk", R.Wagon}}) {
+            QFile::remove(Scratch.Path(Name));
+            if (There) QVERIFY(QFile::copy(Vehicle("Coach"), Scratch.Path(Name)));
+        }
+        Window.Rerun();
+        Play(Window);
+        QCOMPARE(Window.Bench().Train.VehicleCount, R.Vehicles);
+        QCOMPARE(Couplings(), R.Lines);
+        // Every line is sampled from this train.
+        const TPlotHistory& History = Plots->History();
+        for (std::size_t Column = 0; Column < History.Quantities().size(); ++Column)
+            QVERIFY2(!std::isnan(History.Value(Column, History.Size() - 1)),
+                     History.Quantities()[Column].Name.c_str());
+    }
+    auto* Tabs = Plots->findChild<QTabWidget*>("PlotTabs");
+    Tabs->setCurrentIndex(Tabs->count() - 1);
+    Window.SaveScreenshots(TORMOLA_SCREENSHOT_DIR "/rerun-couplings");
 }
 
 QTEST_MAIN(WindowRerun)
