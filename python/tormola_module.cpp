@@ -743,7 +743,10 @@ void DefineTypes(py::module_& m)
     ErrorType = PyErr_NewExceptionWithDoc(
         "tormola.Error",
         "An operation the bench cannot run, with the console's message (an unknown\n"
-        "caption, field or quantity, a malformed value, a closed bench).",
+        "caption, field or quantity, a malformed value, a closed bench). Its kind\n"
+        "(\"unknown name\", \"syntax\", \"out of range\", \"check failed\", \"wrong state\",\n"
+        "\"cannot open\", \"input/output\"), key (the name it concerns), line and column\n"
+        "(0 when not known) are its attributes.",
         PyExc_Exception, nullptr);
     WarningType = PyErr_NewExceptionWithDoc(
         "tormola.BenchWarning",

@@ -352,6 +352,51 @@ class ConsoleErrors(TempDirs):
                         call(bench)
                 self.assertEqual(str(raised.exception), expected)
 
+    def test_each_kind_of_failure_raises_its_exception_with_its_key_and_line(self):
+        # A file the system refused is the OSError of its error number, with
+        # the file's name; every other failure is tormola.Error, its kind,
+        # key, line and column as attributes.
+        def script(name, text):
+            path = self.tmp / name
+            path.write_text(text)
+            return path
+
+        fifo = self.tmp / "fifo"
+        os.mkfifo(fifo)
+        missing = self.tmp / "missing.txt"
+        os_cases = [
+            (lambda b: b.run_script(missing), FileNotFoundError, missing),
+            (lambda b: b.run_script(self.tmp), IsADirectoryError, self.tmp),
+        ]
+        for call, error_type, path in os_cases:
+            with self.subTest(error_type.__name__), tormola.Bench(self.tmp) as bench:
+                with self.assertRaises(error_type) as raised:
+                    call(bench)
+                self.assertEqual(raised.exception.filename, str(path))
+        cases = [
+            (lambda b: b.run_script(fifo), "cannot open", str(fifo), 0,
+             f"cannot read {fifo}: not a regular file"),
+            (lambda b: b.run_script(script("count.txt", "start\ntick many\n")), "syntax", "", 2,
+             'line 2: malformed tick count "many"'),
+            (lambda b: b.get("0.Velocty"), "unknown name", "0.Velocty", 0,
+             'unknown quantity "0.Velocty"; did you mean 0.Velocity?'),
+            (lambda b: b.track("voltage", 123456), "out of range", "voltage", 0,
+             "track voltage 123456 is outside 0 to 100000 V"),
+            (lambda b: b.run_script(script("post.txt", "post 3 Emergency_brake\n")),
+             "out of range", "", 1, "line 1: no vehicle 3 in the train"),
+            (lambda b: b.run_script(script("log.txt", "forces log.dat\n")), "check failed",
+             "log.dat", 1, 'line 1: "log.dat" is a log of the bench; choose another file name'),
+            (lambda b: (b.close(), b.tick()), "wrong state", "", 0,
+             'the bench has been closed ("Close" was pressed)'),
+        ]
+        for call, kind, key, line, message in cases:
+            with self.subTest(message), tormola.Bench(self.tmp) as bench:
+                with self.assertRaises(tormola.Error) as raised:
+                    call(bench)
+                error = raised.exception
+                self.assertEqual((str(error), error.kind, error.key, error.line, error.column),
+                                 (message, kind, key, line, 0))
+
     def test_a_bad_quantity_names_the_closest(self):
         with tormola.Bench(self.tmp) as bench:
             with self.assertRaisesRegex(tormola.Error, r"did you mean 0\.Velocity\?"):

@@ -87,7 +87,12 @@ TChkReport LintCharacteristicsFile(const std::string& Path, double TrackGauge, d
             Kind = TFailure::OutOfRange;
         else if (!Read)
             Kind = TFailure::Syntax;
-        Report.Result = Failure(Kind, LoadFailureSentence(*Vehicle, Read), Diagnostic.Key);
+        // The key is the file's when it did not open, the failed key's when
+        // the reader refused a line; the check's findings are no one key's.
+        const std::string Key = Kind == TFailure::CannotOpen ? Path
+                                : Read                       ? std::string()
+                                                             : Diagnostic.Key;
+        Report.Result = Failure(Kind, LoadFailureSentence(*Vehicle, Read), Key);
     }
     Report.Result.Line = Diagnostic.LinesRead;
     // A file that cannot be opened has nothing to warn about.
