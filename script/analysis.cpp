@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "forces.h"
+#include "mctools.h"
 #include "quantities.h"
 #include "trace.h"
 #include "train.h"
@@ -25,7 +26,7 @@ void Message(std::ostream& Messages, const std::string& Text)
     Messages << "message: " << Text << std::endl;
 }
 
-// The bench's own logs, in the working directory.
+// The bench's own logs, in the folder it writes them into.
 constexpr const char* BenchLogNames[] = {"log.dat", "lokomotywa.dat"};
 
 TResult RefusedLogName(const std::string& FileName)
@@ -65,13 +66,19 @@ TResult ParseTraceWords(const std::vector<std::string>& Args, TTraceWords& Words
     return Succeeded();
 }
 
-bool IsBenchLogName(const std::string& FileName)
+bool IsBenchLogName(const std::string& FileName, const std::string& LogFolder)
 {
     namespace fs = std::filesystem;
     const fs::path Normal = fs::path(FileName).lexically_normal();
-    for (const char* Log : BenchLogNames) {
-        if (Normal == fs::path(Log)) return true;
+    // The same place also when one of the two is spelt from the root, or
+    // through a link to a folder; a log need not be there yet.
+    std::error_code WholeError;
+    const fs::path Whole = fs::weakly_canonical(FileName, WholeError);
+    for (const char* Name : BenchLogNames) {
+        const std::string Log = InFolder(LogFolder, Name);
+        if (Normal == fs::path(Log).lexically_normal()) return true;
         std::error_code Ec;
+        if (!WholeError && fs::weakly_canonical(Log, Ec) == Whole && !Ec) return true;
         if (fs::equivalent(FileName, Log, Ec) && !Ec) return true;
     }
     return false;
@@ -87,7 +94,7 @@ void TAnalysis::NoteInput(const std::string& FileName)
 TResult TAnalysis::RefusedOutput(const std::string& FileName) const
 {
     namespace fs = std::filesystem;
-    if (IsBenchLogName(FileName)) return RefusedLogName(FileName);
+    if (IsBenchLogName(FileName, LogFolder)) return RefusedLogName(FileName);
     const fs::path Normal = fs::path(FileName).lexically_normal();
     for (const std::string& Input : State->Inputs) {
         std::error_code Ec;

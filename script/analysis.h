@@ -15,10 +15,11 @@ namespace tormola {
 
 class TTrain;
 
-// A name that is one of the bench's own logs ("log.dat", the locomotive
-// driver's "lokomotywa.dat", also as "./log.dat" or through another link to
-// the same file): trace and forces never write into them.
-bool IsBenchLogName(const std::string& FileName);
+// A name that is one of the bench's own logs in LogFolder, the folder the
+// bench writes them into (empty for the working folder): "log.dat", the
+// locomotive driver's "lokomotywa.dat", also as "./log.dat" or through
+// another link to the same file. Trace and forces never write into them.
+bool IsBenchLogName(const std::string& FileName, const std::string& LogFolder = {});
 
 // The words of `trace FILE [every N] QUANTITY ...`: the quantity names and
 // the interval, or the script error of a malformed line.
@@ -75,6 +76,9 @@ public:
     // Where Close writes the results: "results.csv" of the working folder,
     // unless the front end names another path.
     std::string ResultsPath = ResultsFileName;
+    // The folder the bench writes its logs into (the bench's LogFolder;
+    // empty for the working folder): no output goes over them.
+    std::string LogFolder;
 
 private:
     struct TState;

@@ -124,7 +124,6 @@ TResult BenchLogRefused(const std::string& FileName)
 TResult CheckTrace(const TArgs& Args)
 {
     if (Args.size() < 2) return Malformed("trace takes FILE [every N] QUANTITY ...");
-    if (IsBenchLogName(Args[0])) return BenchLogRefused(Args[0]);
     TTraceWords Words;
     if (TResult Error = ParseTraceWords(Args, Words); !Error) return Error;
     for (const std::string& Name : Words.Quantities) {
@@ -137,7 +136,6 @@ TResult CheckTrace(const TArgs& Args)
 TResult CheckForces(const TArgs& Args)
 {
     if (Args.size() > 1) return Malformed("forces takes at most one FILE");
-    if (Args.size() == 1 && IsBenchLogName(Args[0])) return BenchLogRefused(Args[0]);
     return Succeeded();
 }
 
@@ -168,14 +166,29 @@ const TLineForm LineForms[] = {
      }},
 };
 
+// The file a trace or forces line of a well-formed count of words writes;
+// none for another line.
+const std::string* OutputFile(const TDirective& D)
+{
+    if ((D.Verb == "trace" && D.Args.size() >= 2) || (D.Verb == "forces" && D.Args.size() == 1))
+        return &D.Args[0];
+    return nullptr;
+}
+
 // The script error of one line, its line not yet set.
-TResult LineError(const TDirective& D, bool& SawClose, std::vector<std::string>& Results)
+TResult LineError(const TDirective& D, const std::string& LogFolder, bool& SawClose,
+                  std::vector<std::string>& Results)
 {
     if (SawClose)
         return Failure(TFailure::WrongState, "\"Close\" has been pressed; no line may follow");
     if (!TScriptRunner::KnowsVerb(D.Verb))
         return Failure(TFailure::UnknownName, "unknown directive \"" + D.Verb + "\"", D.Verb);
     if (D.Verb == "close") SawClose = true;
+    // Before the rest of the line: no output over a log of the bench, in
+    // the folder the bench writes them into.
+    if (const std::string* File = OutputFile(D);
+        File != nullptr && IsBenchLogName(*File, LogFolder))
+        return BenchLogRefused(*File);
     for (const TLineForm& Form : LineForms) {
         if (D.Verb != Form.Verb) continue;
         if (TResult Error = Form.Check(D.Args); !Error) return Error;
@@ -197,13 +210,14 @@ TResult TScriptCheck::Line(const std::string& Text, int LineNumber)
 {
     TDirective D;
     if (!ParseDirective(Text, LineNumber, D)) return Succeeded();
-    TResult Error = LineError(D, SawClose, Results);
+    TResult Error = LineError(D, LogFolder, SawClose, Results);
     if (!Error) Error.Line = LineNumber;
     return Error;
 }
 
 bool TScriptRunner::CheckLine(const std::string& Line, int LineNumber)
 {
+    Checked.LogFolder = Bench.LogFolder;
     TResult Error = Checked.Line(Line, LineNumber);
     if (Error) return true;
     LastError = std::move(Error);

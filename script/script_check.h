@@ -15,6 +15,9 @@ public:
     // The script error of one line, at LineNumber (counted from 1, blank and
     // comment lines included); success when the line is well formed.
     TResult Line(const std::string& Text, int LineNumber);
+    // The folder the bench will write its logs into (empty for the working
+    // folder): trace and forces may not name them.
+    std::string LogFolder;
 
 private:
     bool SawClose = false;

@@ -95,6 +95,8 @@ TScriptRunner::TScriptRunner(TForm1& Bench, TAnalysis& Analysis, std::ostream& O
 
 void TScriptRunner::StartUp()
 {
+    // No trace or report goes over the logs that start-up creates.
+    Analysis.LogFolder = Bench.LogFolder;
     Bench.FormCreate();
 }
 

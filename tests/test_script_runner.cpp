@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -119,6 +121,63 @@ TEST(ScriptRunner, ALineWithAnErrorIsRefusedWhenItRuns)
     EXPECT_EQ(Rig.Err.str(), "tormola-console: line 1: forces takes at most one FILE\n");
     Runner.Finish();
     EXPECT_EQ(Rig.Out.str(), "");
+}
+
+// With the bench's logs in a folder of their own, trace and forces refuse
+// the logs there, however spelt, both in the check before start-up and when
+// the line runs; the same names in the working folder are files like any.
+TEST(ScriptRunner, TraceAndForcesRefuseTheLogsWhereTheBenchWritesThem)
+{
+    struct Case {
+        std::string Line;
+        bool Refused;
+        const char* Written;  // the file an accepted line writes
+    };
+    const Case Cases[] = {
+        {"trace logs/log.dat 0.Velocity", true, nullptr},
+        {"forces logs/./lokomotywa.dat", true, nullptr},
+        {"forces logs/../logs/log.dat", true, nullptr},
+        {"trace {root}/logs/log.dat 0.Velocity", true, nullptr},
+        {"trace {root}/links/lokomotywa.dat 0.Velocity", true, nullptr},
+        {"trace log.dat 0.Velocity", false, "log.dat"},
+        {"forces ./lokomotywa.dat", false, "lokomotywa.dat"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Line);
+        TRunnerRig Rig;
+        const std::filesystem::path Root = std::filesystem::current_path();
+        std::filesystem::create_directory("logs");
+        std::filesystem::create_directory_symlink(Root / "logs", "links");
+        std::string Line = C.Line;
+        if (const std::size_t At = Line.find("{root}"); At != std::string::npos)
+            Line.replace(At, 6, Root.string());
+        Rig.Bench.LogFolder = "logs";
+        EXPECT_EQ(Rig.Runner.CheckLine(Line, 4), !C.Refused);
+        Rig.Runner.StartUp();
+        int Number = 0;
+        for (const std::string& Text :
+             {"load " + TinyLoco, std::string("start"), std::string("tick 2")})
+            EXPECT_TRUE(Rig.Runner.RunLine(Text, ++Number)) << Text;
+        EXPECT_EQ(Rig.Runner.RunLine(Line, 4), !C.Refused);
+        EXPECT_EQ(Rig.Err.str().find("is a log of the bench") != std::string::npos, C.Refused)
+            << Rig.Err.str();
+        if (!C.Refused) {
+            EXPECT_TRUE(Rig.Runner.RunLine("tick", 5));
+        }
+        Rig.Runner.Finish();
+        // The bench's log holds its ticks and nothing else.
+        std::ifstream Log("logs/log.dat");
+        std::string Row;
+        int Rows = 0;
+        while (std::getline(Log, Row)) {
+            ++Rows;
+            EXPECT_EQ(Row.find('['), std::string::npos) << Row;
+        }
+        EXPECT_EQ(Rows, C.Refused ? 2 : 3);
+        if (C.Written != nullptr) {
+            EXPECT_GT(std::filesystem::file_size(C.Written), 0u);
+        }
+    }
 }
 
 // An event is noted at the script line that ran its tick, the ticks a paced

@@ -784,6 +784,13 @@ void TBenchWindow::PlayLines()
             Failed = true;
             const std::string Error = ScriptErr.str();
             ForwardNotes();
+            if (EndOnError) {
+                // Nothing after the bad line runs; the window closes once
+                // the logs are complete.
+                EndScript();
+                PressClose();
+                return;
+            }
             auto* Box = new QMessageBox(
                 QMessageBox::Critical, ApplicationTitle,
                 "The script stopped:\n" + QString::fromStdString(Error).trimmed(), QMessageBox::Ok,

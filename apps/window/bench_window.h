@@ -120,6 +120,11 @@ public:
     // Once the script has ended no further tick runs (for saving pictures
     // of the run as the script left it); otherwise the run goes on.
     void HoldAtScriptEnd(bool Hold) { HoldAtEnd = Hold; }
+    // A script error ends the run as in the console (batch use): the error
+    // on standard error only, "Close" pressed at the bad line, and the
+    // window closed. Otherwise the error shows in a message box and in the
+    // status bar, and the bench stays in the user's hands.
+    void EndOnScriptError(bool End) { EndOnError = End; }
 
     // Run > Rerun: closes this run (its logs complete) and starts it again
     // in the same window: a fresh bench, every vehicle read again from its
@@ -262,6 +267,7 @@ private:
     bool Failed = false;
     bool InDialog = false;  // a modal dialog runs its own event loop
     bool HoldAtEnd = false;
+    bool EndOnError = false;
     bool Held = false;  // the script has ended and holds the run
     // The script ended with the run going on, and the pace was set back to
     // real time.

@@ -69,6 +69,8 @@ constexpr const char* Usage =
     "                      (paths printed), then Close\n"
     "  --screenshots DIR   once the script has ended: window.png, plots.png and forces.png\n"
     "                      into DIR (paths printed), then Close\n"
+    "A script error with --quiet or --speed max presses Close and ends the program,\n"
+    "as in the console; otherwise the window stays open with the error shown.\n"
     "Exit status: 0; 2 for a script error; 3 when the model diverged and the bench\n"
     "stopped the run; 4 when a log could not be written; 1 when SCRIPT cannot be\n"
     "read; 128+N after signal N (SIGINT, SIGTERM, SIGHUP press Close first).\n";
@@ -170,10 +172,14 @@ int main(int argc, char** argv)
     }
     Window.SetSpeed(Options.Speed);
     if (Options.Quiet) Window.SetScriptOutput(nullptr);
+    const bool SaveAtEnd = !Options.PlotDir.isEmpty() || !Options.ScreenshotDir.isEmpty();
+    // Batch use: a script error ends the program as the console's run ends
+    // (the pictures asked for are saved first, then Close).
+    if ((Options.Quiet || Options.Speed == TRunSpeed::AsFastAsPossible) && !SaveAtEnd)
+        Window.EndOnScriptError(true);
     Window.resize(1560, 900);
     Window.show();
 
-    const bool SaveAtEnd = !Options.PlotDir.isEmpty() || !Options.ScreenshotDir.isEmpty();
     bool PicturesFailed = false;
     if (SaveAtEnd) {
         Window.HoldAtScriptEnd(true);

@@ -4,6 +4,8 @@
 // long run, stays bounded and saves what a trace of the same quantities
 // writes.
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QtTest>
 
@@ -27,6 +29,7 @@ private slots:
     void plotHistoryIsBoundedAndSavesTheTrace();
     void oneScriptFileForTheMenuTheCommandLineAndTheConsole();
     void aMalformedScriptTouchesNoFile();
+    void aLineThatFailsEndsABatchRunAsInTheConsole();
     void aSignalPressesCloseFirst();
     void closedOrFullStandardDescriptors();
     void noOutputOverTheRunsInputs();
@@ -324,6 +327,62 @@ void WindowAndConsole::aMalformedScriptTouchesNoFile()
         QVERIFY2(Run.Err.contains(QByteArray(F.Name) + ": line 7: malformed tick count \"ten\""),
                  Run.Err.constData());
     }
+}
+
+// A line that fails when it runs (a vehicle the train has not, a `tick
+// until` that reaches its max) ends a batch run of the window (--quiet or
+// --speed max) as it ends the console's: the error on standard error, Close
+// pressed at the bad line (the same log), a script error's status.
+// Interactively the window stays open, the error in a message box and the
+// status bar, and the bench in the user's hands.
+void WindowAndConsole::aLineThatFailsEndsABatchRunAsInTheConsole()
+{
+    const struct {
+        const char* Lines;
+        const char* Error;
+    } Scripts[] = {
+        {"tick 3\ntrace t.csv 5.Velocity\ntick 3\nclose\n",
+         "line 7: no vehicle 5 in the train (\"5.Velocity\")"},
+        {"tick until 0.SpeedKmh >= 100 max 5\ntick 3\nclose\n",
+         "line 6: tick until 0.SpeedKmh >= 100: max 5 ticks reached"},
+    };
+    const QStringList Batches[] = {{"--speed", "max", "--quiet"}, {"--speed", "max"}, {"--quiet"}};
+    for (const auto& S : Scripts) {
+        const QString Script = TrainScript() + S.Lines;
+        const TOutcome Console = RunIn(TORMOLA_CONSOLE, {}, Script);
+        QCOMPARE(Console.Status, ExitScriptError);
+        QVERIFY2(Console.Err.contains(QByteArray("tormola-console: ") + S.Error),
+                 Console.Err.constData());
+        QVERIFY(!Console.Log.isEmpty());
+        for (const QStringList& Options : Batches) {
+            const TOutcome Window = RunIn(TORMOLA_WINDOW_PROGRAM, Options, Script);
+            const QByteArray Case = Options.join(' ').toUtf8() + ": " + S.Lines;
+            QVERIFY2(Window.Status == ExitScriptError, Case.constData());
+            QVERIFY2(Window.Err.contains(QByteArray("tormola: ") + S.Error),
+                     Window.Err.constData());
+            QVERIFY2(Window.Log == Console.Log, Case.constData());
+        }
+    }
+
+    TScratch Scratch;
+    TBenchWindow Window;
+    Window.show();
+    Window.SetScriptOutput(nullptr);
+    std::vector<std::string> Lines;
+    for (const QString& Line : (TrainScript() + Scripts[0].Lines).split('\n', Qt::SkipEmptyParts))
+        Lines.push_back(Line.toStdString());
+    Window.PlayScript(std::move(Lines), "failing.txt");
+    QTRY_VERIFY_WITH_TIMEOUT(Window.ScriptFailed(), 10000);
+    QTest::qWait(50);
+    QVERIFY(Window.isVisible());
+    QVERIFY(!Window.Bench().Closed);
+    QVERIFY(Window.Bench().Running());
+    const auto* Box = Window.findChild<QMessageBox*>("ScriptError");
+    QVERIFY(Box != nullptr && Box->isVisible());
+    QVERIFY2(Box->text().contains(Scripts[0].Error), qPrintable(Box->text()));
+    QCOMPARE(Window.findChild<QLabel*>("StatusScript")->text(),
+             QString("script failing.txt: stopped by an error"));
+    Window.SaveScreenshots(TORMOLA_SCREENSHOT_DIR "/script-error");
 }
 
 void WindowAndConsole::aSignalPressesCloseFirst()
