@@ -914,8 +914,9 @@ void DefineBench(py::module_& m)
              "trace FILE every N); returns the Recording.")
         .def("events", &PyBench::Events,
              "The physical events of the run so far (derailment, a coupling broken or coupled\n"
-             "by impact, the fuse, the main switch opened by a protection, wheel slip, sand\n"
-             "run out): Event(tick, time, vehicle, type_name, kind, cause, text) each.")
+             "by impact, the fuse, the main switch opened by a protection or a posted\n"
+             "MainSwitch command, wheel slip, sand run out): Event(tick, time, vehicle,\n"
+             "type_name, kind, cause, text) each.")
         .def("forces", &PyBench::Forces,
              "The in-train force report: one row per coupling k (vehicles k-1 and k) with\n"
              "peak tension and compression [kN] and their times [s], and the largest\n"

@@ -86,9 +86,10 @@ const std::vector<TDefaultChart>& DefaultCharts()
 }
 
 // Sets an axis to a range that ends on round numbers, ticks every 1, 2 or
-// 5 times a power of ten, about Ticks of them. Each change of an axis lays
-// out every line of its chart again, so only what changed is set.
-void NiceAxis(QValueAxis* Axis, double Low, double High, int Ticks, bool RoundEnds)
+// 5 times a power of ten, about Ticks of them; returns the tick interval.
+// Each change of an axis lays out every line of its chart again, so only
+// what changed is set.
+double NiceAxis(QValueAxis* Axis, double Low, double High, int Ticks, bool RoundEnds)
 {
     const double Rough = (High - Low) / Ticks;
     const double Power = std::pow(10.0, std::floor(std::log10(Rough)));
@@ -103,6 +104,16 @@ void NiceAxis(QValueAxis* Axis, double Low, double High, int Ticks, bool RoundEn
     }
     if (Axis->tickInterval() != Step) Axis->setTickInterval(Step);
     if (Axis->min() != Low || Axis->max() != High) Axis->setRange(Low, High);
+    return Step;
+}
+
+// Fixed-point labels with as many decimals as ticks Step apart need to read
+// apart ("0.2", "0.4"; "5", "10").
+void FixedLabels(QValueAxis* Axis, double Step)
+{
+    const int Decimals = Step < 1.0 ? static_cast<int>(std::ceil(-std::log10(Step) - 1e-9)) : 0;
+    const QString Format = QString("%.%1f").arg(Decimals);
+    if (Axis->labelFormat() != Format) Axis->setLabelFormat(Format);
 }
 
 // The samples of a line are drawn as at most this many point pairs (the
@@ -660,7 +671,7 @@ void TPlotDock::DrawChart(TChart& C)
         }
     }
     // The axes first, then the lines: each line is laid out once.
-    NiceAxis(C.TimeAxis, Oldest, std::max(Newest, Oldest + 1.0), 8, false);
+    FixedLabels(C.TimeAxis, NiceAxis(C.TimeAxis, Oldest, std::max(Newest, Oldest + 1.0), 8, false));
     if (!(Low <= High)) {
         Low = 0.0;
         High = 1.0;

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QValueAxis>
 #include <QToolTip>
 #include <QtTest>
 #include <algorithm>
@@ -30,6 +31,7 @@ class WindowCharts : public QObject {
 private slots:
     void initTestCase() { TBenchWindow::NameApplication(); }
     void couplingsOfALongTrainKeepTheirColoursAndNames();
+    void theTimeAxisLabelsReadApart();
 };
 
 namespace {
@@ -157,6 +159,39 @@ void WindowCharts::couplingsOfALongTrainKeepTheirColoursAndNames()
     const auto* ForceTable = Window.findChild<QTableWidget*>("ForceTable");
     QCOMPARE(ForceTable->rowCount(), MaxVehicles - 1);
     QVERIFY2(CutCells(ForceTable).isEmpty(), qPrintable(CutCells(ForceTable)));
+}
+
+// However short or long the run, the labels of the time axis's ticks are
+// as many different figures as there are ticks.
+void WindowCharts::theTimeAxisLabelsReadApart()
+{
+    for (const int Ticks : {20, 150, 3000}) {
+        TScratch Scratch;
+        TBenchWindow Window;
+        Window.SetScriptOutput(nullptr);
+        Window.SetSpeed(TRunSpeed::AsFastAsPossible);
+        Window.HoldAtScriptEnd(true);
+        Window.show();
+        Window.PlayScript({"load " + Vehicle("ElectricLoco").toStdString(), "start",
+                           "tick " + std::to_string(Ticks)},
+                          "short.txt");
+        for (int Guard = 0; Window.ScriptPlaying() && Guard < 100000; ++Guard) Window.TimerEvent();
+        Window.Plots()->Redraw();
+        const auto* View = Window.Plots()->findChild<QChartView*>("Chart_speed");
+        QVERIFY(View != nullptr);
+        const auto* Axis = qobject_cast<QValueAxis*>(View->chart()->axes(Qt::Horizontal).first());
+        QVERIFY(Axis != nullptr && Axis->tickInterval() > 0);
+        QStringList Labels;
+        const QByteArray Format = Axis->labelFormat().toLatin1();
+        for (double T = std::ceil(Axis->min() / Axis->tickInterval()) * Axis->tickInterval();
+             T <= Axis->max() + 1e-9; T += Axis->tickInterval())
+            Labels << QString::asprintf(Format.constData(), T);
+        QVERIFY2(Labels.size() >= 4, qPrintable(Labels.join(' ')));
+        QStringList Distinct = Labels;
+        Distinct.removeDuplicates();
+        QVERIFY2(Distinct.size() == Labels.size(),
+                 qPrintable(QString("%1 ticks: %2").arg(Ticks).arg(Labels.join(' '))));
+    }
 }
 
 QTEST_MAIN(WindowCharts)
