@@ -85,6 +85,16 @@ double Number(const QString& Cell)
     return Ok ? Value : std::nan("");
 }
 
+// A window that plays its script as fast as it can, quietly, and stops
+// after the script's last line.
+void ReadyToPlay(TBenchWindow& Window)
+{
+    Window.SetScriptOutput(nullptr);
+    Window.SetSpeed(TRunSpeed::AsFastAsPossible);
+    Window.HoldAtScriptEnd(true);
+    Window.show();
+}
+
 }  // namespace
 
 void WindowRerun::rerunReadsTheChangedFileAndComparesTheRuns()
@@ -92,10 +102,7 @@ void WindowRerun::rerunReadsTheChangedFileAndComparesTheRuns()
     TScratch Scratch;
     CopyVehicles(Scratch);
     TBenchWindow Window;
-    Window.SetScriptOutput(nullptr);
-    Window.SetSpeed(TRunSpeed::AsFastAsPossible);
-    Window.HoldAtScriptEnd(true);
-    Window.show();
+    ReadyToPlay(Window);
     Window.PlayScript(BrakingScript(), "braking.txt");
     Play(Window);
     QVERIFY(!Window.ScriptFailed());
@@ -248,10 +255,7 @@ void WindowRerun::rerunWithAnotherTrainFitsTheCouplingsChart()
     TScratch Scratch;
     CopyVehicles(Scratch);
     TBenchWindow Window;
-    Window.SetScriptOutput(nullptr);
-    Window.SetSpeed(TRunSpeed::AsFastAsPossible);
-    Window.HoldAtScriptEnd(true);
-    Window.show();
+    ReadyToPlay(Window);
     // Wagon.chk is not there yet: the first train is the locomotive and one
     // coach.
     Window.PlayScript({"edit1 7", "load ElectricLoco.chk", "load Coach.chk", "load Wagon.chk",
