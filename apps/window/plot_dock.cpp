@@ -85,6 +85,11 @@ const std::vector<TDefaultChart>& DefaultCharts()
     return Table;
 }
 
+bool IsLastVehicle(const char* Name)
+{
+    return std::string(Name).rfind("last.", 0) == 0;
+}
+
 // Sets an axis to a range that ends on round numbers, ticks every 1, 2 or
 // 5 times a power of ten, about Ticks of them; returns the tick interval.
 // Each change of an axis lays out every line of its chart again, so only
@@ -383,7 +388,10 @@ void TPlotDock::KeepAsPrevious(const QString& Name)
 void TPlotDock::SetUpDefault()
 {
     if (SetUp) {
-        if (!FitsTrain) FitCouplings();
+        if (!FitsTrain) {
+            FitLastVehicle();
+            FitCouplings();
+        }
         return;
     }
     SetUp = true;
@@ -392,22 +400,48 @@ void TPlotDock::SetUpDefault()
         if (Couplings && Train->VehicleCount < 2) continue;  // a train of one has none
         const int Chart = Couplings ? AddCouplingsChart() : AddChart(D.Title, D.FileStem, D.Unit);
         for (const TDefaultSeries& S : D.Series) {
-            TQuantity Q;
             // The last vehicle is the locomotive itself in a train of one.
-            if (std::string(S.Name).rfind("last.", 0) == 0 && Train->VehicleCount < 2) continue;
-            if (!ResolveQuantity(S.Name, Q)) continue;
-            AddSeries(Chart, Q, S.Label);
-            if (S.Wide) {
-                QPen Pen = Charts[static_cast<std::size_t>(Chart)].Series.back()->pen();
-                Pen.setWidthF(4.0);
-                Charts[static_cast<std::size_t>(Chart)].Series.back()->setPen(Pen);
-            }
+            if (IsLastVehicle(S.Name) && Train->VehicleCount < 2) continue;
+            AddDefaultSeries(Chart, S.Name, S.Label, S.Wide);
         }
         if (Couplings)
             for (int K = 1; K < Train->VehicleCount; ++K) AddCoupling(Chart, K);
     }
     FitsTrain = true;
     Redraw();
+}
+
+void TPlotDock::AddDefaultSeries(int Chart, const char* Name, const char* Label, bool Wide)
+{
+    TQuantity Q;
+    if (!ResolveQuantity(Name, Q)) return;
+    AddSeries(Chart, Q, Label);
+    if (Wide) {
+        QPen Pen = Charts[static_cast<std::size_t>(Chart)].Series.back()->pen();
+        Pen.setWidthF(4.0);
+        Charts[static_cast<std::size_t>(Chart)].Series.back()->setPen(Pen);
+    }
+}
+
+void TPlotDock::FitLastVehicle()
+{
+    // A default chart's line of the last vehicle goes for a train of one,
+    // where it would be the locomotive's again, and comes back for a longer
+    // one. Where it stays, the previous run's line beside it is that run's
+    // last vehicle too.
+    const bool Longer = Train->VehicleCount > 1;
+    for (const TDefaultChart& D : DefaultCharts()) {
+        const auto Found = std::find_if(Charts.begin(), Charts.end(),
+                                        [&D](const TChart& C) { return C.FileStem == D.FileStem; });
+        if (Found == Charts.end()) continue;
+        const int Chart = static_cast<int>(Found - Charts.begin());
+        for (const TDefaultSeries& S : D.Series) {
+            if (!IsLastVehicle(S.Name)) continue;
+            const bool Shown = ColumnOf(S.Name) >= 0;
+            if (Shown && !Longer) RemoveQuantity(S.Name);
+            if (!Shown && Longer) AddDefaultSeries(Chart, S.Name, S.Label, S.Wide);
+        }
+    }
 }
 
 int TPlotDock::AddCouplingsChart()

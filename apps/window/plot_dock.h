@@ -43,17 +43,18 @@ public:
     void Rebind(const TTrain& NewTrain) { Train = &NewTrain; }
     // A rerun starts: the history so far becomes the previous run's, drawn
     // faded in every chart with Name in the legend; the charts sample anew,
-    // and the couplings chart waits for the new train.
+    // and the lines of the train's vehicles wait for the new train.
     void KeepAsPrevious(const QString& Name);
     bool HasPrevious() const { return Previous.has_value(); }
     const TPlotHistory* PreviousHistory() const { return Previous ? &Previous->History : nullptr; }
 
     // The default charts of the train as Start fixed it: speeds, tractive
     // and brake force, motor current, brake pipe and cylinder, and the
-    // force of every coupling. After a rerun the charts stay and the
-    // couplings chart takes one line a coupling of the new train: the lines
-    // of couplings it has not go, its further ones come (a train of one has
-    // no couplings chart).
+    // force of every coupling. After a rerun the charts stay and follow the
+    // new train: the couplings chart takes one line a coupling of it, the
+    // lines of couplings it has not go, its further ones come (a train of
+    // one has no couplings chart); the last vehicle's lines go for a train
+    // of one and come back for a longer one.
     void SetUpDefault();
     // Set up for the train of this run.
     bool IsSetUp() const { return SetUp && FitsTrain; }
@@ -132,6 +133,9 @@ private:
     void AddSeries(int Chart, const TQuantity& Quantity, const QString& Label,
                    const QString& Description = QString());
     void AddFadedLine(TChart& C, std::size_t Line);
+    // A line of a default chart; Wide draws it wide.
+    void AddDefaultSeries(int Chart, const char* Name, const char* Label, bool Wide);
+    void FitLastVehicle();
     int AddCouplingsChart();
     // The line of coupling K, between vehicles K-1 and K.
     void AddCoupling(int Chart, int K);
@@ -151,7 +155,7 @@ private:
     QTabWidget* Tabs = nullptr;
     QElapsedTimer SinceRedraw;
     bool SetUp = false;
-    bool FitsTrain = true;  // the couplings chart is that of this run's train
+    bool FitsTrain = true;  // the charts are those of this run's train
     // Kept between drawings, to save allocations.
     std::vector<std::pair<double, double>> Points;
     std::vector<QList<QPointF>> Lines;

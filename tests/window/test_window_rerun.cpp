@@ -32,7 +32,7 @@ private slots:
     void rerunReadsTheChangedFileAndComparesTheRuns();
     void rerunReplaysTheControlsWorkedAndTheConsoleRunsThemAlike();
     void watchedFileChangeRerunsByItself();
-    void rerunWithAnotherTrainFitsTheCouplingsChart();
+    void rerunWithAnotherTrainFitsTheChartsOfItsVehicles();
 };
 
 namespace {
@@ -248,43 +248,51 @@ void WindowRerun::watchedFileChangeRerunsByItself()
 }
 
 // Vehicle files that read only on a rerun add vehicles, ones that no longer
-// read take them away: the couplings chart follows the train of each run,
-// one line a coupling, and a train of one has none.
-void WindowRerun::rerunWithAnotherTrainFitsTheCouplingsChart()
+// read take them away: the charts follow the train of each run. The
+// couplings chart has one line a coupling, and a train of one has none; the
+// Speed chart has the last vehicle's line beside the locomotive's, but not
+// in a train of one, where it would be the locomotive again.
+void WindowRerun::rerunWithAnotherTrainFitsTheChartsOfItsVehicles()
 {
     TScratch Scratch;
     CopyVehicles(Scratch);
     TBenchWindow Window;
     ReadyToPlay(Window);
     // Wagon.chk is not there yet: the first train is the locomotive and one
-    // coach.
-    Window.PlayScript({"edit1 7", "load ElectricLoco.chk", "load Coach.chk", "load Wagon.chk",
-                       "start", "tick 20"},
-                      "couplings.txt");
+    // coach. A few notches, so that the speeds show.
+    Window.PlayScript(
+        {"edit1 7", "load ElectricLoco.chk", "load Coach.chk", "load Wagon.chk", "start", "tick 60",
+         "press Mains", "press A+", "autorelay", "press N+", "press N+", "press N+", "tick 1000"},
+        "couplings.txt");
     Play(Window);
     TPlotDock* Plots = Window.Plots();
     using TLines = std::optional<std::vector<std::string>>;
-    const auto Couplings = [Plots]() -> TLines {
+    const auto Lines = [Plots](const QString& Title) -> TLines {
         for (int C = 0; C < Plots->ChartCount(); ++C)
-            if (Plots->ChartTitle(C) == "Couplings") return Plots->ChartQuantities(C);
+            if (Plots->ChartTitle(C) == Title) return Plots->ChartQuantities(C);
         return std::nullopt;
     };
     const TLines One = std::vector<std::string>{"1.Couplers[1].Force"};
     const TLines Two = std::vector<std::string>{"1.Couplers[1].Force", "2.Couplers[1].Force"};
+    const TLines Loco = std::vector<std::string>{"0.SpeedKmh"};
+    const TLines Both = std::vector<std::string>{"0.SpeedKmh", "last.SpeedKmh"};
     QCOMPARE(Window.Bench().Train.VehicleCount, 2);
-    QCOMPARE(Couplings(), One);
+    QCOMPARE(Lines("Couplings"), One);
+    QCOMPARE(Lines("Speed"), Both);
 
     struct {
         bool Coach;
         bool Wagon;
         int Vehicles;
-        TLines Lines;
+        TLines Couplings;
+        TLines Speeds;
     } const Runs[] = {
-        {true, true, 3, Two},
-        {true, false, 2, One},
-        {false, false, 1, std::nullopt},
-        {true, true, 3, Two},
+        {true, true, 3, Two, Both},
+        {true, false, 2, One, Both},
+        {false, false, 1, std::nullopt, Loco},
+        {true, true, 3, Two, Both},
     };
+    int Before = Window.Bench().Train.VehicleCount;
     for (const auto& R : Runs) {
         for (const auto& [Name, There] :
              {std::pair{"Coach.chk", R.Coach}, {"Wagon.chk", R.Wagon}}) {
@@ -294,12 +302,23 @@ void WindowRerun::rerunWithAnotherTrainFitsTheCouplingsChart()
         Window.Rerun();
         Play(Window);
         QCOMPARE(Window.Bench().Train.VehicleCount, R.Vehicles);
-        QCOMPARE(Couplings(), R.Lines);
+        QCOMPARE(Lines("Couplings"), R.Couplings);
+        QCOMPARE(Lines("Speed"), R.Speeds);
         // Every line is sampled from this train.
         const TPlotHistory& History = Plots->History();
         for (std::size_t Column = 0; Column < History.Quantities().size(); ++Column)
             QVERIFY2(!std::isnan(History.Value(Column, History.Size() - 1)),
                      History.Quantities()[Column].Name.c_str());
+        // The previous run's last vehicle, drawn faded, was one behind its
+        // locomotive.
+        bool PreviousLast = false;
+        for (const TQuantity& Q : Plots->PreviousHistory()->Quantities())
+            PreviousLast = PreviousLast || Q.Name == "last.SpeedKmh";
+        QCOMPARE(PreviousLast, Before > 1);
+        Window.SaveScreenshots(QString(TORMOLA_SCREENSHOT_DIR "/rerun-trains/%1-vehicles-after-%2")
+                                   .arg(R.Vehicles)
+                                   .arg(Before));
+        Before = R.Vehicles;
     }
     auto* Tabs = Plots->findChild<QTabWidget*>("PlotTabs");
     Tabs->setCurrentIndex(Tabs->count() - 1);
