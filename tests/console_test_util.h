@@ -20,6 +20,12 @@ using namespace tormola;
 
 namespace console_test {
 
+// The note the console writes on standard error for script line Line.
+inline std::string Note(int Line, const std::string& Text)
+{
+    return "tormola-console: line " + std::to_string(Line) + ": " + Text + "\n";
+}
+
 inline void WriteFile(const std::filesystem::path& Path, const std::string& Text)
 {
     std::ofstream File(Path, std::ios::binary);

@@ -24,11 +24,6 @@ const std::string TinyLoco = SourceDir + "/tests/e2e/TinyLoco.chk";
 const std::string DumbLoco = SourceDir + "/tests/blackbox/DumbLoco.chk";
 const std::string Events = SourceDir + "/tests/fixtures/events/";
 
-std::string Note(int Line, const std::string& Text)
-{
-    return "tormola-console: line " + std::to_string(Line) + ": " + Text + "\n";
-}
-
 class ConsoleDirectives : public ConsoleTest {};
 
 TEST_F(ConsoleDirectives, ShowAndEchoNameQuantitiesWithTheirUnits)

@@ -48,11 +48,6 @@ std::string R(double Value)
     return RealToStr(Value, 0);
 }
 
-std::string Note(int Line, const std::string& Text)
-{
-    return "tormola-console: line " + std::to_string(Line) + ": " + Text + "\n";
-}
-
 // ---------------------------------------------------------------------------
 // Start-up, exit status, lines
 

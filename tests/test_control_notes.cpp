@@ -14,11 +14,6 @@ const std::string SourceDir = TORMOLA_SOURCE_DIR;
 const std::string Loco = SourceDir + "/examples/vehicles/ElectricLoco.chk";
 const std::string Coach = SourceDir + "/examples/vehicles/Coach.chk";
 
-std::string Note(int Line, const std::string& Text)
-{
-    return "tormola-console: line " + std::to_string(Line) + ": " + Text + "\n";
-}
-
 class ControlNotes : public ConsoleTest {};
 
 TEST_F(ControlNotes, AControlThatDoesNothingSaysWhy)

@@ -21,11 +21,6 @@ const std::string Loco = SourceDir + "/examples/vehicles/ElectricLoco.chk";
 const std::string Coach = SourceDir + "/examples/vehicles/Coach.chk";
 const std::filesystem::path Golden = SourceDir + "/tests/fixtures/as_written";
 
-std::string Note(int Line, const std::string& Text)
-{
-    return "tormola-console: line " + std::to_string(Line) + ": " + Text + "\n";
-}
-
 // The byte count and 64-bit FNV-1a digest of a file, as make_golden.py
 // writes them.
 std::string Digest(const std::string& Bytes)
